@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/errors.h"
+#include "core/name_record.h"
+#include "pc/machine.h"
+
+namespace orvanel {
+
+// Key codes FieldInput leaves in KeyCode.
+namespace key {
+constexpr int kAccept = 0;  // Enter in a field
+constexpr int kEnter = 13;  // Enter as a single key
+constexpr int kEsc = -99;
+constexpr int kLeft = -1;
+constexpr int kRight = -2;
+constexpr int kUp = -10;
+constexpr int kDown = -11;
+constexpr int kPgUp = -12;
+constexpr int kPgDn = -13;
+constexpr int kHome = -14;
+constexpr int kEnd = -15;
+constexpr int F(int n) { return -29 - n; }  // F1 = -30 ... F10 = -39
+}  // namespace key
+
+// The console: the screen catalogue, the fixed screen areas, colours and
+// direct video writes, the one-line field editor, the sounds and the small
+// text routines every dialog shares. The members named like the program's
+// shared variables are those variables: callers set the inputs, call, and
+// read the results, and must not count on MessageLine, MessagePos or KeyCode
+// surviving a call.
+class Console {
+ public:
+  Console(pc::Machine& machine, ErrorState& errors);
+
+  // --- shared state -------------------------------------------------------
+  std::string MessageLine;
+  int MessagePos = 0;  // row * 100 + column
+  int KeyCode = 0;
+
+  int TextColour = 7;   // 0-15
+  int BackColour = 0;   // 0-7
+  int NormalAttr = 7;   // BackColour * 16 + TextColour
+  int InverseAttr = 0x70;
+  int TextAttr = 7;     // attribute of the next PrintAt; PrintAt resets it to NormalAttr
+  int DisplayMode = 0;  // 0 = direct video writes, else BIOS printing
+  int BeepsOff = 0;
+
+  // The screen last drawn into each area; 0 = clear.
+  int MessageAreaScreen = 0;
+  int PromptAreaScreen = 0;
+  int MultiUseScreen = 0;
+  bool KeepMessage = false;
+  // The selection count line on row 18 of the multi-use area is showing.
+  bool SelectionActive = false;
+
+  // Field input.
+  int FieldWidth = 0;  // 0 single key; N a fresh field; -N edit FieldText in N columns
+  int FieldCursor = 0;
+  std::string FieldText;
+  int FieldChanged = 0;
+  int InsertMode = 0;
+  int FieldRestoreOnEsc = 0;
+  int CursorStart = 7;
+  int InsertCursorStart = 4;
+  int CursorEnd = 7;
+
+  // --- screens and areas --------------------------------------------------
+  void ShowScreen(int screen_no);
+  void PrintAt();
+  void PrintAt(std::string_view text, int pos);  // sets MessageLine and MessagePos first
+  void DrawBox(std::string_view ttllbbrr);
+  void ShowInMessageArea(int screen_no);
+  void ShowInPromptArea(int screen_no);
+  void ShowInMultiUseArea(int screen_no);
+  void ClearPromptRows();
+  void ShowFileName(std::string_view file_name);
+  void ShowRecordCount(int count);
+  // The number shown at row 18, column 2: NameCount + 1 while adding, else
+  // the current line when NAME is not empty, else blanks.
+  void ShowCurrentRecord(const NameRecord& record, bool adding, int name_count, int current_line);
+  void ShowLineNumbers(NameRecord& record);
+  void ClearLineNumbers();
+  void ApplyColours();
+  void ClearScreen();
+  void DrawMainScreen(std::string_view version, std::string_view file_name);
+  void ShowTitle(std::string_view version);
+  void TypeOut();
+  void FastWrite(std::string_view text, int page, int row, int column, int attr);
+  uint16_t VideoSegment();
+  // Cursor placement for the routines that read the keyboard.
+  void MoveCursor(int row, int column);
+
+  // --- input, sounds, text ------------------------------------------------
+  void FieldInput();
+  void SetCursorShapes();
+  void TrimText();
+  void TrimUpper();
+  void UpperKey();
+  void NormalizeZip();
+  void EscPressed();
+  void AttentionBeep();
+  void ErrorBeep();
+  void Delay(double seconds);
+  // Waits for any key and consumes it (title picture, exit screen).
+  pc::Key WaitAnyKey();
+
+  pc::Machine& machine() { return machine_; }
+  ErrorState& errors() { return errors_; }
+
+ private:
+  void BiosPrint(std::string_view text, int row, int column, int attr);
+  void EchoAtCursor(std::string_view text);
+  int SingleKeyInput();
+  void FieldModeInput();
+  static int MapExtendedKey(uint8_t scan);
+
+  pc::Machine& machine_;
+  ErrorState& errors_;
+  std::optional<bool> monochrome_;  // VideoSegment's remembered answer
+};
+
+}  // namespace orvanel

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "pc/error_numbers.h"
+#include "pc/video.h"
+
+namespace orvanel {
+
+// A failure outside Trap mode, or a fault of the program itself: ends the
+// program on the unexpected-error screen with this number.
+struct UnexpectedError {
+  int number;
+};
+
+// The program ends here with this process status (the exit screen, the
+// not-enough-memory stop, the unexpected-error screen).
+struct ProgramExit {
+  int status;
+};
+
+// The program's one way of meeting failures. Operations that can fail for
+// outside reasons run between SetErrorMode("Trap") and SetErrorMode("Abort");
+// in Trap mode a failure only sets ErrFlag and the routine goes on to test it,
+// in Abort mode it is unexpected.
+class ErrorState {
+ public:
+  static constexpr int kHistory = 7;
+
+  explicit ErrorState(pc::Video& video) : video_(video) {}
+
+  int ErrFlag = 0;
+  // Newest first.
+  std::array<int16_t, kHistory> CheckpointHistory{};
+
+  void Checkpoint(int number);
+
+  // "Trap" (any case) clears ErrFlag and traps; "Abort" aborts and leaves
+  // ErrFlag as it is. Each module has its own copy of this routine that
+  // records its own checkpoint, passed here. Any other text prints "Fault in
+  // Error Handler" at the cursor and stops the program.
+  void SetErrorMode(std::string_view mode, int checkpoint);
+  bool Trapping() const { return trapping_; }
+
+  // Takes the error number an operation returned and gives it back: 0 passes;
+  // otherwise Trap mode puts it into ErrFlag and Abort mode throws
+  // UnexpectedError.
+  int Check(int error);
+
+ private:
+  pc::Video& video_;
+  bool trapping_ = false;
+};
+
+}  // namespace orvanel

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvanel::pc {
+
+// Files and drives. A file name is "X:NAME" (drive letter A-H, any case) or a
+// plain name in the current directory; see host_disk.h for how drives map
+// onto directories. Every operation returns an error number (error_numbers.h),
+// 0 on success, and changes nothing visible on failure.
+enum class OpenMode {
+  kInput,   // existing file, reading
+  kOutput,  // created or emptied, writing
+  kAppend,  // created if missing, writing at its end
+  kRandom,  // created if missing, reading and writing anywhere
+};
+
+using FileId = int;
+
+struct DirEntry {
+  std::string name;  // as stored on the disk
+  uint64_t size = 0;
+};
+
+class Disk {
+ public:
+  virtual ~Disk() = default;
+
+  virtual int Open(std::string_view name, OpenMode mode, FileId* id) = 0;
+  virtual int Close(FileId id) = 0;
+  // Reads up to buffer.size() bytes at the offset; *got < buffer.size() only
+  // at the end of the file.
+  virtual int ReadAt(FileId id, uint64_t offset, std::span<uint8_t> buffer, size_t* got) = 0;
+  // Writes all of data at the offset (extending the file as needed); in
+  // kAppend mode the offset is ignored and data goes to the end.
+  virtual int WriteAt(FileId id, uint64_t offset, std::span<const uint8_t> data) = 0;
+  virtual int Length(FileId id, uint64_t* length) = 0;
+  // Makes everything written so far durable.
+  virtual int Sync(FileId id) = 0;
+
+  virtual int Rename(std::string_view from, std::string_view to) = 0;
+  virtual int Remove(std::string_view name) = 0;
+  // Free and total bytes of a drive (letter in either case).
+  virtual int FreeSpace(char drive, uint64_t* free_bytes, uint64_t* total_bytes) = 0;
+  // The files (not subdirectories) of a drive's directory, sorted by name.
+  virtual int List(char drive, std::vector<DirEntry>* entries) = 0;
+};
+
+}  // namespace orvanel::pc

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "pc/disk.h"
+
+namespace orvanel::pc {
+
+// Files and drives on the host's file system.
+//
+// A drive letter A-H maps to a directory: A: is the current directory unless
+// mapped elsewhere, B: to H: are not ready (error 71) unless mapped. A name
+// after the drive (or a name without a drive, which is in the current
+// directory) is looked up component by component, case-insensitively, as the
+// old disks did: an existing "names.csv" answers to "A:NAMES.CSV"; a new file
+// takes the name as given. "\" and "/" both separate subdirectories. An empty
+// name is error 64; a name whose path would climb out of its drive's
+// directory (".." past the top, or an absolute path) is error 76. errno maps
+// onto the program's numbers: ENOENT 53, EEXIST 58, ENOSPC/EDQUOT 61,
+// EACCES/EPERM/EROFS 70, EIO 72, ENAMETOOLONG/EINVAL 64, ENOTDIR 76, EISDIR
+// 75, EMFILE/ENFILE 67, anything else 57; an unmapped drive or a drive whose
+// directory is missing is 71. Nothing here ever waits for the user.
+class HostDisk final : public Disk {
+ public:
+  explicit HostDisk(std::string current_dir);
+  ~HostDisk() override;
+
+  // Maps a drive letter (either case) to a directory; returns false for a
+  // letter outside A-H.
+  bool MapDrive(char letter, std::string dir);
+  const std::string& CurrentDir() const { return current_dir_; }
+
+  int Open(std::string_view name, OpenMode mode, FileId* id) override;
+  int Close(FileId id) override;
+  int ReadAt(FileId id, uint64_t offset, std::span<uint8_t> buffer, size_t* got) override;
+  int WriteAt(FileId id, uint64_t offset, std::span<const uint8_t> data) override;
+  int Length(FileId id, uint64_t* length) override;
+  int Sync(FileId id) override;
+  int Rename(std::string_view from, std::string_view to) override;
+  int Remove(std::string_view name) override;
+  int FreeSpace(char drive, uint64_t* free_bytes, uint64_t* total_bytes) override;
+  int List(char drive, std::vector<DirEntry>* entries) override;
+
+  // errno -> the program's error number.
+  static int ErrorFromErrno(int error);
+
+ private:
+  struct OpenFile {
+    int fd = -1;
+    OpenMode mode = OpenMode::kInput;
+  };
+  // Resolves a program file name to a host path; 0 or an error number.
+  int Resolve(std::string_view name, std::string* path) const;
+  int DriveDir(char letter, std::string* dir) const;
+
+  std::string current_dir_;
+  std::array<std::optional<std::string>, 8> drives_;
+  std::map<FileId, OpenFile> files_;
+  FileId next_id_ = 1;
+};
+
+}  // namespace orvanel::pc

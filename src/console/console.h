@@ -27,6 +27,9 @@ constexpr int kEnd = -15;
 constexpr int F(int n) { return -29 - n; }  // F1 = -30 ... F10 = -39
 }  // namespace key
 
+// The error box (catalogue screen) that explains an error number.
+int ErrorBoxFor(int error);
+
 // The console: the screen catalogue, the fixed screen areas, colours and
 // direct video writes, the one-line field editor, the sounds and the small
 // text routines every dialog shares. The members named like the program's
@@ -108,6 +111,9 @@ class Console {
   void Delay(double seconds);
   // Waits for any key and consumes it (title picture, exit screen).
   pc::Key WaitAnyKey();
+
+  // Sounds the error and shows the box for ErrFlag in the message area.
+  void ReportError();
 
   pc::Machine& machine() { return machine_; }
   ErrorState& errors() { return errors_; }

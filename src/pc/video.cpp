@@ -4,7 +4,13 @@
 
 namespace orvanel::pc {
 
-Video::Video(bool monochrome) { SetMonochrome(monochrome); }
+Video::Video(bool monochrome) {
+  for (uint32_t at = 0; at < kMemoryBytes; at += 2) {
+    memory_[at] = ' ';
+    memory_[at + 1] = 0x07;
+  }
+  SetMonochrome(monochrome);
+}
 
 void Video::SetMonochrome(bool monochrome) {
   uint16_t equipment = PeekWord(0, kEquipmentWord);

@@ -1,5 +1,12 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
+#include "console/console.h"
+#include "core/errors.h"
+#include "namefile/name_file.h"
+#include "namefile/name_index.h"
 #include "pc/machine.h"
 
 namespace orvanel {
@@ -8,6 +15,8 @@ namespace orvanel {
 // ends. Two Programs on two machines can run side by side.
 class Program {
  public:
+  static constexpr int kMinimumCapacity = 200;
+
   explicit Program(pc::Machine& machine);
   ~Program();
   Program(const Program&) = delete;
@@ -17,6 +26,42 @@ class Program {
   // (0 after the exit screen, nonzero after an unexpected error or the
   // not-enough-memory stop).
   int Run();
+
+  // --- the program's state, open to tests ---------------------------------
+  int MenuLevel = 0;  // 0 primary menu, 1 advanced features menu
+  int EditStartLine = 0;
+  std::string VersionText;
+  int MenuKey = 0;
+  std::string MenuLetter;
+
+  ErrorState& errors() { return errors_; }
+  Console& console() { return console_; }
+  // Both exist once start-up has sized the index.
+  NameIndex* index() { return index_.get(); }
+  NameFile* names() { return names_.get(); }
+
+ private:
+  enum class Next { kLoopTop, kPrompt };
+
+  void StartUp();
+  int SizeIndex();
+  [[noreturn]] void NoMemoryStop();
+  [[noreturn]] void MenuLoop();
+  Next PrimaryDispatch();
+  Next AdvancedDispatch();
+  Next Refuse(int screen_no);
+  void RetrieveDialog();
+  Next CreateDialog();
+  // Opens and closes the file for reading; 0 when it exists and can be read.
+  int TryOpen(std::string_view name);
+  void ExitProgram();
+  int SorryScreen(int error);
+
+  pc::Machine& machine_;
+  ErrorState errors_;
+  Console console_;
+  std::unique_ptr<NameIndex> index_;
+  std::unique_ptr<NameFile> names_;
 };
 
 }  // namespace orvanel

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvanel {
+
+// The text without its trailing blanks.
+std::string_view TrimTrailingBlanks(std::string_view text);
+// a-z raised to A-Z; every other byte unchanged.
+std::string UpperLetters(std::string_view text);
+// text padded with blanks, or cut, to exactly width bytes.
+std::string PadTo(std::string_view text, size_t width);
+// Decimal text with a leading blank for a number that is not negative, as the
+// old BASIC printed numbers (" 5", "-3").
+std::string NumberText(long value);
+
+}  // namespace orvanel

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/headless/faulty_disk.h"
+#include "pc/headless_stop.h"
+#include "pc/host_disk.h"
+#include "pc/machine.h"
+
+namespace orvanel::pc {
+
+// Keys from a script. Waiting on an empty script throws ScriptEnded.
+class ScriptedKeyboard final : public Keyboard {
+ public:
+  void Push(Key key) { keys_.push_back(key); }
+  // Each byte of the text as a character key.
+  void Type(std::string_view text);
+  size_t Waiting() const { return keys_.size(); }
+  // Keys thrown away by Flush so far.
+  int Flushed() const { return flushed_; }
+
+  Key WaitKey() override;
+  std::optional<Key> ReadKey() override;
+  void Flush() override;
+
+ private:
+  std::deque<Key> keys_;
+  int flushed_ = 0;
+};
+
+struct ToneRecord {
+  int hertz;
+  double ticks;
+  friend bool operator==(const ToneRecord&, const ToneRecord&) = default;
+};
+
+class RecordingSpeaker final : public Speaker {
+ public:
+  void Tone(int hertz, double ticks) override { tones.push_back({hertz, ticks}); }
+  void Bell() override { ++bells; }
+
+  std::vector<ToneRecord> tones;
+  int bells = 0;
+};
+
+// Time passes only when set or slept through.
+class ManualClock final : public Clock {
+ public:
+  double SecondsSinceMidnight() override { return seconds; }
+  Date Today() override { return date; }
+  void Sleep(double s) override;
+
+  double seconds = 36000.0;  // 10:00:00
+  Date date{1990, 5, 17};
+  double slept = 0.0;
+};
+
+// Captures every byte printed; the status can be set.
+class CapturePrinter final : public Printer {
+ public:
+  uint8_t PrintByte(uint8_t byte) override;
+  uint8_t Status() override { return status; }
+  void EndJob() override { ++jobs; }
+
+  std::string bytes;
+  uint8_t status = kSelected | kNotBusy;
+  int jobs = 0;
+};
+
+class FixedMemory final : public Memory {
+ public:
+  double FreeBytes() override { return free_bytes; }
+  double free_bytes = 600000.0;
+};
+
+// The machine the tests run the program on: scripted keys, emulated video
+// memory to read, recorded tones, a settable clock and free memory, captured
+// printer bytes, and a temporary directory as the current directory and
+// drive A:, behind a fault-injecting disk. The directory is removed with the
+// machine.
+class HeadlessMachine {
+ public:
+  HeadlessMachine();
+  ~HeadlessMachine();
+  HeadlessMachine(const HeadlessMachine&) = delete;
+  HeadlessMachine& operator=(const HeadlessMachine&) = delete;
+
+  Machine& machine() { return machine_; }
+  const std::string& dir() const { return dir_; }
+  std::string PathOf(std::string_view file) const { return dir_ + "/" + std::string(file); }
+
+  // Makes drive letter a directory of its own (created) under the temp dir.
+  std::string MakeDrive(char letter);
+
+  // Screen reading (rows and columns from 1).
+  std::string ScreenRow(int row) const;
+  std::string TextAt(int row, int column, int length) const;
+  std::string Screen() const;  // 25 lines joined by '\n'
+
+  Video video;
+  ScriptedKeyboard keyboard;
+  RecordingSpeaker speaker;
+  ManualClock clock;
+  CapturePrinter printer;
+  FixedMemory memory;
+
+ private:
+  std::string dir_;
+
+ public:
+  HostDisk host_disk;
+  FaultyDisk disk;
+
+ private:
+  Machine machine_;
+};
+
+}  // namespace orvanel::pc

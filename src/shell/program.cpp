@@ -1,0 +1,126 @@
+#include "shell/program.h"
+
+#include <cmath>
+#include <new>
+
+#include "console/text.h"
+#include "pc/headless_stop.h"
+
+namespace orvanel {
+
+Program::Program(pc::Machine& machine)
+    : machine_(machine), errors_(machine.video), console_(machine, errors_) {}
+
+Program::~Program() = default;
+
+int Program::Run() {
+  try {
+    StartUp();
+    MenuLoop();
+  } catch (const pc::HeadlessStop&) {
+    throw;
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  } catch (const UnexpectedError& error) {
+    return SorryScreen(error.number);
+  } catch (const std::bad_alloc&) {
+    return SorryScreen(pc::err::kNoMemory);
+  } catch (...) {
+    // Anything else escaping a routine is a fault of the program itself.
+    return SorryScreen(pc::err::kBadArgument);
+  }
+}
+
+void Program::StartUp() {
+  errors_.Checkpoint(1001);
+  errors_.SetErrorMode("Abort", 1024);
+  int capacity = SizeIndex();
+  console_.SetCursorShapes();
+  index_ = std::make_unique<NameIndex>(capacity);
+  names_ = std::make_unique<NameFile>(machine_.disk, errors_, *index_);
+  VersionText = "2.11";
+  // The settings of a first run: sounds on, grey on black, direct video.
+  console_.BeepsOff = 0;
+  console_.TextColour = 7;
+  console_.BackColour = 0;
+  console_.DisplayMode = 0;
+  names_->FileName = "A:";
+  console_.ApplyColours();
+  console_.ShowTitle(VersionText);
+  console_.DrawMainScreen(VersionText, names_->FileName);
+  names_->FileState = 0;
+}
+
+int Program::SizeIndex() {
+  errors_.Checkpoint(5002);
+  double free_bytes = machine_.memory.FreeBytes();
+  if (free_bytes > 60000) free_bytes = 60000;
+  free_bytes -= 1000;
+  // nearbyint rounds halves to even, as the old sizing did.
+  int capacity = static_cast<int>(std::nearbyint(free_bytes / 13));
+  if (capacity < kMinimumCapacity) NoMemoryStop();
+  return capacity;
+}
+
+void Program::NoMemoryStop() {
+  errors_.Checkpoint(5013);
+  console_.ErrorBeep();
+  console_.TextColour = 7;
+  console_.BackColour = 0;
+  console_.ApplyColours();
+  console_.ClearScreen();
+  console_.DrawBox("07231764");
+  console_.ShowScreen(78);
+  console_.ErrorBeep();
+  console_.MoveCursor(20, 1);
+  throw ProgramExit{1};
+}
+
+void Program::ExitProgram() {
+  errors_.Checkpoint(3009);
+  if (names_->FileState == 2) {
+    console_.ErrorBeep();
+    console_.ShowInMessageArea(7);
+    return;
+  }
+  console_.ClearScreen();
+  console_.PrintAt("THANKS FOR SUPPORTING Kiv !", 2027);
+  console_.TextAttr = console_.InverseAttr;
+  console_.PrintAt(" PRESS <Space> FOR DOS PROMPT ", 2226);
+  console_.MoveCursor(22, 57);
+  machine_.video.SetCursorVisible(true);
+  console_.WaitAnyKey();
+  throw ProgramExit{0};
+}
+
+int Program::SorryScreen(int error) {
+  static constexpr const char* kLines[] = {
+      "* SORRY... Program has encountered an unexpected error *",
+      "* Please make a Print Screen (PrtSc) of this screen    *",
+      "* and contact Dorvel & Kelmo for Assistance - Thanks.  *",
+  };
+  std::string code_line = "* CODE:     CHKPT:                                     *";
+  // Each number replaces as many characters as its text has, from its place.
+  auto place = [&code_line](size_t at, long value) {
+    std::string text = NumberText(value).substr(0, 5);
+    code_line.replace(at, text.size(), text);
+  };
+  place(7, error);
+  for (int i = 0; i < ErrorState::kHistory; ++i) place(18 + 5 * static_cast<size_t>(i), errors_.CheckpointHistory[i]);
+
+  constexpr uint8_t kWhiteOnBlack = 0x0F;
+  pc::Video& video = machine_.video;
+  int row = 10;
+  for (const char* line : kLines) {
+    video.SetCursor(row++, 10);
+    video.TtyWrite(line, kWhiteOnBlack);
+    video.TtyWrite("\r\n", kWhiteOnBlack);
+  }
+  video.SetCursor(row, 10);
+  video.TtyWrite(code_line, kWhiteOnBlack);
+  video.TtyWrite("\r\n", kWhiteOnBlack);
+  video.SetCursorVisible(true);
+  return 1;
+}
+
+}  // namespace orvanel

@@ -11,23 +11,35 @@ void ScriptedKeyboard::Type(std::string_view text) {
   for (char c : text) Push(CharKey(static_cast<uint8_t>(c)));
 }
 
+void ScriptedKeyboard::RunActions() {
+  while (!keys_.empty() && keys_.front().action) {
+    std::function<void()> action = std::move(keys_.front().action);
+    keys_.pop_front();
+    action();
+  }
+}
+
 Key ScriptedKeyboard::WaitKey() {
+  RunActions();
   if (keys_.empty()) throw ScriptEnded{};
-  Key key = keys_.front();
+  Key key = keys_.front().key;
   keys_.pop_front();
   return key;
 }
 
 std::optional<Key> ScriptedKeyboard::ReadKey() {
+  RunActions();
   if (keys_.empty()) return std::nullopt;
-  Key key = keys_.front();
+  Key key = keys_.front().key;
   keys_.pop_front();
   return key;
 }
 
 void ScriptedKeyboard::Flush() {
-  flushed_ += static_cast<int>(keys_.size());
-  keys_.clear();
+  while (!keys_.empty() && keys_.front().ahead) {
+    keys_.pop_front();
+    ++flushed_;
+  }
 }
 
 void ManualClock::Sleep(double s) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,12 +13,19 @@
 
 namespace orvanel::pc {
 
-// Keys from a script. Waiting on an empty script throws ScriptEnded.
+// Keys from a script. Each key is taken to be typed when the program next
+// reads the keyboard, as by a user who watches the screen, so Flush loses
+// nothing of it; keys pushed with TypeAhead are already waiting in the buffer
+// and a Flush discards them. Waiting on an empty script throws ScriptEnded.
 class ScriptedKeyboard final : public Keyboard {
  public:
-  void Push(Key key) { keys_.push_back(key); }
+  void Push(Key key) { keys_.push_back({key, nullptr, false}); }
+  void TypeAhead(Key key) { keys_.push_back({key, nullptr, true}); }
   // Each byte of the text as a character key.
   void Type(std::string_view text);
+  // Runs the action when the program comes to read this place of the
+  // script (to act inside a running program), then goes on with the keys.
+  void PushAction(std::function<void()> action) { keys_.push_back({Key{}, std::move(action), false}); }
   size_t Waiting() const { return keys_.size(); }
   // Keys thrown away by Flush so far.
   int Flushed() const { return flushed_; }
@@ -27,7 +35,15 @@ class ScriptedKeyboard final : public Keyboard {
   void Flush() override;
 
  private:
-  std::deque<Key> keys_;
+  struct Entry {
+    Key key;
+    std::function<void()> action;
+    bool ahead;
+  };
+  // Runs the actions at the front of the script.
+  void RunActions();
+
+  std::deque<Entry> keys_;
   int flushed_ = 0;
 };
 

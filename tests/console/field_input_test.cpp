@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "pc/headless/headless_machine.h"
+#include "support/keys.h"
+
+namespace orvanel {
+namespace {
+
+using namespace orvanel::testing;
+
+class FieldInputTest : public ::testing::Test {
+ protected:
+  // Puts an edit field (negative width) or a fresh one at row 5, column 10
+  // and runs FieldInput over the keys.
+  void Edit(const std::string& text, int width, int cursor, const KeyScript& keys) {
+    console.FieldText = text;
+    console.FieldWidth = width;
+    console.FieldCursor = cursor;
+    console.MoveCursor(5, 10);
+    Feed(m, keys);
+    console.FieldInput();
+  }
+
+  pc::HeadlessMachine m;
+  ErrorState errors{m.video};
+  Console console{m.machine(), errors};
+};
+
+struct FieldCase {
+  const char* what;
+  std::string text;
+  int width;
+  int cursor;
+  KeyScript keys;
+  std::string want_text;
+  int want_cursor;
+  int want_code;
+  int want_changed;
+};
+
+TEST_F(FieldInputTest, EditingKeys) {
+  const FieldCase cases[] = {
+      {"a fresh field takes only its width", "old", 5, 4, Keys("ABCDEFG") + Enter(), "ABCDG", 5, 0, 1},
+      {"insert pushes the last character out", "ABCDE", -5, 1, Ins() + Keys("X") + Enter(), "XABCD", 2, 0, 1},
+      {"backspace on the last position blanks it", "ABCDE", -5, 5, Backspace() + Enter(), "ABCD ", 5, 0, 1},
+      {"a second backspace removes the one before", "ABCDE", -5, 5, Backspace() + Backspace() + Enter(), "ABC  ",
+       4, 0, 1},
+      {"backspace in the middle closes up", "ABCDE", -5, 3, Backspace() + Enter(), "ACDE ", 2, 0, 1},
+      {"left on position 1 leaves the field", "AB", -5, 2, Keys("Z") + Left() + Left() + Left(), "AZ   ", 1,
+       key::kLeft, 1},
+      {"right on the last position leaves the field", "ABC", -3, 2, Right() + Right(), "ABC", 3, key::kRight, 0},
+      {"tab stops at the last position", "", -6, 3, Tab() + Enter(), "      ", 6, 0, 0},
+      {"tab moves five", "", -9, 2, Tab() + Enter(), "         ", 7, 0, 0},
+      {"del closes up from the cursor", "ABCDE", -5, 2, Del() + Enter(), "ACDE ", 2, 0, 1},
+      {"del on the last position blanks it", "ABCDE", -5, 5, Del() + Enter(), "ABCD ", 5, 0, 1},
+      {"the edit text is padded to the width", "AB", -4, 0, Enter(), "AB  ", 1, 0, 0},
+      {"characters outside 32 to 125 are dropped", "", -4, 1, Keys("~\x01\xC8") + Enter(), "    ", 1, 0, 0},
+      {"typing on the last position replaces it", "", -3, 1, Keys("ABCD") + Enter(), "ABD", 3, 0, 1},
+      {"function keys leave the field", "AB", -4, 2, F(10), "AB  ", 2, key::F(10), 0},
+      {"page keys leave the field", "AB", -4, 2, PgDn(), "AB  ", 2, key::kPgDn, 0},
+      {"home leaves the field", "AB", -4, 2, Home(), "AB  ", 2, key::kHome, 0},
+      {"up leaves the field", "AB", -4, 2, Up(), "AB  ", 2, key::kUp, 0},
+      {"other extended keys are ignored", "AB", -4, 2, Ext(pc::scan::kAltX) + Enter(), "AB  ", 2, 0, 0},
+      {"esc keeps the edit without restore", "HELLO", -5, 1, Keys("XY") + Esc(), "XYLLO", 3, key::kEsc, 1},
+  };
+  for (const FieldCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    console.InsertMode = 0;
+    Edit(c.text, c.width, c.cursor, c.keys);
+    EXPECT_EQ(console.FieldText, c.want_text);
+    EXPECT_EQ(console.FieldCursor, c.want_cursor);
+    EXPECT_EQ(console.KeyCode, c.want_code);
+    EXPECT_EQ(console.FieldChanged, c.want_changed);
+    EXPECT_EQ(m.keyboard.Waiting(), 0u);
+  }
+}
+
+TEST_F(FieldInputTest, FieldIsEchoedWhereItChanges) {
+  // The caller draws an edit field's text; FieldInput draws what changes.
+  for (int i = 0; i < 5; ++i) m.video.PutCell(5, 10 + i, static_cast<uint8_t>("abcde"[i]), 7);
+  Edit("ABCDE", -5, 2, Ins() + Keys("X") + Del() + Enter());
+  EXPECT_EQ(console.FieldText, "AXCD ");
+  EXPECT_EQ(m.TextAt(5, 10, 5), "aXCD ");
+  EXPECT_EQ(console.MessagePos, 510);
+  // A fresh field is blanked on screen first.
+  m.video.PutCell(6, 20, 'Q', 7);
+  console.MoveCursor(6, 18);
+  console.FieldWidth = 4;
+  Feed(m, Keys("AB") + Enter());
+  console.FieldInput();
+  EXPECT_EQ(m.TextAt(6, 18, 4), "AB  ");
+}
+
+TEST_F(FieldInputTest, EscRestoresTheEntryTextWhenAsked) {
+  m.video.PutCell(5, 10, '?', 7);
+  console.FieldRestoreOnEsc = 1;
+  Edit("HELLO", -5, 1, Keys("XY") + Esc());
+  EXPECT_EQ(console.KeyCode, key::kEsc);
+  EXPECT_EQ(console.FieldText, "HELLO");
+  EXPECT_EQ(console.FieldChanged, 0);
+  EXPECT_EQ(console.FieldRestoreOnEsc, 0);
+  EXPECT_EQ(m.TextAt(5, 10, 5), "HELLO");
+}
+
+TEST_F(FieldInputTest, EnterEndsTheFieldAndInsertMode) {
+  Edit("AB", -4, 1, Ins() + Enter());
+  EXPECT_EQ(console.KeyCode, 0);
+  EXPECT_EQ(console.FieldWidth, 0);
+  EXPECT_EQ(console.InsertMode, 0);
+  // Without a new width the next call takes a single key.
+  Feed(m, Keys("q"));
+  console.FieldInput();
+  EXPECT_EQ(console.KeyCode, 'q');
+}
+
+TEST_F(FieldInputTest, InsertModeShowsTheInsertCursorAndLastsBetweenCalls) {
+  console.SetCursorShapes();
+  Edit("AB", -4, 1, Ins() + Esc());
+  EXPECT_EQ(console.InsertMode, 1);
+  EXPECT_EQ(m.video.CursorStartLine(), console.InsertCursorStart);
+  Edit("AB", -4, 1, Keys("X") + Esc());
+  EXPECT_EQ(console.FieldText, "XAB ");
+  // A fresh field starts in overwrite mode.
+  Edit("", 4, 1, Keys("X") + Esc());
+  EXPECT_EQ(console.InsertMode, 0);
+  EXPECT_EQ(m.video.CursorStartLine(), console.CursorStart);
+}
+
+TEST_F(FieldInputTest, BackspaceOnTheFirstPositionIsRefused) {
+  console.FieldText = "AB";
+  console.FieldWidth = -4;
+  console.FieldCursor = 1;
+  console.MoveCursor(5, 10);
+  m.keyboard.Push(pc::CharKey(8));
+  m.keyboard.TypeAhead(pc::CharKey('Z'));  // typed ahead: lost with the beep
+  m.keyboard.Push(pc::CharKey(13));
+  console.FieldInput();
+  EXPECT_EQ(console.FieldText, "AB  ");
+  EXPECT_EQ(console.FieldChanged, 1);
+  EXPECT_EQ(m.keyboard.Flushed(), 1);
+  EXPECT_EQ(m.speaker.tones.size(), 3u);
+}
+
+TEST_F(FieldInputTest, SingleKeys) {
+  struct Case {
+    KeyScript keys;
+    int code;
+  };
+  const Case cases[] = {
+      {Enter(), 13},     {Keys("!"), 33},     {Keys("a"), 97},      {Esc(), key::kEsc},
+      {F(1), -30},       {F(10), -39},        {Home(), -14},        {End(), -15},
+      {Up(), -10},       {Down(), -11},       {PgUp(), -12},        {PgDn(), -13},
+      {Left(), -1},      {Right(), -2},       {Ins() + Del() + Ext(pc::scan::kAltX) + Keys("Y"), 'Y'},
+      {Backspace(), 8},  {Keys("\xE1"), 225},
+  };
+  for (const Case& c : cases) {
+    console.FieldWidth = 0;
+    Feed(m, c.keys);
+    console.FieldInput();
+    EXPECT_EQ(console.KeyCode, c.code);
+    EXPECT_EQ(m.keyboard.Waiting(), 0u);
+  }
+}
+
+TEST_F(FieldInputTest, SingleKeyEchoesPrintableKeysOnly) {
+  console.MoveCursor(23, 67);
+  Feed(m, Keys("r"));
+  console.FieldInput();
+  EXPECT_EQ(m.video.CharAt(23, 67), 'r');
+  EXPECT_EQ(console.MessageLine, "r");
+  console.MoveCursor(23, 67);
+  Feed(m, Enter() + F(2));
+  console.FieldInput();
+  EXPECT_EQ(m.video.CharAt(23, 67), 'r');
+  console.FieldInput();
+  EXPECT_EQ(console.MessageLine, std::string("\0<", 2));
+}
+
+TEST_F(FieldInputTest, TextRoutines) {
+  struct Case {
+    std::string in;
+    std::string trim, upper, zip;
+    int zip_length;
+  };
+  const Case cases[] = {
+      {"v6b 4y8", "v6b 4y8", "V6B 4Y8", "V6B4Y8", 6},
+      {"40210  ", "40210", "40210", "40210", 5},
+      {"abc defgh", "abc defgh", "ABC DEFGH", "ABCDEF", 6},
+      {"k1a0b1", "k1a0b1", "K1A0B1", "K1A0B1", 6},
+      {"   ", "", " ", " ", 1},
+      {"", "", " ", " ", 1},
+      {"\xE9t\xE9", "\xE9t\xE9", "\xE9T\xE9", "\xE9T\xE9", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    console.MessageLine = c.in;
+    console.TrimText();
+    EXPECT_EQ(console.MessageLine, c.trim);
+    EXPECT_EQ(console.KeyCode, static_cast<int>(c.trim.size()));
+    console.MessageLine = c.in;
+    console.TrimUpper();
+    EXPECT_EQ(console.MessageLine, c.upper);
+    console.MessageLine = c.in;
+    console.NormalizeZip();
+    EXPECT_EQ(console.MessageLine, c.zip);
+    EXPECT_EQ(console.KeyCode, c.zip_length);
+  }
+  for (auto [in, out] : {std::pair{97, 65}, {122, 90}, {96, 96}, {123, 123}, {-30, -30}}) {
+    console.KeyCode = in;
+    console.UpperKey();
+    EXPECT_EQ(console.KeyCode, out);
+  }
+}
+
+TEST_F(FieldInputTest, Sounds) {
+  console.ErrorBeep();
+  EXPECT_EQ(m.speaker.tones, (std::vector<pc::ToneRecord>{{350, 0.6}, {200, 1.2}, {350, 0.6}}));
+  m.speaker.tones.clear();
+  console.AttentionBeep();
+  EXPECT_EQ(m.speaker.tones, (std::vector<pc::ToneRecord>{{750, 0.6}, {1000, 0.6}, {750, 0.6}}));
+  m.speaker.tones.clear();
+  console.BeepsOff = 1;
+  m.keyboard.TypeAhead(pc::CharKey('A'));
+  console.AttentionBeep();
+  console.ErrorBeep();
+  EXPECT_TRUE(m.speaker.tones.empty());
+  EXPECT_EQ(m.keyboard.Flushed(), 1);  // silent, but the typed-ahead key is gone
+}
+
+TEST_F(FieldInputTest, EscPressedTakesOneWaitingKey) {
+  console.EscPressed();
+  EXPECT_EQ(console.KeyCode, 0);
+  m.keyboard.Push(pc::CharKey('x'));
+  m.keyboard.Push(pc::CharKey(27));
+  console.EscPressed();
+  EXPECT_EQ(console.KeyCode, 0);
+  EXPECT_EQ(console.MessageLine, "x");
+  console.EscPressed();
+  EXPECT_EQ(console.KeyCode, 1);
+  EXPECT_EQ(m.keyboard.Waiting(), 0u);
+}
+
+TEST_F(FieldInputTest, DelayWaitsAcrossMidnight) {
+  m.clock.seconds = 86399.98;
+  console.Delay(0.05);
+  EXPECT_GE(m.clock.seconds, 0.03 - 1e-9);
+  EXPECT_LT(m.clock.seconds, 0.04);
+  m.clock.seconds = 100.0;
+  console.Delay(2.5);
+  EXPECT_NEAR(m.clock.seconds, 102.5, 1e-9);
+}
+
+TEST_F(FieldInputTest, CursorShapesFollowTheAdapter) {
+  console.SetCursorShapes();
+  EXPECT_EQ(std::tuple(console.CursorStart, console.InsertCursorStart, console.CursorEnd), std::tuple(7, 4, 7));
+  m.video.SetMonochrome(true);
+  console.SetCursorShapes();
+  EXPECT_EQ(std::tuple(console.CursorStart, console.InsertCursorStart, console.CursorEnd), std::tuple(11, 8, 12));
+}
+
+}  // namespace
+}  // namespace orvanel

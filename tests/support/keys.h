@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -8,23 +9,30 @@
 
 namespace orvanel::testing {
 
-// A key script: Keys("R") + Text("A:NAMES") + Enter() + F(4) + Esc().
+// A key script: Keys("R") + Text("A:NAMES") + Enter() + F(4) + Esc(). A step
+// may also be an action, run inside the program when it reads the keyboard
+// at that point of the script.
 struct KeyScript {
-  std::vector<pc::Key> keys;
+  struct Step {
+    pc::Key key;
+    std::function<void()> action;
+  };
+  std::vector<Step> steps;
 
   friend KeyScript operator+(KeyScript a, const KeyScript& b) {
-    a.keys.insert(a.keys.end(), b.keys.begin(), b.keys.end());
+    a.steps.insert(a.steps.end(), b.steps.begin(), b.steps.end());
     return a;
   }
 };
 
+inline KeyScript Key(pc::Key key) { return KeyScript{{{key, nullptr}}}; }
 inline KeyScript Keys(std::string_view text) {
   KeyScript script;
-  for (char c : text) script.keys.push_back(pc::CharKey(static_cast<uint8_t>(c)));
+  for (char c : text) script.steps.push_back({pc::CharKey(static_cast<uint8_t>(c)), nullptr});
   return script;
 }
 inline KeyScript Text(std::string_view text) { return Keys(text); }
-inline KeyScript Key(pc::Key key) { return KeyScript{{key}}; }
+inline KeyScript Then(std::function<void()> action) { return KeyScript{{{pc::Key{}, std::move(action)}}}; }
 inline KeyScript Ext(uint8_t scan) { return Key(pc::ExtKey(scan)); }
 inline KeyScript Enter() { return Key(pc::CharKey(13)); }
 inline KeyScript Esc() { return Key(pc::CharKey(27)); }
@@ -43,7 +51,13 @@ inline KeyScript Ins() { return Ext(pc::scan::kIns); }
 inline KeyScript Del() { return Ext(pc::scan::kDel); }
 
 inline void Feed(pc::HeadlessMachine& machine, const KeyScript& script) {
-  for (const pc::Key& key : script.keys) machine.keyboard.Push(key);
+  for (const KeyScript::Step& step : script.steps) {
+    if (step.action) {
+      machine.keyboard.PushAction(step.action);
+    } else {
+      machine.keyboard.Push(step.key);
+    }
+  }
 }
 
 }  // namespace orvanel::testing

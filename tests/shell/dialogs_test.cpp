@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/scenario.h"
+
+namespace orvanel {
+namespace {
+
+using namespace orvanel::testing;
+using Op = pc::FaultyDisk::Op;
+
+class DialogsTest : public Scenario {
+ protected:
+  void MakeFile(const std::string& name, const std::string& bytes = "x") {
+    std::ofstream(m.PathOf(name), std::ios::binary) << bytes;
+  }
+  // The message area's first box line is the title of the box shown.
+  ::testing::AssertionResult ShowsBox(int row, int column, const std::string& title) const {
+    return Shows(row, column, title);
+  }
+};
+
+TEST_F(DialogsTest, RetrievePromptOffersTheDriveAndEscLeavesNothingLoaded) {
+  Run(Start() + Keys("r") + Then([&] {
+        EXPECT_TRUE(Shows(23, 50, "EXISTING"));
+        EXPECT_TRUE(Shows(24, 50, "FILE NAME: A:"));
+        EXPECT_EQ(m.video.CursorRow(), 24);
+        EXPECT_EQ(m.video.CursorColumn(), 63);  // after the drive and colon
+        EXPECT_EQ(program.names()->FileState, 1);
+      }) +
+      Esc());
+  EXPECT_EQ(program.names()->FileState, 0);
+  EXPECT_EQ(program.names()->FileName, "A:");
+  EXPECT_TRUE(Shows(23, 49, "SELECT BY LETTER:"));
+  EXPECT_EQ(Tones(), 0u);
+}
+
+TEST_F(DialogsTest, RetrieveOfAMissingFileShowsFileNotFound) {
+  Run(Start() + Keys("R") + Text("NOSUCH") + Enter());
+  EXPECT_TRUE(ShowsBox(20, 10, "FILE NOT FOUND ON DISK"));
+  EXPECT_TRUE(Shows(24, 5, "+ Is the right disk inserted ?"));
+  EXPECT_EQ(Tones(), 3u);
+  EXPECT_EQ(program.names()->FileState, 0);
+  EXPECT_EQ(program.errors().ErrFlag, 53);
+  EXPECT_FALSE(program.errors().Trapping());
+  // Back at the prompt, with the box kept for it.
+  EXPECT_TRUE(Shows(23, 49, "SELECT BY LETTER:"));
+  EXPECT_EQ(program.console().MessageAreaScreen, 60);
+}
+
+TEST_F(DialogsTest, TooShortANameIsAskedAgain) {
+  struct Case {
+    const char* what;
+    KeyScript typed;
+  };
+  const Case cases[] = {
+      {"only the drive", Enter()},
+      {"the drive rubbed out", Backspace() + Backspace() + Enter()},
+      {"one letter after a blank drive", Backspace() + Backspace() + Keys("X") + Enter()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::HeadlessMachine machine;
+    Program run{machine.machine()};
+    Feed(machine, Start() + Keys("R") + c.typed + Then([&] {
+                    EXPECT_EQ(machine.speaker.tones.size(), 3u);
+                    EXPECT_EQ(machine.TextAt(24, 50, 13), "FILE NAME: A:");
+                    EXPECT_EQ(run.names()->FileState, 1);
+                  }) +
+                  Esc());
+    EXPECT_THROW(run.Run(), pc::ScriptEnded);
+    EXPECT_EQ(run.names()->FileState, 0);
+  }
+}
+
+TEST_F(DialogsTest, RetrieveOfAnExistingFilePassesTheTest) {
+  MakeFile("names");
+  Run(Start() + Keys("R") + Text("names") + Enter());
+  EXPECT_EQ(Tones(), 0u);
+  EXPECT_EQ(program.names()->FileName, "A:NAMES");
+  EXPECT_TRUE(Shows(18, 30, "        A:NAMES"));
+  EXPECT_EQ(program.errors().ErrFlag, 0);
+}
+
+struct BoxCase {
+  const char* what;
+  std::function<void(pc::HeadlessMachine&)> arrange;
+  std::string name;
+  int error;
+  int row, column;
+  std::string title;
+};
+
+TEST_F(DialogsTest, RetrieveFailuresShowTheirBoxes) {
+  const BoxCase cases[] = {
+      {"drive not mapped", [](pc::HeadlessMachine&) {}, "B:NAMES", 71, 20, 17, "DISK ERROR"},
+      {"media error", [](pc::HeadlessMachine& mm) { mm.disk.FailNth(Op::kOpen, 1, 72); }, "A:NAMES", 72, 20, 17,
+       "DISK ERROR"},
+      {"write protected", [](pc::HeadlessMachine& mm) { mm.disk.FailNth(Op::kOpen, 1, 70); }, "A:NAMES", 70, 20,
+       12, "DISK WRITE PROTECTED"},
+      {"a close failing", [](pc::HeadlessMachine& mm) { mm.disk.FailNth(Op::kClose, 1, 57); }, "A:NAMES", 57, 20,
+       13, "FILE NAME INVALID"},
+      {"path climbing out", [](pc::HeadlessMachine&) {}, "A:../NAMES", 76, 20, 13, "FILE NAME INVALID"},
+  };
+  for (const BoxCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::HeadlessMachine machine;
+    std::ofstream(machine.PathOf("NAMES")) << "x";
+    c.arrange(machine);
+    Program run{machine.machine()};
+    Feed(machine, Start() + Keys("R") + Backspace() + Backspace() + Text(c.name) + Enter());
+    EXPECT_THROW(run.Run(), pc::ScriptEnded);
+    EXPECT_EQ(run.errors().ErrFlag, c.error);
+    EXPECT_EQ(machine.TextAt(c.row, c.column, static_cast<int>(c.title.size())), c.title);
+    EXPECT_EQ(run.names()->FileState, 0);
+    EXPECT_EQ(machine.TextAt(23, 49, 17), "SELECT BY LETTER:");
+  }
+}
+
+TEST_F(DialogsTest, CreatePromptAndANameAlreadyUsed) {
+  MakeFile("NAMES");
+  Run(Start() + Keys("c") + Then([&] {
+        EXPECT_TRUE(Shows(23, 50, "NAME FOR"));
+        EXPECT_TRUE(Shows(24, 50, "NEW FILE: A:"));
+        EXPECT_EQ(m.video.CursorColumn(), 62);
+      }) +
+      Text("names") + Enter() + Then([&] {
+        EXPECT_TRUE(ShowsBox(20, 13, "FILENAME ALREADY USED"));
+        EXPECT_EQ(program.errors().ErrFlag, 84);
+        EXPECT_EQ(Tones(), 3u);
+        // Asked again at once.
+        EXPECT_TRUE(Shows(24, 50, "NEW FILE: A:"));
+      }) +
+      Text("OTHER") + Enter());
+  EXPECT_EQ(program.names()->FileName, "A:OTHER");
+  EXPECT_EQ(Tones(), 3u);
+  EXPECT_TRUE(Shows(23, 49, "SELECT BY LETTER:"));
+}
+
+TEST_F(DialogsTest, CreateFailuresShowTheirBoxes) {
+  const BoxCase cases[] = {
+      {"under 512 bytes free", [](pc::HeadlessMachine& mm) { mm.disk.SetFreeSpace('A', 511); }, "A:NEW", 61, 20, 17,
+       "DISK F-U-L-L"},
+      {"drive not mapped", [](pc::HeadlessMachine&) {}, "B:NEW", 71, 20, 17, "DISK ERROR"},
+      {"no such drive letter", [](pc::HeadlessMachine&) {}, "Q:NEW", 71, 20, 17, "DISK ERROR"},
+      {"free space query failing", [](pc::HeadlessMachine& mm) { mm.disk.FailNth(Op::kFreeSpace, 1, 72); },
+       "A:NEW", 71, 20, 17, "DISK ERROR"},
+  };
+  for (const BoxCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::HeadlessMachine machine;
+    c.arrange(machine);
+    Program run{machine.machine()};
+    Feed(machine, Start() + Keys("C") + Backspace() + Backspace() + Text(c.name) + Enter());
+    EXPECT_THROW(run.Run(), pc::ScriptEnded);
+    EXPECT_EQ(run.errors().ErrFlag, c.error);
+    EXPECT_EQ(machine.TextAt(c.row, c.column, static_cast<int>(c.title.size())), c.title);
+    EXPECT_EQ(run.names()->FileName, "A:");
+    EXPECT_EQ(machine.TextAt(23, 49, 17), "SELECT BY LETTER:");
+  }
+}
+
+TEST_F(DialogsTest, CreateWithExactly512BytesFreeGoesOn) {
+  m.disk.SetFreeSpace('A', 512);
+  Run(Start() + Keys("C") + Text("NEW") + Enter());
+  EXPECT_EQ(Tones(), 0u);
+  EXPECT_EQ(program.names()->FileName, "A:NEW");
+}
+
+TEST_F(DialogsTest, CreateOnAnotherDriveOffersThatDriveNextTime) {
+  m.MakeDrive('B');
+  Run(Start() + Keys("C") + Backspace() + Backspace() + Text("b:list") + Enter() + Keys("C") + Then([&] {
+        EXPECT_TRUE(Shows(24, 50, "NEW FILE: B:"));
+      }) +
+      Esc());
+  EXPECT_EQ(program.names()->FileName, "B:");
+}
+
+}  // namespace
+}  // namespace orvanel

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "console/catalogue_table.h"
+#include "support/scenario.h"
+
+namespace orvanel {
+namespace {
+
+using namespace orvanel::testing;
+
+using MenuTest = Scenario;
+
+// Every line of the catalogue screen is on the screen at its place.
+::testing::AssertionResult ShowsScreen(const pc::HeadlessMachine& m, int screen) {
+  for (const CatalogueRow& line : kCatalogueTable) {
+    if (line.screen != screen) continue;
+    std::string seen = m.TextAt(line.row, line.column, static_cast<int>(line.text.size()));
+    if (seen != line.text)
+      return ::testing::AssertionFailure() << "screen " << screen << " row " << line.row << ": \"" << seen << "\"";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(MenuTest, StartsWithTheTitleThenTheMainScreenAndThePrimaryMenu) {
+  Run(Then([&] {
+        EXPECT_TRUE(Shows(24, 31, "Press <Spacebar> to Continue"));
+        EXPECT_TRUE(Shows(7, 28, "ORVANEL"));
+      }) +
+      Start());
+  EXPECT_FALSE(ended);
+  EXPECT_TRUE(Shows(2, 7, "ORVANEL          Version 2.11"));
+  EXPECT_TRUE(Shows(6, 14, "NAME EDITING AREA"));
+  EXPECT_TRUE(Shows(6, 56, "MULTI-USE AREA"));
+  EXPECT_TRUE(ShowsScreen(m, 1));
+  EXPECT_TRUE(ShowsScreen(m, 50));
+  EXPECT_TRUE(Shows(23, 49, "SELECT BY LETTER:   "));
+  EXPECT_TRUE(Shows(18, 30, "             A:"));
+  EXPECT_EQ(m.video.CursorRow(), 23);
+  EXPECT_EQ(m.video.CursorColumn(), 67);
+  EXPECT_EQ(program.index()->IndexCapacity, 4538);
+  EXPECT_EQ(program.names()->FileState, 0);
+  EXPECT_EQ(program.VersionText, "2.11");
+}
+
+struct CapacityCase {
+  double free_bytes;
+  int capacity;  // 0: the program stops for want of memory
+};
+
+class CapacityTest : public Scenario, public ::testing::WithParamInterface<CapacityCase> {};
+
+TEST_P(CapacityTest, IndexIsSizedFromFreeMemory) {
+  m.memory.free_bytes = GetParam().free_bytes;
+  Run(Start());
+  if (GetParam().capacity == 0) {
+    EXPECT_TRUE(ended);
+    EXPECT_NE(status, 0);
+    EXPECT_TRUE(ShowsScreen(m, 78));
+    EXPECT_EQ(m.video.CharAt(7, 23), 0xDA);
+    EXPECT_EQ(m.video.CharAt(17, 64), 0xD9);
+    EXPECT_EQ(Row(24).find("Press"), std::string::npos);  // it ended before the title
+    EXPECT_EQ(m.keyboard.Waiting(), 1u);
+    EXPECT_EQ(Tones(), 6u);
+    EXPECT_EQ(program.index(), nullptr);
+  } else {
+    EXPECT_FALSE(ended);
+    ASSERT_NE(program.index(), nullptr);
+    EXPECT_EQ(program.index()->IndexCapacity, GetParam().capacity);
+    EXPECT_TRUE(Shows(23, 49, "SELECT BY LETTER:"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FreeMemory, CapacityTest,
+                         ::testing::Values(CapacityCase{3587, 0},        // 199 names
+                                           CapacityCase{3600, 200},      // exactly the floor
+                                           CapacityCase{3606.5, 200},    // 200.5 rounds to even
+                                           CapacityCase{3619.5, 202},    // 201.5 rounds to even
+                                           CapacityCase{60000, 4538},    // the cap
+                                           CapacityCase{4.0e9, 4538}));
+
+TEST_F(MenuTest, LowerCaseLettersSelectAndEscOrPLeaveTheAdvancedMenu) {
+  Run(Start() + Keys("a") + Then([&] {
+        EXPECT_EQ(program.MenuLevel, 1);
+        EXPECT_TRUE(Shows(6, 52, "ADVANCED FEATURES MENU"));
+        EXPECT_TRUE(ShowsScreen(m, 2));
+        EXPECT_TRUE(Shows(23, 49, "SELECT BY LETTER:"));
+      }) +
+      Esc() + Then([&] {
+        EXPECT_EQ(program.MenuLevel, 0);
+        EXPECT_TRUE(Shows(6, 52, "    MULTI-USE AREA    "));
+        EXPECT_TRUE(ShowsScreen(m, 1));
+        EXPECT_TRUE(Shows(20, 49, std::string(27, ' ')));  // #2's longer lines went with the clear
+      }) +
+      Keys("A") + Then([&] { EXPECT_EQ(program.MenuLevel, 1); }) + Keys("p"));
+  EXPECT_EQ(program.MenuLevel, 0);
+  EXPECT_TRUE(Shows(6, 52, "    MULTI-USE AREA    "));
+  EXPECT_TRUE(ShowsScreen(m, 1));
+  EXPECT_EQ(Tones(), 0u);
+}
+
+TEST_F(MenuTest, RefusedKeysSoundTheErrorAndRedrawTheMenu) {
+  const KeyScript refused[] = {Enter(), Keys(" "), F(1), Up(), Keys("Z"), Keys("1"), Keys("!")};
+  KeyScript script = Start();
+  for (const KeyScript& key : refused) {
+    script = script + Then([&] {
+               // Scribble over the menu and the name area; the refusal redraws both.
+               m.video.PutCell(8, 49, '#', 7);
+               m.video.PutCell(8, 14, '#', 7);
+             }) +
+             key;
+  }
+  Run(script + Then([&] {}));
+  EXPECT_EQ(Tones(), 3 * std::size(refused));
+  EXPECT_TRUE(ShowsScreen(m, 1));
+  EXPECT_EQ(m.video.CharAt(8, 14), ' ');
+}
+
+TEST_F(MenuTest, EscAtThePrimaryMenuRedrawsIt) {
+  Run(Start() + Then([&] { m.video.PutCell(12, 49, '#', 7); }) + Esc());
+  EXPECT_EQ(program.MenuLevel, 0);
+  EXPECT_TRUE(ShowsScreen(m, 1));
+  EXPECT_EQ(Tones(), 0u);
+}
+
+TEST_F(MenuTest, AdvancedChoicesNotYetOfferedAndUnknownLettersSoundTheError) {
+  Run(Start() + Keys("A") + Keys("Q") + Keys("W"));
+  EXPECT_EQ(program.MenuLevel, 1);
+  EXPECT_EQ(Tones(), 6u);
+  EXPECT_TRUE(ShowsScreen(m, 2));
+}
+
+TEST_F(MenuTest, ExitShowsTheExitScreenAndEndsOnAnyKey) {
+  Run(Start() + Keys("x") + Then([&] {
+        EXPECT_TRUE(Shows(20, 27, "THANKS FOR SUPPORTING Kiv !"));
+        EXPECT_TRUE(Shows(22, 26, " PRESS <Space> FOR DOS PROMPT "));
+        EXPECT_EQ(m.video.AttrAt(22, 26), 0x70);
+        EXPECT_EQ(m.video.AttrAt(20, 27), 0x07);
+        EXPECT_EQ(Row(2), std::string(80, ' '));
+        EXPECT_EQ(m.video.CursorRow(), 22);
+        EXPECT_EQ(m.video.CursorColumn(), 57);
+        EXPECT_TRUE(m.video.CursorVisible());
+      }) +
+      Keys("q"));
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(MenuTest, ChoicesRefusedByTheFileState) {
+  struct Case {
+    int file_state;
+    const char* letter;
+    int row, column;
+    std::string box;
+  };
+  const Case cases[] = {
+      {2, "R", 22, 15, "STORE FIRST !!"},
+      {2, "C", 22, 15, "STORE FIRST !!"},
+      {2, "X", 22, 15, "STORE FIRST !!"},
+      {0, "S", 20, 8, "Kiv FILE MUST BE LOADED FIRST"},
+      {0, "E", 20, 8, "Kiv FILE MUST BE LOADED FIRST"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.letter);
+    pc::HeadlessMachine machine;
+    Program run{machine.machine()};
+    Feed(machine, Start() + Then([&] { run.names()->FileState = c.file_state; }) + Keys(c.letter) + Then([&] {
+                    EXPECT_EQ(machine.TextAt(c.row, c.column, static_cast<int>(c.box.size())), c.box);
+                    EXPECT_EQ(machine.speaker.tones.size(), 3u);
+                    // The box stays for this one prompt and goes with the next key.
+                    EXPECT_TRUE(run.console().KeepMessage == false);
+                  }) +
+                  Keys("A"));
+    EXPECT_THROW(run.Run(), pc::ScriptEnded);
+    EXPECT_EQ(machine.TextAt(c.row, c.column, static_cast<int>(c.box.size())), std::string(c.box.size(), ' '));
+    EXPECT_EQ(run.names()->FileState, c.file_state);
+  }
+}
+
+TEST_F(MenuTest, UnexpectedErrorEndsOnTheSorryScreen) {
+  Run(Start() + Then([&] {
+        program.errors().CheckpointHistory = {1008, 1007, 3017, 0, 0, 0, 0};
+        throw UnexpectedError{53};
+      }));
+  EXPECT_TRUE(ended);
+  EXPECT_NE(status, 0);
+  EXPECT_TRUE(Shows(10, 10, "* SORRY... Program has encountered an unexpected error *"));
+  EXPECT_TRUE(Shows(11, 10, "* Please make a Print Screen (PrtSc) of this screen    *"));
+  EXPECT_TRUE(Shows(12, 10, "* and contact Dorvel & Kelmo for Assistance - Thanks.  *"));
+  EXPECT_TRUE(Shows(13, 10, "* CODE: 53  CHKPT: 1008 1007 3017 0    0    0    0     *"));
+  EXPECT_EQ(m.video.AttrAt(13, 10), 0x0F);
+}
+
+TEST_F(MenuTest, SorryScreenShowsTheLastSevenCheckpoints) {
+  Run(Start() + Then([&] {
+        for (int n = 1001; n <= 1009; ++n) program.errors().Checkpoint(n);
+        throw UnexpectedError{72};
+      }));
+  EXPECT_TRUE(Shows(13, 10, "* CODE: 72  CHKPT: 1009 1008 1007 1006 1005 1004 1003  *"));
+}
+
+TEST_F(MenuTest, ScreenPastTheCatalogueEndsWithCode4) {
+  Run(Start() + Then([&] { program.console().ShowScreen(81); }));
+  EXPECT_TRUE(ended);
+  EXPECT_NE(status, 0);
+  EXPECT_TRUE(Shows(13, 10, "* CODE: 4   CHKPT: 3003"));
+}
+
+TEST_F(MenuTest, AFaultOfTheProgramIsError5) {
+  Run(Start() + Then([] { throw std::logic_error("a bug"); }));
+  EXPECT_TRUE(ended);
+  EXPECT_NE(status, 0);
+  EXPECT_TRUE(Shows(13, 10, "* CODE: 5   CHKPT:"));
+}
+
+TEST_F(MenuTest, BadErrorModeStopsWithAFault) {
+  Run(Start() + Then([&] {
+        m.video.SetCursor(3, 1);
+        program.errors().SetErrorMode("Sideways", 1024);
+      }));
+  EXPECT_TRUE(ended);
+  EXPECT_NE(status, 0);
+  EXPECT_TRUE(Shows(3, 1, "Fault in Error Handler"));
+}
+
+}  // namespace
+}  // namespace orvanel

@@ -23,6 +23,12 @@ namespace orvanel::pc {
 // EACCES/EPERM/EROFS 70, EIO 72, ENAMETOOLONG/EINVAL 64, ENOTDIR 76, EISDIR
 // 75, EMFILE/ENFILE 67, anything else 57; an unmapped drive or a drive whose
 // directory is missing is 71. Nothing here ever waits for the user.
+//
+// As on the old disks: a ':' after the drive prefix, or a name ending in a
+// separator, is 64; only regular files open (anything else is 75, so a FIFO
+// never blocks); Rename refuses an existing target (58, where the host would
+// replace it) and a target on another drive (64). A write that fails part-way
+// gives the file its old length back.
 class HostDisk final : public Disk {
  public:
   explicit HostDisk(std::string current_dir);
@@ -54,6 +60,9 @@ class HostDisk final : public Disk {
   };
   // Resolves a program file name to a host path; 0 or an error number.
   int Resolve(std::string_view name, std::string* path) const;
+  // The directory of a name's drive (the current directory for a name
+  // without one) and the rest of the name.
+  int SplitDrive(std::string_view name, std::string* dir, std::string_view* rest) const;
   int DriveDir(char letter, std::string* dir) const;
 
   std::string current_dir_;

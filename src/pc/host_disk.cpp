@@ -1,0 +1,371 @@
+#include "pc/host_disk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+#include "pc/error_numbers.h"
+
+namespace orvanel::pc {
+
+namespace {
+
+struct ErrnoError {
+  int errno_value;
+  int error;
+};
+
+constexpr ErrnoError kErrnoErrors[] = {
+    {ENOENT, err::kFileNotFound},       {EEXIST, err::kFileExists},
+    {ENOSPC, err::kDiskFull},           {EDQUOT, err::kDiskFull},
+    {EACCES, err::kPermissionDenied},   {EPERM, err::kPermissionDenied},
+    {EROFS, err::kPermissionDenied},    {EIO, err::kDiskMedia},
+    {ENAMETOOLONG, err::kBadFileName},  {EINVAL, err::kBadFileName},
+    {ENOTDIR, err::kPathNotFound},      {EISDIR, err::kPathAccess},
+    {EMFILE, err::kTooManyFiles},       {ENFILE, err::kTooManyFiles},
+};
+
+// Offsets beyond this do not fit off_t.
+constexpr uint64_t kMaxOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
+
+// 0-7 for A-H in either case, -1 for anything else.
+int DriveIndex(char letter) {
+  if (letter >= 'a' && letter <= 'h') return letter - 'a';
+  if (letter >= 'A' && letter <= 'H') return letter - 'A';
+  return -1;
+}
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Names compare as the old disks did: ASCII letters without regard to case,
+// every other byte exactly.
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
+}
+
+// The entry of dir that answers to name: the exact spelling if it exists,
+// else the first (in byte order) that differs only in case.
+bool FindEntry(const std::string& dir, std::string_view name, std::string* actual) {
+  struct stat st;
+  std::string exact = dir + '/' + std::string(name);
+  if (::lstat(exact.c_str(), &st) == 0) {
+    *actual = std::string(name);
+    return true;
+  }
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = ::readdir(d)) {
+    std::string_view candidate = entry->d_name;
+    if (SameName(candidate, name) && (!found || candidate < *actual)) {
+      *actual = std::string(candidate);
+      found = true;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+// A drive is ready when its directory exists; stat answers at once, where a
+// later open would only fail with a less telling error.
+int ReadyDir(const std::string& dir) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return err::kDiskNotReady;
+  return err::kNone;
+}
+
+int OpenFlags(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::kInput:
+      return O_RDONLY;
+    case OpenMode::kOutput:
+      return O_WRONLY | O_CREAT | O_TRUNC;
+    case OpenMode::kAppend:
+      return O_WRONLY | O_CREAT | O_APPEND;
+    case OpenMode::kRandom:
+      return O_RDWR | O_CREAT;
+  }
+  return O_RDONLY;
+}
+
+std::string DirOrDot(std::string dir) { return dir.empty() ? std::string(".") : dir; }
+
+}  // namespace
+
+HostDisk::HostDisk(std::string current_dir) : current_dir_(DirOrDot(std::move(current_dir))) {}
+
+HostDisk::~HostDisk() {
+  for (const auto& [id, file] : files_) ::close(file.fd);
+}
+
+bool HostDisk::MapDrive(char letter, std::string dir) {
+  int index = DriveIndex(letter);
+  if (index < 0) return false;
+  drives_[index] = DirOrDot(std::move(dir));
+  return true;
+}
+
+int HostDisk::ErrorFromErrno(int error) {
+  for (const ErrnoError& entry : kErrnoErrors) {
+    if (entry.errno_value == error) return entry.error;
+  }
+  return err::kDeviceIo;
+}
+
+int HostDisk::DriveDir(char letter, std::string* dir) const {
+  int index = DriveIndex(letter);
+  if (index < 0) return err::kDiskNotReady;
+  if (drives_[index]) {
+    *dir = *drives_[index];
+  } else if (index == 0) {
+    *dir = current_dir_;
+  } else {
+    return err::kDiskNotReady;
+  }
+  return ReadyDir(*dir);
+}
+
+int HostDisk::SplitDrive(std::string_view name, std::string* dir, std::string_view* rest) const {
+  if (name.size() >= 2 && name[1] == ':') {
+    if (DriveIndex(name[0]) < 0) return err::kBadFileName;
+    *rest = name.substr(2);
+    return DriveDir(name[0], dir);
+  }
+  *rest = name;
+  *dir = current_dir_;
+  return ReadyDir(*dir);
+}
+
+int HostDisk::Resolve(std::string_view name, std::string* path) const {
+  std::string dir;
+  std::string_view rest;
+  if (int error = SplitDrive(name, &dir, &rest)) return error;
+  if (rest.empty() || rest.find(':') != std::string_view::npos) return err::kBadFileName;
+  if (rest.front() == '/' || rest.front() == '\\') return err::kPathNotFound;
+  // A name ending in a separator names a directory, never a file.
+  if (rest.back() == '/' || rest.back() == '\\') return err::kBadFileName;
+
+  // ".." is applied to the typed components before any lookup, so the host
+  // never sees one and no symbolic link can turn it into a way out.
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t end = std::min(rest.find_first_of("/\\", start), rest.size());
+    std::string_view part = rest.substr(start, end - start);
+    if (part == "..") {
+      if (parts.empty()) return err::kPathNotFound;
+      parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  if (parts.empty()) return err::kBadFileName;
+
+  std::string resolved = dir;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string actual;
+    bool found = FindEntry(resolved, parts[i], &actual);
+    if (!found && i + 1 < parts.size()) return err::kPathNotFound;
+    resolved += '/';
+    resolved += found ? actual : std::string(parts[i]);
+  }
+  *path = std::move(resolved);
+  return err::kNone;
+}
+
+int HostDisk::Open(std::string_view name, OpenMode mode, FileId* id) {
+  std::string path;
+  if (int error = Resolve(name, &path)) return error;
+  // O_NONBLOCK keeps a FIFO from holding the program until a writer comes;
+  // anything but a regular file is refused below.
+  int fd;
+  do {
+    fd = ::open(path.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return ErrorFromErrno(errno);
+  struct stat st;
+  int error = err::kNone;
+  if (::fstat(fd, &st) != 0) {
+    error = ErrorFromErrno(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    error = err::kPathAccess;
+  } else {
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) error = ErrorFromErrno(errno);
+  }
+  if (error != err::kNone) {
+    ::close(fd);
+    return error;
+  }
+  *id = next_id_++;
+  files_[*id] = OpenFile{fd, mode};
+  return err::kNone;
+}
+
+int HostDisk::Close(FileId id) {
+  auto it = files_.find(id);
+  if (it == files_.end()) return err::kBadFileNumber;
+  int fd = it->second.fd;
+  files_.erase(it);
+  // Linux releases the descriptor even when close reports EINTR.
+  if (::close(fd) != 0 && errno != EINTR) return ErrorFromErrno(errno);
+  return err::kNone;
+}
+
+int HostDisk::ReadAt(FileId id, uint64_t offset, std::span<uint8_t> buffer, size_t* got) {
+  *got = 0;
+  auto it = files_.find(id);
+  if (it == files_.end()) return err::kBadFileNumber;
+  if (it->second.mode == OpenMode::kOutput || it->second.mode == OpenMode::kAppend) return err::kBadFileMode;
+  if (offset > kMaxOffset - buffer.size()) return err::kBadRecordNumber;
+  size_t done = 0;
+  while (done < buffer.size()) {
+    ssize_t n = ::pread(it->second.fd, buffer.data() + done, buffer.size() - done,
+                        static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrorFromErrno(errno);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  *got = done;
+  return err::kNone;
+}
+
+int HostDisk::WriteAt(FileId id, uint64_t offset, std::span<const uint8_t> data) {
+  auto it = files_.find(id);
+  if (it == files_.end()) return err::kBadFileNumber;
+  const OpenFile& file = it->second;
+  if (file.mode == OpenMode::kInput) return err::kBadFileMode;
+  bool append = file.mode == OpenMode::kAppend;
+  if (!append && offset > kMaxOffset - data.size()) return err::kBadRecordNumber;
+  if (data.empty()) return err::kNone;
+  struct stat st;
+  if (::fstat(file.fd, &st) != 0) return ErrorFromErrno(errno);
+
+  size_t done = 0;
+  int failure = 0;
+  while (done < data.size()) {
+    const uint8_t* from = data.data() + done;
+    size_t count = data.size() - done;
+    // O_APPEND puts every write at the end, so the offset is not used then.
+    ssize_t n = append ? ::write(file.fd, from, count)
+                       : ::pwrite(file.fd, from, count, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failure = errno;
+      break;
+    }
+    if (n == 0) {
+      failure = ENOSPC;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (failure == 0) return err::kNone;
+  // A write that stopped part-way must not leave a partial record at the
+  // end: the file gets its old length back. Bytes it overwrote inside the
+  // old length stay overwritten.
+  if (done > 0) (void)::ftruncate(file.fd, st.st_size);
+  return ErrorFromErrno(failure);
+}
+
+int HostDisk::Length(FileId id, uint64_t* length) {
+  auto it = files_.find(id);
+  if (it == files_.end()) return err::kBadFileNumber;
+  struct stat st;
+  if (::fstat(it->second.fd, &st) != 0) return ErrorFromErrno(errno);
+  *length = static_cast<uint64_t>(st.st_size);
+  return err::kNone;
+}
+
+int HostDisk::Sync(FileId id) {
+  auto it = files_.find(id);
+  if (it == files_.end()) return err::kBadFileNumber;
+  int result;
+  do {
+    result = ::fsync(it->second.fd);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? err::kNone : ErrorFromErrno(errno);
+}
+
+int HostDisk::Rename(std::string_view from, std::string_view to) {
+  std::string from_dir, to_dir;
+  std::string_view rest;
+  if (int error = SplitDrive(from, &from_dir, &rest)) return error;
+  if (int error = SplitDrive(to, &to_dir, &rest)) return error;
+  // Files never move from one drive to another.
+  if (from_dir != to_dir) return err::kBadFileName;
+  std::string from_path, to_path;
+  if (int error = Resolve(from, &from_path)) return error;
+  if (int error = Resolve(to, &to_path)) return error;
+
+  struct stat st;
+  if (::lstat(from_path.c_str(), &st) != 0) return ErrorFromErrno(errno);
+  // The host would replace an existing file; the old disks refused. The
+  // lookup above found any file that differs only in case.
+  if (::lstat(to_path.c_str(), &st) == 0) return err::kFileExists;
+  if (errno != ENOENT) return ErrorFromErrno(errno);
+  if (::renameat2(AT_FDCWD, from_path.c_str(), AT_FDCWD, to_path.c_str(), RENAME_NOREPLACE) == 0) {
+    return err::kNone;
+  }
+  // Some file systems do not know RENAME_NOREPLACE; the test above stands in.
+  if ((errno == EINVAL || errno == ENOSYS) && ::rename(from_path.c_str(), to_path.c_str()) == 0) {
+    return err::kNone;
+  }
+  return ErrorFromErrno(errno);
+}
+
+int HostDisk::Remove(std::string_view name) {
+  std::string path;
+  if (int error = Resolve(name, &path)) return error;
+  if (::unlink(path.c_str()) != 0) return ErrorFromErrno(errno);
+  return err::kNone;
+}
+
+int HostDisk::FreeSpace(char drive, uint64_t* free_bytes, uint64_t* total_bytes) {
+  std::string dir;
+  if (int error = DriveDir(drive, &dir)) return error;
+  struct statvfs fs;
+  if (::statvfs(dir.c_str(), &fs) != 0) return ErrorFromErrno(errno);
+  // Fragments, not blocks, are the unit of the counts.
+  *free_bytes = uint64_t{fs.f_bavail} * fs.f_frsize;
+  *total_bytes = uint64_t{fs.f_blocks} * fs.f_frsize;
+  return err::kNone;
+}
+
+int HostDisk::List(char drive, std::vector<DirEntry>* entries) {
+  std::string dir;
+  if (int error = DriveDir(drive, &dir)) return error;
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return ErrorFromErrno(errno);
+  std::vector<DirEntry> found;
+  errno = 0;
+  while (const dirent* entry = ::readdir(d)) {
+    struct stat st;
+    // Links count as what they point to; a dangling one is no file.
+    if (::fstatat(::dirfd(d), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode)) {
+      found.push_back(DirEntry{entry->d_name, static_cast<uint64_t>(st.st_size)});
+    }
+    errno = 0;
+  }
+  int failure = errno;
+  ::closedir(d);
+  if (failure != 0) return ErrorFromErrno(failure);
+  std::sort(found.begin(), found.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  *entries = std::move(found);
+  return err::kNone;
+}
+
+}  // namespace orvanel::pc

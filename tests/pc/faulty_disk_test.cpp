@@ -1,0 +1,219 @@
+#include "pc/headless/faulty_disk.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/error_numbers.h"
+#include "pc/headless_stop.h"
+#include "pc/host_disk.h"
+
+namespace orvanel::pc {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+// A FaultyDisk in front of a HostDisk whose drive A: is a fresh directory.
+class FaultyDiskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/orvanel-faulty-disk-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    inner_ = std::make_unique<HostDisk>(dir_.string());
+    disk_ = std::make_unique<FaultyDisk>(*inner_);
+  }
+  void TearDown() override {
+    disk_.reset();
+    inner_.reset();
+    fs::remove_all(dir_);
+  }
+
+  std::string ReadFile(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  void WriteFile(const std::string& name, std::string_view text) const {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+
+  fs::path dir_;
+  std::unique_ptr<HostDisk> inner_;
+  std::unique_ptr<FaultyDisk> disk_;
+};
+
+TEST_F(FaultyDiskTest, TheNthOpenFailsAndTheOthersPass) {
+  FileId id = -1;
+  ASSERT_EQ(disk_->Open("A:FIRST", OpenMode::kOutput, &id), 0);
+  EXPECT_EQ(disk_->Close(id), 0);
+
+  // Counted from now on: the second open after this call fails.
+  disk_->FailNth(FaultyDisk::Op::kOpen, 2, err::kPermissionDenied);
+  ASSERT_EQ(disk_->Open("A:SECOND", OpenMode::kOutput, &id), 0);
+  EXPECT_EQ(disk_->Close(id), 0);
+  id = -1;
+  EXPECT_EQ(disk_->Open("A:THIRD", OpenMode::kOutput, &id), err::kPermissionDenied);
+  EXPECT_EQ(id, -1);
+  EXPECT_FALSE(fs::exists(dir_ / "THIRD"));
+  ASSERT_EQ(disk_->Open("A:FOURTH", OpenMode::kOutput, &id), 0);
+  EXPECT_EQ(disk_->Close(id), 0);
+  EXPECT_EQ(disk_->Count(FaultyDisk::Op::kOpen), 4);
+  EXPECT_EQ(disk_->Count(FaultyDisk::Op::kClose), 3);
+}
+
+TEST_F(FaultyDiskTest, SeveralFailuresArmedAtOnce) {
+  WriteFile("NAMES", "0123456789");
+  FileId id = 0;
+  ASSERT_EQ(disk_->Open("A:NAMES", OpenMode::kInput, &id), 0);
+  disk_->FailNth(FaultyDisk::Op::kRead, 1, err::kDiskMedia);
+  disk_->FailNth(FaultyDisk::Op::kRead, 3, err::kDiskNotReady);
+  disk_->FailNth(FaultyDisk::Op::kLength, 1, err::kDeviceIo);
+
+  std::vector<uint8_t> buffer(4);
+  size_t got = 99;
+  EXPECT_EQ(disk_->ReadAt(id, 0, buffer, &got), err::kDiskMedia);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(disk_->ReadAt(id, 0, buffer, &got), 0);
+  EXPECT_EQ(got, 4u);
+  EXPECT_EQ(disk_->ReadAt(id, 4, buffer, &got), err::kDiskNotReady);
+  EXPECT_EQ(disk_->ReadAt(id, 8, buffer, &got), 0);
+  EXPECT_EQ(got, 2u);
+  uint64_t length = 0;
+  EXPECT_EQ(disk_->Length(id, &length), err::kDeviceIo);
+  EXPECT_EQ(disk_->Length(id, &length), 0);
+  EXPECT_EQ(length, 10u);
+  EXPECT_EQ(disk_->Close(id), 0);
+}
+
+TEST_F(FaultyDiskTest, FailAllUntilTurnedOff) {
+  FileId id = 0;
+  ASSERT_EQ(disk_->Open("A:NAMES", OpenMode::kRandom, &id), 0);
+  disk_->FailAll(FaultyDisk::Op::kWrite, err::kDiskFull);
+  EXPECT_EQ(disk_->WriteAt(id, 0, Bytes("one")), err::kDiskFull);
+  EXPECT_EQ(disk_->WriteAt(id, 0, Bytes("two")), err::kDiskFull);
+  EXPECT_EQ(ReadFile("NAMES"), "");
+  disk_->FailAll(FaultyDisk::Op::kWrite, 0);
+  EXPECT_EQ(disk_->WriteAt(id, 0, Bytes("three")), 0);
+  EXPECT_EQ(ReadFile("NAMES"), "three");
+  EXPECT_EQ(disk_->Count(FaultyDisk::Op::kWrite), 3);
+  EXPECT_EQ(disk_->Close(id), 0);
+}
+
+// Each kind of operation is counted and failed on its own: failing one
+// kind leaves every other kind working.
+TEST_F(FaultyDiskTest, EachKindFailsOnItsOwn) {
+  using Op = FaultyDisk::Op;
+  WriteFile("NAMES", "names");
+  FileId id = 0;
+  ASSERT_EQ(inner_->Open("A:NAMES", OpenMode::kRandom, &id), 0);
+  std::vector<uint8_t> buffer(4);
+  size_t got = 0;
+  uint64_t a = 0, b = 0;
+  std::vector<DirEntry> entries;
+  const std::vector<std::pair<Op, std::function<int()>>> calls = {
+      {Op::kOpen, [&] { FileId other = 0; return disk_->Open("A:NAMES", OpenMode::kInput, &other); }},
+      {Op::kRead, [&] { return disk_->ReadAt(id, 0, buffer, &got); }},
+      {Op::kWrite, [&] { return disk_->WriteAt(id, 0, Bytes("N")); }},
+      {Op::kClose, [&] { return disk_->Close(id); }},
+      {Op::kRename, [&] { return disk_->Rename("A:NAMES", "A:OTHER"); }},
+      {Op::kRemove, [&] { return disk_->Remove("A:NAMES"); }},
+      {Op::kFreeSpace, [&] { return disk_->FreeSpace('A', &a, &b); }},
+      {Op::kList, [&] { return disk_->List('A', &entries); }},
+      {Op::kSync, [&] { return disk_->Sync(id); }},
+      {Op::kLength, [&] { return disk_->Length(id, &a); }},
+  };
+  ASSERT_EQ(calls.size(), static_cast<size_t>(FaultyDisk::kOps));
+  for (const auto& [op, call] : calls) {
+    disk_->FailAll(op, err::kDiskMedia);
+    int before = disk_->Count(op);
+    EXPECT_EQ(call(), err::kDiskMedia) << "op " << static_cast<int>(op);
+    EXPECT_EQ(disk_->Count(op), before + 1) << "op " << static_cast<int>(op);
+    disk_->FailAll(op, 0);
+  }
+  // Nothing of it reached the disk.
+  EXPECT_EQ(ReadFile("NAMES"), "names");
+  EXPECT_FALSE(fs::exists(dir_ / "OTHER"));
+  EXPECT_EQ(inner_->Close(id), 0);
+}
+
+TEST_F(FaultyDiskTest, PassesThroughWhenNothingIsArmed) {
+  FileId id = 0;
+  ASSERT_EQ(disk_->Open("A:NAMES", OpenMode::kRandom, &id), 0);
+  EXPECT_EQ(disk_->WriteAt(id, 0, Bytes("names")), 0);
+  EXPECT_EQ(disk_->Sync(id), 0);
+  EXPECT_EQ(disk_->Close(id), 0);
+  EXPECT_EQ(disk_->Rename("A:names", "A:Other"), 0);
+  std::vector<DirEntry> entries;
+  ASSERT_EQ(disk_->List('a', &entries), 0);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "Other");
+  EXPECT_EQ(entries[0].size, 5u);
+  EXPECT_EQ(disk_->Remove("A:OTHER"), 0);
+  EXPECT_EQ(disk_->Open("B:NAMES", OpenMode::kInput, &id), err::kDiskNotReady);
+}
+
+TEST_F(FaultyDiskTest, ChosenFreeSpace) {
+  uint64_t free_bytes = 0, total_bytes = 0;
+  disk_->SetFreeSpace('b', 511);
+  // The chosen figure stands even for a drive the host has not mapped.
+  EXPECT_EQ(disk_->FreeSpace('B', &free_bytes, &total_bytes), 0);
+  EXPECT_EQ(free_bytes, 511u);
+  EXPECT_EQ(total_bytes, 511u + (1u << 20));
+
+  uint64_t host_free = 0, host_total = 0;
+  ASSERT_EQ(inner_->FreeSpace('A', &host_free, &host_total), 0);
+  ASSERT_EQ(disk_->FreeSpace('a', &free_bytes, &total_bytes), 0);
+  EXPECT_EQ(total_bytes, host_total);
+
+  disk_->SetFreeSpace('A', UINT64_MAX);
+  ASSERT_EQ(disk_->FreeSpace('A', &free_bytes, &total_bytes), 0);
+  EXPECT_EQ(free_bytes, UINT64_MAX);
+  EXPECT_EQ(total_bytes, UINT64_MAX);
+
+  // An injected failure comes before the chosen figure.
+  disk_->FailNth(FaultyDisk::Op::kFreeSpace, 1, err::kDiskNotReady);
+  EXPECT_EQ(disk_->FreeSpace('B', &free_bytes, &total_bytes), err::kDiskNotReady);
+}
+
+TEST_F(FaultyDiskTest, CrashStopsBeforeTheWriteAfterTheLastGoodOne) {
+  FileId id = 0;
+  ASSERT_EQ(disk_->Open("A:NAMES", OpenMode::kRandom, &id), 0);
+  disk_->CrashAfterWrites(2);
+  // Failed writes, injected or not, are not among the writes that get through.
+  disk_->FailNth(FaultyDisk::Op::kWrite, 1, err::kDiskFull);
+  EXPECT_EQ(disk_->WriteAt(id, 0, Bytes("x")), err::kDiskFull);
+  FileId input = 0;
+  ASSERT_EQ(disk_->Open("A:NAMES", OpenMode::kInput, &input), 0);
+  EXPECT_EQ(disk_->WriteAt(input, 0, Bytes("x")), err::kBadFileMode);
+  EXPECT_EQ(disk_->Close(input), 0);
+  EXPECT_EQ(disk_->WriteAt(id, 0, Bytes("aa")), 0);
+  EXPECT_EQ(disk_->WriteAt(id, 2, Bytes("bb")), 0);
+  EXPECT_THROW(disk_->WriteAt(id, 4, Bytes("cc")), SimulatedCrash);
+  EXPECT_EQ(ReadFile("NAMES"), "aabb");
+  // Stopped for good, and seen by the program as a headless stop.
+  EXPECT_THROW(disk_->WriteAt(id, 4, Bytes("dd")), HeadlessStop);
+  EXPECT_EQ(ReadFile("NAMES"), "aabb");
+  // Everything else still works, so a test can look at what is left.
+  EXPECT_EQ(disk_->Close(id), 0);
+}
+
+TEST_F(FaultyDiskTest, CrashAfterNoWrites) {
+  FileId id = 0;
+  ASSERT_EQ(disk_->Open("A:NAMES", OpenMode::kOutput, &id), 0);
+  disk_->CrashAfterWrites(0);
+  EXPECT_THROW(disk_->WriteAt(id, 0, Bytes("x")), SimulatedCrash);
+  EXPECT_EQ(ReadFile("NAMES"), "");
+  EXPECT_EQ(disk_->Close(id), 0);
+}
+
+}  // namespace
+}  // namespace orvanel::pc

@@ -1,0 +1,448 @@
+#include "pc/host_disk.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/error_numbers.h"
+
+namespace orvanel::pc {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+// Each test gets a fresh directory; drive A: is its "drive" subdirectory, so
+// a name that escaped the drive would land visibly in the directory above.
+class HostDiskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/orvanel-host-disk-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    drive_ = root_ / "drive";
+    fs::create_directory(drive_);
+    disk_ = std::make_unique<HostDisk>(drive_.string());
+  }
+  void TearDown() override {
+    disk_.reset();
+    fs::remove_all(root_);
+  }
+
+  static void WriteFile(const fs::path& path, std::string_view text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  static std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::vector<std::string> NamesIn(const fs::path& dir) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // The whole content of a file, read through the disk.
+  std::string ReadAll(std::string_view name) {
+    FileId id = 0;
+    EXPECT_EQ(disk_->Open(name, OpenMode::kInput, &id), 0) << name;
+    std::vector<uint8_t> buffer(4096);
+    size_t got = 0;
+    EXPECT_EQ(disk_->ReadAt(id, 0, buffer, &got), 0);
+    EXPECT_EQ(disk_->Close(id), 0);
+    return {buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got)};
+  }
+  void WriteAll(std::string_view name, OpenMode mode, std::string_view text) {
+    FileId id = 0;
+    ASSERT_EQ(disk_->Open(name, mode, &id), 0) << name;
+    EXPECT_EQ(disk_->WriteAt(id, 0, Bytes(text)), 0);
+    EXPECT_EQ(disk_->Close(id), 0);
+  }
+
+  fs::path root_;
+  fs::path drive_;
+  std::unique_ptr<HostDisk> disk_;
+};
+
+TEST_F(HostDiskTest, ExistingNamesAnswerWithoutRegardToCase) {
+  WriteFile(drive_ / "names.csv", "SMITH,JOHN");
+  fs::create_directory(drive_ / "Sub");
+  WriteFile(drive_ / "Sub" / "File.txt", "inside");
+
+  EXPECT_EQ(ReadAll("A:NAMES.CSV"), "SMITH,JOHN");
+  EXPECT_EQ(ReadAll("a:Names.Csv"), "SMITH,JOHN");
+  EXPECT_EQ(ReadAll("NAMES.CSV"), "SMITH,JOHN");
+  EXPECT_EQ(ReadAll("A:SUB\\FILE.TXT"), "inside");
+  EXPECT_EQ(ReadAll("A:sub/file.txt"), "inside");
+  EXPECT_EQ(ReadAll("A:sub/./../SUB/File.txt"), "inside");
+}
+
+TEST_F(HostDiskTest, ExactSpellingWinsOverAnotherCase) {
+  WriteFile(drive_ / "NAMES", "upper");
+  WriteFile(drive_ / "names", "lower");
+  EXPECT_EQ(ReadAll("A:names"), "lower");
+  EXPECT_EQ(ReadAll("A:NAMES"), "upper");
+  // No exact match: the first in byte order, every time.
+  EXPECT_EQ(ReadAll("A:Names"), "upper");
+}
+
+TEST_F(HostDiskTest, NewFilesKeepTheTypedNameInTheExistingDirectory) {
+  fs::create_directory(drive_ / "Sub");
+  WriteAll("A:NewFile.Txt", OpenMode::kOutput, "one");
+  WriteAll("A:SUB\\Letter.TXT", OpenMode::kRandom, "two");
+
+  EXPECT_EQ(NamesIn(drive_), (std::vector<std::string>{"NewFile.Txt", "Sub"}));
+  EXPECT_EQ(ReadFile(drive_ / "Sub" / "Letter.TXT"), "two");
+}
+
+TEST_F(HostDiskTest, OutputToAnExistingNameInAnotherCaseEmptiesThatFile) {
+  WriteFile(drive_ / "names.csv", "old contents");
+  WriteAll("A:NAMES.CSV", OpenMode::kOutput, "new");
+  EXPECT_EQ(NamesIn(drive_), std::vector<std::string>{"names.csv"});
+  EXPECT_EQ(ReadFile(drive_ / "names.csv"), "new");
+}
+
+TEST_F(HostDiskTest, RefusedNamesCreateNothing) {
+  fs::create_directory(drive_ / "sub");
+  WriteFile(drive_ / "plain", "x");
+  struct Case {
+    const char* name;
+    int error;
+  };
+  const Case cases[] = {
+      {"", err::kBadFileName},
+      {"A:", err::kBadFileName},
+      {"A:sub/", err::kBadFileName},
+      {"A:sub/..", err::kBadFileName},
+      {"I:NAMES", err::kBadFileName},
+      {"z:NAMES", err::kBadFileName},
+      {"A:B:NAMES", err::kBadFileName},
+      {"A:../escaped", err::kPathNotFound},
+      {"A:sub/../../escaped", err::kPathNotFound},
+      {"..\\escaped", err::kPathNotFound},
+      {"/etc/passwd", err::kPathNotFound},
+      {"A:\\escaped", err::kPathNotFound},
+      {"A:nosuch/x", err::kPathNotFound},
+      {"A:plain/x", err::kPathNotFound},
+      {"A:sub", err::kPathAccess},
+      {"B:NAMES", err::kDiskNotReady},
+  };
+  for (OpenMode mode : {OpenMode::kInput, OpenMode::kOutput, OpenMode::kAppend, OpenMode::kRandom}) {
+    for (const Case& c : cases) {
+      FileId id = -1;
+      EXPECT_EQ(disk_->Open(c.name, mode, &id), c.error) << c.name << " mode " << static_cast<int>(mode);
+      EXPECT_EQ(id, -1) << c.name;
+    }
+  }
+  EXPECT_EQ(NamesIn(root_), std::vector<std::string>{"drive"});
+  EXPECT_EQ(NamesIn(drive_), (std::vector<std::string>{"plain", "sub"}));
+  EXPECT_EQ(NamesIn(drive_ / "sub"), std::vector<std::string>{});
+}
+
+TEST_F(HostDiskTest, InputOfAMissingFileIsNotFoundAndCreatesNothing) {
+  FileId id = -1;
+  EXPECT_EQ(disk_->Open("A:MISSING", OpenMode::kInput, &id), err::kFileNotFound);
+  EXPECT_FALSE(fs::exists(drive_ / "MISSING"));
+}
+
+TEST_F(HostDiskTest, AFifoIsRefusedWithoutWaitingForAWriter) {
+  ASSERT_EQ(::mkfifo((drive_ / "pipe").c_str(), 0644), 0);
+  FileId id = -1;
+  EXPECT_EQ(disk_->Open("A:PIPE", OpenMode::kInput, &id), err::kPathAccess);
+  EXPECT_NE(disk_->Open("A:PIPE", OpenMode::kOutput, &id), 0);
+}
+
+TEST_F(HostDiskTest, DriveMap) {
+  fs::create_directory(root_ / "second");
+  WriteFile(root_ / "second" / "names", "on b");
+  WriteFile(root_ / "afile", "");
+
+  FileId id = -1;
+  EXPECT_EQ(disk_->Open("B:NAMES", OpenMode::kInput, &id), err::kDiskNotReady);
+  ASSERT_TRUE(disk_->MapDrive('b', (root_ / "second").string()));
+  EXPECT_EQ(ReadAll("B:NAMES"), "on b");
+  EXPECT_EQ(ReadAll("b:names"), "on b");
+
+  ASSERT_TRUE(disk_->MapDrive('H', (root_ / "missing").string()));
+  EXPECT_EQ(disk_->Open("H:NAMES", OpenMode::kOutput, &id), err::kDiskNotReady);
+  EXPECT_FALSE(fs::exists(root_ / "missing"));
+  ASSERT_TRUE(disk_->MapDrive('C', (root_ / "afile").string()));
+  EXPECT_EQ(disk_->Open("C:NAMES", OpenMode::kOutput, &id), err::kDiskNotReady);
+
+  EXPECT_FALSE(disk_->MapDrive('I', root_.string()));
+  EXPECT_FALSE(disk_->MapDrive(':', root_.string()));
+
+  // A: may be moved away from the current directory; plain names stay there.
+  ASSERT_TRUE(disk_->MapDrive('A', (root_ / "second").string()));
+  WriteFile(drive_ / "names", "current");
+  EXPECT_EQ(ReadAll("A:NAMES"), "on b");
+  EXPECT_EQ(ReadAll("NAMES"), "current");
+}
+
+TEST_F(HostDiskTest, ACurrentDirectoryThatIsGoneIsNotReady) {
+  HostDisk disk((root_ / "gone").string());
+  FileId id = -1;
+  EXPECT_EQ(disk.Open("KIV.DEF", OpenMode::kOutput, &id), err::kDiskNotReady);
+  EXPECT_EQ(disk.Open("A:KIV.DEF", OpenMode::kOutput, &id), err::kDiskNotReady);
+}
+
+TEST_F(HostDiskTest, RandomAccess) {
+  FileId id = 0;
+  ASSERT_EQ(disk_->Open("A:RECORDS", OpenMode::kRandom, &id), 0);
+  std::vector<uint8_t> first(256, 'a');
+  std::vector<uint8_t> third(256, 'c');
+  EXPECT_EQ(disk_->WriteAt(id, 0, first), 0);
+  EXPECT_EQ(disk_->WriteAt(id, 512, third), 0);  // past the end: leaves a hole
+  uint64_t length = 0;
+  EXPECT_EQ(disk_->Length(id, &length), 0);
+  EXPECT_EQ(length, 768u);
+
+  std::vector<uint8_t> buffer(256);
+  size_t got = 0;
+  EXPECT_EQ(disk_->ReadAt(id, 256, buffer, &got), 0);
+  EXPECT_EQ(got, 256u);
+  EXPECT_EQ(buffer, std::vector<uint8_t>(256, 0));
+  EXPECT_EQ(disk_->ReadAt(id, 700, buffer, &got), 0);
+  EXPECT_EQ(got, 68u);
+  EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 68), std::vector<uint8_t>(68, 'c'));
+  EXPECT_EQ(disk_->ReadAt(id, 768, buffer, &got), 0);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(disk_->ReadAt(id, 5000, buffer, &got), 0);
+  EXPECT_EQ(got, 0u);
+
+  // Overwriting in place keeps the rest.
+  EXPECT_EQ(disk_->WriteAt(id, 1, Bytes("XY")), 0);
+  EXPECT_EQ(disk_->Sync(id), 0);
+  EXPECT_EQ(disk_->Close(id), 0);
+  std::string on_disk = ReadFile(drive_ / "RECORDS");
+  ASSERT_EQ(on_disk.size(), 768u);
+  EXPECT_EQ(on_disk.substr(0, 4), "aXYa");
+
+  // Random mode opens an existing file without emptying it.
+  ASSERT_EQ(disk_->Open("A:records", OpenMode::kRandom, &id), 0);
+  EXPECT_EQ(disk_->Length(id, &length), 0);
+  EXPECT_EQ(length, 768u);
+  EXPECT_EQ(disk_->Close(id), 0);
+}
+
+TEST_F(HostDiskTest, EveryWriteReachesTheFileAtOnce) {
+  FileId id = 0;
+  ASSERT_EQ(disk_->Open("A:NAMES", OpenMode::kRandom, &id), 0);
+  EXPECT_EQ(disk_->WriteAt(id, 0, Bytes("first")), 0);
+  EXPECT_EQ(ReadFile(drive_ / "NAMES"), "first");
+  EXPECT_EQ(disk_->Close(id), 0);
+}
+
+TEST_F(HostDiskTest, AppendWritesAtTheEndWhateverTheOffset) {
+  WriteAll("A:LOG", OpenMode::kOutput, "abc");
+  FileId id = 0;
+  ASSERT_EQ(disk_->Open("A:log", OpenMode::kAppend, &id), 0);
+  EXPECT_EQ(disk_->WriteAt(id, 0, Bytes("de")), 0);
+  EXPECT_EQ(disk_->WriteAt(id, 1, Bytes("f")), 0);
+  EXPECT_EQ(disk_->Close(id), 0);
+  EXPECT_EQ(ReadFile(drive_ / "LOG"), "abcdef");
+
+  WriteAll("A:NEWLOG", OpenMode::kAppend, "created");
+  EXPECT_EQ(ReadFile(drive_ / "NEWLOG"), "created");
+}
+
+TEST_F(HostDiskTest, OutputEmptiesAnExistingFile) {
+  WriteFile(drive_ / "OUT", "a long old content");
+  WriteAll("A:OUT", OpenMode::kOutput, "new");
+  EXPECT_EQ(ReadFile(drive_ / "OUT"), "new");
+}
+
+TEST_F(HostDiskTest, WrongModeAndUnknownFile) {
+  WriteFile(drive_ / "IN", "data");
+  FileId input = 0, output = 0, append = 0;
+  ASSERT_EQ(disk_->Open("A:IN", OpenMode::kInput, &input), 0);
+  ASSERT_EQ(disk_->Open("A:OUT", OpenMode::kOutput, &output), 0);
+  ASSERT_EQ(disk_->Open("A:APP", OpenMode::kAppend, &append), 0);
+  EXPECT_NE(input, output);
+  std::vector<uint8_t> buffer(4);
+  size_t got = 99;
+  EXPECT_EQ(disk_->WriteAt(input, 0, Bytes("x")), err::kBadFileMode);
+  EXPECT_EQ(disk_->ReadAt(output, 0, buffer, &got), err::kBadFileMode);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(disk_->ReadAt(append, 0, buffer, &got), err::kBadFileMode);
+  EXPECT_EQ(ReadFile(drive_ / "IN"), "data");
+
+  const FileId unknown = 9999;
+  uint64_t length = 0;
+  EXPECT_EQ(disk_->ReadAt(unknown, 0, buffer, &got), err::kBadFileNumber);
+  EXPECT_EQ(disk_->WriteAt(unknown, 0, Bytes("x")), err::kBadFileNumber);
+  EXPECT_EQ(disk_->Length(unknown, &length), err::kBadFileNumber);
+  EXPECT_EQ(disk_->Sync(unknown), err::kBadFileNumber);
+  EXPECT_EQ(disk_->Close(unknown), err::kBadFileNumber);
+
+  EXPECT_EQ(disk_->Close(input), 0);
+  EXPECT_EQ(disk_->Close(input), err::kBadFileNumber);
+  EXPECT_EQ(disk_->ReadAt(input, 0, buffer, &got), err::kBadFileNumber);
+  EXPECT_EQ(disk_->Close(output), 0);
+  EXPECT_EQ(disk_->Close(append), 0);
+}
+
+// A file size limit makes the host accept only part of a write and then
+// refuse the rest, as a disk filling up does.
+TEST_F(HostDiskTest, AWriteThatFailsPartWayLeavesTheOldLength) {
+  WriteAll("A:NAMES", OpenMode::kOutput, std::string(1000, 'n'));
+  rlimit old_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old_limit;
+  small.rlim_cur = 1100;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+
+  FileId id = 0;
+  int append_error = -1, random_error = -1;
+  if (disk_->Open("A:NAMES", OpenMode::kAppend, &id) == 0) {
+    append_error = disk_->WriteAt(id, 0, std::vector<uint8_t>(256, 'x'));
+    disk_->Close(id);
+  }
+  if (disk_->Open("A:NAMES", OpenMode::kRandom, &id) == 0) {
+    random_error = disk_->WriteAt(id, 900, std::vector<uint8_t>(256, 'y'));
+    disk_->Close(id);
+  }
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+
+  EXPECT_EQ(append_error, err::kDeviceIo);  // EFBIG
+  EXPECT_EQ(random_error, err::kDeviceIo);
+  std::string on_disk = ReadFile(drive_ / "NAMES");
+  EXPECT_EQ(on_disk.size(), 1000u);
+  EXPECT_EQ(on_disk.substr(0, 900), std::string(900, 'n'));
+}
+
+TEST(HostDiskErrno, MapsOntoTheProgramsNumbers) {
+  struct Case {
+    int errno_value;
+    int error;
+  };
+  const Case cases[] = {
+      {ENOENT, 53}, {EEXIST, 58},       {ENOSPC, 61}, {EDQUOT, 61}, {EACCES, 70}, {EPERM, 70},
+      {EROFS, 70},  {EIO, 72},          {EINVAL, 64}, {ENOTDIR, 76}, {EISDIR, 75}, {EMFILE, 67},
+      {ENFILE, 67}, {ENAMETOOLONG, 64}, {EXDEV, 57},  {EBADF, 57},  {EFBIG, 57},  {0, 57},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HostDisk::ErrorFromErrno(c.errno_value), c.error) << "errno " << c.errno_value;
+  }
+}
+
+TEST_F(HostDiskTest, AnOverlongNameIsABadFileName) {
+  FileId id = -1;
+  EXPECT_EQ(disk_->Open("A:" + std::string(300, 'N'), OpenMode::kOutput, &id), err::kBadFileName);
+}
+
+// Free bytes as df counts them, or -1 when df cannot be run.
+long long DfAvailable(const fs::path& dir) {
+  std::string command = "df -B1 --output=avail '" + dir.string() + "' 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char header[64] = {};
+  long long available = -1;
+  if (std::fgets(header, sizeof header, pipe) == nullptr || std::fscanf(pipe, "%lld", &available) != 1) {
+    available = -1;
+  }
+  ::pclose(pipe);
+  return available;
+}
+
+TEST_F(HostDiskTest, FreeSpaceAgreesWithTheHost) {
+  struct statvfs before{}, after{};
+  uint64_t free_bytes = 0, total_bytes = 0;
+  ASSERT_EQ(::statvfs(drive_.c_str(), &before), 0);
+  ASSERT_EQ(disk_->FreeSpace('a', &free_bytes, &total_bytes), 0);
+  long long df = DfAvailable(drive_);
+  ASSERT_EQ(::statvfs(drive_.c_str(), &after), 0);
+
+  // Others may write to the same file system meanwhile: allow what changed
+  // between the two looks, and one block.
+  uint64_t block = before.f_frsize;
+  uint64_t low = std::min(before.f_bavail, after.f_bavail) * block;
+  uint64_t high = std::max(before.f_bavail, after.f_bavail) * block;
+  EXPECT_GE(free_bytes, low);
+  EXPECT_LE(free_bytes, high);
+  EXPECT_EQ(total_bytes, uint64_t{before.f_blocks} * block);
+  if (df >= 0) {
+    EXPECT_GE(static_cast<uint64_t>(df) + block, low);
+    EXPECT_LE(static_cast<uint64_t>(df), high + block);
+  }
+
+  EXPECT_EQ(disk_->FreeSpace('B', &free_bytes, &total_bytes), err::kDiskNotReady);
+  EXPECT_EQ(disk_->FreeSpace('Z', &free_bytes, &total_bytes), err::kDiskNotReady);
+  ASSERT_TRUE(disk_->MapDrive('B', (root_ / "missing").string()));
+  EXPECT_EQ(disk_->FreeSpace('b', &free_bytes, &total_bytes), err::kDiskNotReady);
+}
+
+TEST_F(HostDiskTest, Rename) {
+  WriteFile(drive_ / "names.csv", "names");
+  WriteFile(drive_ / "other.txt", "other");
+  fs::create_directory(root_ / "second");
+  ASSERT_TRUE(disk_->MapDrive('B', (root_ / "second").string()));
+
+  EXPECT_EQ(disk_->Rename("A:MISSING", "A:NEW"), err::kFileNotFound);
+  EXPECT_EQ(disk_->Rename("A:NAMES.CSV", "A:other.txt"), err::kFileExists);
+  EXPECT_EQ(disk_->Rename("A:NAMES.CSV", "A:OTHER.TXT"), err::kFileExists);
+  EXPECT_EQ(disk_->Rename("A:names.csv", "A:NAMES.CSV"), err::kFileExists);
+  EXPECT_EQ(disk_->Rename("A:NAMES.CSV", "B:NAMES.CSV"), err::kBadFileName);
+  EXPECT_EQ(disk_->Rename("A:NAMES.CSV", "A:../x"), err::kPathNotFound);
+  EXPECT_EQ(disk_->Rename("A:NAMES.CSV", "C:x"), err::kDiskNotReady);
+  EXPECT_EQ(NamesIn(drive_), (std::vector<std::string>{"names.csv", "other.txt"}));
+  EXPECT_EQ(ReadFile(drive_ / "other.txt"), "other");
+  EXPECT_TRUE(fs::is_empty(root_ / "second"));
+
+  EXPECT_EQ(disk_->Rename("A:NAMES.CSV", "A:Kept.Csv"), 0);
+  EXPECT_EQ(NamesIn(drive_), (std::vector<std::string>{"Kept.Csv", "other.txt"}));
+  EXPECT_EQ(ReadFile(drive_ / "Kept.Csv"), "names");
+  // A name without a drive is in the current directory, which is A: here.
+  EXPECT_EQ(disk_->Rename("kept.csv", "A:again.csv"), 0);
+  EXPECT_TRUE(fs::exists(drive_ / "again.csv"));
+}
+
+TEST_F(HostDiskTest, Remove) {
+  WriteFile(drive_ / "names.csv", "names");
+  fs::create_directory(drive_ / "sub");
+  EXPECT_EQ(disk_->Remove("A:MISSING"), err::kFileNotFound);
+  EXPECT_EQ(disk_->Remove("A:SUB"), err::kPathAccess);
+  EXPECT_EQ(disk_->Remove("A:../drive/names.csv"), err::kPathNotFound);
+  EXPECT_EQ(disk_->Remove("B:NAMES.CSV"), err::kDiskNotReady);
+  EXPECT_TRUE(fs::exists(drive_ / "names.csv"));
+  EXPECT_EQ(disk_->Remove("A:NAMES.CSV"), 0);
+  EXPECT_EQ(NamesIn(drive_), std::vector<std::string>{"sub"});
+}
+
+TEST_F(HostDiskTest, ListShowsFilesSortedByName) {
+  WriteFile(drive_ / "b.txt", "12");
+  WriteFile(drive_ / "A.TXT", "1");
+  WriteFile(drive_ / "c", "");
+  fs::create_directory(drive_ / "adir");
+  fs::create_symlink(drive_ / "b.txt", drive_ / "link");
+  fs::create_symlink(drive_ / "nowhere", drive_ / "dangling");
+
+  std::vector<DirEntry> entries;
+  ASSERT_EQ(disk_->List('a', &entries), 0);
+  std::vector<std::pair<std::string, uint64_t>> seen;
+  for (const DirEntry& entry : entries) seen.emplace_back(entry.name, entry.size);
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, uint64_t>>{{"A.TXT", 1}, {"b.txt", 2}, {"c", 0}, {"link", 2}}));
+
+  EXPECT_EQ(disk_->List('B', &entries), err::kDiskNotReady);
+  EXPECT_EQ(entries.size(), 4u);
+}
+
+}  // namespace
+}  // namespace orvanel::pc

@@ -78,7 +78,10 @@ INSTANTIATE_TEST_SUITE_P(FreeMemory, CapacityTest,
                                            CapacityCase{3606.5, 200},    // 200.5 rounds to even
                                            CapacityCase{3619.5, 202},    // 201.5 rounds to even
                                            CapacityCase{60000, 4538},    // the cap
-                                           CapacityCase{4.0e9, 4538}));
+                                           CapacityCase{4.0e9, 4538}),
+                         [](const ::testing::TestParamInfo<CapacityCase>& param_info) {
+                           return "Bytes" + std::to_string(static_cast<long long>(param_info.param.free_bytes * 10));
+                         });
 
 TEST_F(MenuTest, LowerCaseLettersSelectAndEscOrPLeaveTheAdvancedMenu) {
   Run(Start() + Keys("a") + Then([&] {

@@ -1,0 +1,119 @@
+// ORVANEL on a Linux terminal: reads the options, sets up the terminal
+// machine and runs the program on it.
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "pc/terminal/terminal_machine.h"
+#include "shell/program.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: orvanel [--help] [--version] [--drive X=DIR]...";
+
+constexpr const char* kHelp =
+    "ORVANEL 2.11, names and addresses: mailing labels and form letters.\n"
+    "\n"
+    "usage: orvanel [--help] [--version] [--drive X=DIR]...\n"
+    "\n"
+    "Options:\n"
+    "  --drive X=DIR  let drive letter X (A to H) stand for the directory DIR;\n"
+    "                 may be given for several drives. Drive A: is the current\n"
+    "                 directory unless mapped; unmapped drives B: to H: are\n"
+    "                 not ready, like empty floppy drives.\n"
+    "  --help         show this text and end\n"
+    "  --version      show the version and end\n"
+    "\n"
+    "The program needs a terminal of at least 80 x 25. Keys: the letters of the\n"
+    "menus, Enter, Esc (back), F1 to F10, the cursor keys, Home, End, PgUp,\n"
+    "PgDn, Ins and Del, Backspace and Tab. Printed output is appended to the\n"
+    "file PRINTER.TXT in the current directory. The settings are kept in\n"
+    "KIV.DEF in the current directory.\n";
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  std::vector<std::pair<char, std::string>> drives;
+};
+
+// Reads "X=DIR" with X a drive letter A-H in either case and DIR not empty.
+bool ParseDrive(std::string_view text, Options* options) {
+  if (text.size() < 3 || text[1] != '=') return false;
+  char letter = text[0];
+  if (letter >= 'a' && letter <= 'h') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'H') return false;
+  options->drives.emplace_back(letter, std::string(text.substr(2)));
+  return true;
+}
+
+// Returns "" or what is wrong with the command line.
+std::string ParseOptions(int argc, char** argv, Options* options) {
+  for (int at = 1; at < argc; ++at) {
+    std::string_view arg = argv[at];
+    if (arg == "--help") {
+      options->help = true;
+    } else if (arg == "--version") {
+      options->version = true;
+    } else if (arg == "--drive") {
+      if (at + 1 >= argc) return "--drive needs X=DIR";
+      std::string_view value = argv[++at];
+      if (!ParseDrive(value, options)) return "bad drive mapping '" + std::string(value) + "'";
+    } else if (arg.starts_with("--drive=")) {
+      std::string_view value = arg.substr(8);
+      if (!ParseDrive(value, options)) return "bad drive mapping '" + std::string(value) + "'";
+    } else if (arg.starts_with("-")) {
+      return "unknown option '" + std::string(arg) + "'";
+    } else {
+      return "unexpected argument '" + std::string(arg) + "'";
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string wrong = ParseOptions(argc, argv, &options);
+  if (!wrong.empty()) {
+    std::fprintf(stderr, "orvanel: %s; %s\n", wrong.c_str(), kUsage);
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::puts("ORVANEL 2.11");
+    return 0;
+  }
+
+  std::string problem;
+  std::unique_ptr<orvanel::pc::TerminalMachine> terminal = orvanel::pc::TerminalMachine::Start(&problem);
+  if (!terminal) {
+    std::fprintf(stderr, "orvanel: %s\n", problem.c_str());
+    return 1;
+  }
+  for (const auto& [letter, dir] : options.drives) terminal->disk().MapDrive(letter, dir);
+
+  int status = 1;
+  std::string failure;
+  try {
+    orvanel::Program program(terminal->machine());
+    status = program.Run();
+  } catch (const std::exception& error) {
+    failure = error.what();
+  } catch (...) {
+    failure = "unknown failure";
+  }
+  terminal->Restore();
+  if (status != 0) terminal->DumpScreen(stdout);
+  if (!failure.empty()) std::fprintf(stderr, "orvanel: stopped by an internal error: %s\n", failure.c_str());
+  return status;
+}

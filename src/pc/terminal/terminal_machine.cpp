@@ -1,0 +1,49 @@
+#include "pc/terminal/terminal_machine.h"
+
+#include "pc/cp437.h"
+
+namespace orvanel::pc {
+
+TerminalMachine::TerminalMachine()
+    : session_(video_),
+      keyboard_(session_),
+      speaker_(session_),
+      clock_(session_),
+      printer_("PRINTER.TXT"),
+      disk_("."),
+      machine_{video_, keyboard_, speaker_, clock_, printer_, disk_, memory_} {}
+
+TerminalMachine::~TerminalMachine() { Restore(); }
+
+std::unique_ptr<TerminalMachine> TerminalMachine::Start(std::string* problem) {
+  std::unique_ptr<TerminalMachine> terminal(new TerminalMachine());
+  *problem = terminal->session_.Start();
+  if (!problem->empty()) return nullptr;
+  terminal->video_.SetMonochrome(!terminal->session_.Colour());
+  terminal->speaker_.Start();
+  return terminal;
+}
+
+void TerminalMachine::Restore() { session_.Restore(); }
+
+std::string TerminalMachine::ScreenText() const {
+  std::string text;
+  size_t kept = 0;  // length of text up to its last non-empty line
+  for (const auto& row : video_.PageText()) {
+    size_t length = row.size();
+    while (length > 0 && (row[length - 1] == ' ' || row[length - 1] == 0)) --length;
+    text += Cp437ToUtf8(std::string_view(reinterpret_cast<const char*>(row.data()), length));
+    text += '\n';
+    if (length > 0) kept = text.size();
+  }
+  text.resize(kept);
+  return text;
+}
+
+void TerminalMachine::DumpScreen(std::FILE* out) const {
+  std::string text = ScreenText();
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fflush(out);
+}
+
+}  // namespace orvanel::pc

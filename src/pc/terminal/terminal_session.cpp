@@ -1,0 +1,405 @@
+#include "pc/terminal/terminal_session.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <term.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string_view>
+
+#include "pc/cp437.h"
+
+namespace orvanel::pc {
+
+namespace {
+
+// What the signal handlers need, kept process-wide because a handler can
+// reach nothing else: the terminal modes from before the session and the
+// bytes that put the screen back. g_restore_pending is set only while the
+// session has the terminal in its own mode.
+volatile sig_atomic_t g_restore_pending = 0;
+struct termios g_saved_in;
+struct termios g_saved_out;
+bool g_have_in = false;
+bool g_have_out = false;
+char g_reset[256];
+size_t g_reset_length = 0;
+TerminalSession* g_session = nullptr;
+
+constexpr int kTerminateSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+// Async-signal-safe: write and tcsetattr only.
+void PutTerminalBack() {
+  if (!g_restore_pending) return;
+  g_restore_pending = 0;
+  if (write(STDOUT_FILENO, g_reset, g_reset_length) < 0) {
+    // Nothing more can be done for a terminal that is gone.
+  }
+  if (g_have_out) tcsetattr(STDOUT_FILENO, TCSANOW, &g_saved_out);
+  if (g_have_in) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_in);
+}
+
+void OnTerminate(int signal_number) {
+  PutTerminalBack();
+  _exit(128 + signal_number);
+}
+
+// Installed with SA_RESETHAND | SA_NODEFER, so the raise takes the default
+// action (a core dump where enabled) at once.
+void OnCrash(int signal_number) {
+  PutTerminalBack();
+  raise(signal_number);
+}
+
+void SetHandlers(bool on) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : kTerminateSignals) {
+    action.sa_handler = on ? OnTerminate : SIG_DFL;
+    action.sa_flags = 0;
+    sigaction(signal_number, &action, nullptr);
+  }
+  for (int signal_number : kCrashSignals) {
+    action.sa_handler = on ? OnCrash : SIG_DFL;
+    action.sa_flags = on ? SA_RESETHAND | SA_NODEFER : 0;
+    sigaction(signal_number, &action, nullptr);
+  }
+}
+
+void RestoreAtExit() {
+  if (g_session != nullptr) g_session->Restore();
+}
+
+// Appends a terminfo string without its padding marks ("$<5>").
+void AppendCapability(const char* name, std::string* out) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
+  for (const char* at = value; *at != '\0'; ++at) {
+    if (at[0] == '$' && at[1] == '<') {
+      const char* end = std::strchr(at, '>');
+      if (end != nullptr) {
+        at = end;
+        continue;
+      }
+    }
+    out->push_back(*at);
+  }
+}
+
+bool HasCapability(const char* name) {
+  const char* value = tigetstr(name);
+  return value != nullptr && value != reinterpret_cast<const char*>(-1) && *value != '\0';
+}
+
+// PC colour numbers 0-7 as curses colours.
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// Line-drawing forms for where the locale cannot show the glyphs: each
+// code page 437 byte with the alternate character set letter that comes
+// closest (double lines become single ones).
+struct AcsForm {
+  uint8_t byte;
+  char letter;
+};
+constexpr AcsForm kAcsForms[] = {
+    {0x04, '`'}, {0x10, '+'}, {0x11, ','}, {0x18, '-'}, {0x19, '.'}, {0x1A, '+'}, {0x1B, ','}, {0x1E, '-'},
+    {0x1F, '.'}, {0x9C, '}'}, {0xB0, 'h'}, {0xB1, 'a'}, {0xB2, 'a'}, {0xB3, 'x'}, {0xB4, 'u'}, {0xB5, 'u'},
+    {0xB6, 'u'}, {0xB7, 'k'}, {0xB8, 'k'}, {0xB9, 'u'}, {0xBA, 'x'}, {0xBB, 'k'}, {0xBC, 'j'}, {0xBD, 'j'},
+    {0xBE, 'j'}, {0xBF, 'k'}, {0xC0, 'm'}, {0xC1, 'v'}, {0xC2, 'w'}, {0xC3, 't'}, {0xC4, 'q'}, {0xC5, 'n'},
+    {0xC6, 't'}, {0xC7, 't'}, {0xC8, 'm'}, {0xC9, 'l'}, {0xCA, 'v'}, {0xCB, 'w'}, {0xCC, 't'}, {0xCD, 'q'},
+    {0xCE, 'n'}, {0xCF, 'v'}, {0xD0, 'v'}, {0xD1, 'w'}, {0xD2, 'w'}, {0xD3, 'm'}, {0xD4, 'm'}, {0xD5, 'l'},
+    {0xD6, 'l'}, {0xD7, 'n'}, {0xD8, 'n'}, {0xD9, 'j'}, {0xDA, 'l'}, {0xDB, '0'}, {0xDC, '0'}, {0xDD, '0'},
+    {0xDE, '0'}, {0xDF, '0'}, {0xE3, '{'}, {0xF1, 'g'}, {0xF2, 'z'}, {0xF3, 'y'}, {0xF8, 'f'}, {0xF9, '~'},
+    {0xFA, '~'}, {0xFE, '0'},
+};
+
+char AcsLetter(uint8_t byte) {
+  for (const AcsForm& form : kAcsForms) {
+    if (form.byte == byte) return form.letter;
+  }
+  return 0;
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession(const Video& video) : video_(video) { shown_.fill(-1); }
+
+TerminalSession::~TerminalSession() { Restore(); }
+
+std::string TerminalSession::Start() {
+  if (g_session != nullptr) return "the terminal is already in use";
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    return "standard input and output must be a terminal";
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') return "TERM is not set, so the terminal type is unknown";
+  // setupterm answers where newterm would print its own message and exit.
+  int problem = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &problem) != OK) {
+    if (problem < 0) return "the terminal description database (terminfo) cannot be found";
+    return "terminal type '" + std::string(term) + "' is not known to terminfo";
+  }
+  bool addressable = tigetflag("hc") <= 0 && HasCapability("cup");
+  del_curterm(cur_term);
+  if (!addressable) return "terminal type '" + std::string(term) + "' cannot place the cursor";
+
+  std::setlocale(LC_ALL, "");
+  // Numbers keep their '.' whatever the user's locale says.
+  std::setlocale(LC_NUMERIC, "C");
+  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+
+  g_have_in = tcgetattr(STDIN_FILENO, &g_saved_in) == 0;
+  g_have_out = tcgetattr(STDOUT_FILENO, &g_saved_out) == 0;
+  // Before newterm: the library installs its own handlers only where none is.
+  SetHandlers(true);
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    SetHandlers(false);
+    return "terminal type '" + std::string(term) + "' cannot be used";
+  }
+  screen_ = screen;
+  raw();
+  nonl();
+  noecho();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  // A lone Esc arrives after this many milliseconds of nothing following it.
+  set_escdelay(25);
+  SetUpColours();
+
+  std::string reset;
+  AppendCapability("sgr0", &reset);
+  AppendCapability("cnorm", &reset);
+  AppendCapability("rmkx", &reset);
+  AppendCapability("rmcup", &reset);
+  if (reset.empty()) reset = "\033[0m\033[?25h\033[?1049l";
+  reset += "\r\n";
+  g_reset_length = std::min(reset.size(), sizeof g_reset);
+  std::memcpy(g_reset, reset.data(), g_reset_length);
+
+  static bool at_exit_registered = false;
+  if (!at_exit_registered) at_exit_registered = std::atexit(RestoreAtExit) == 0;
+  g_session = this;
+  active_ = true;
+  g_restore_pending = 1;
+  shown_.fill(-1);
+  cursor_mode_ = -1;
+  return "";
+}
+
+void TerminalSession::Restore() {
+  if (!active_) return;
+  active_ = false;
+  g_restore_pending = 0;
+  endwin();
+  delscreen(static_cast<SCREEN*>(screen_));
+  screen_ = nullptr;
+  if (g_have_out) tcsetattr(STDOUT_FILENO, TCSANOW, &g_saved_out);
+  if (g_have_in) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_in);
+  SetHandlers(false);
+  g_session = nullptr;
+  std::fflush(stdout);
+}
+
+void TerminalSession::SetUpColours() {
+  scheme_ = Scheme::kMono;
+  if (!has_colors() || start_color() != OK) return;
+  if (COLORS >= 16 && COLOR_PAIRS >= 129) {
+    // With the terminal's own colours as the default, grey on black is sent
+    // as such instead of as "default colours" (which may be dark on light).
+    use_default_colors();
+    for (int back = 0; back < 8; ++back) {
+      for (int fore = 0; fore < 16; ++fore) {
+        init_pair(static_cast<short>(1 + back * 16 + fore),
+                  static_cast<short>(kCursesColour[fore & 7] + (fore & 8)), kCursesColour[back]);
+      }
+    }
+    scheme_ = Scheme::kSixteen;
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+    // Pair 0 cannot be changed, so it is made grey on black, the usual text.
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    for (int back = 0; back < 8; ++back) {
+      for (int fore = 0; fore < 8; ++fore) {
+        int pair = back * 8 + (7 - fore);
+        if (pair != 0) init_pair(static_cast<short>(pair), kCursesColour[fore], kCursesColour[back]);
+      }
+    }
+    scheme_ = Scheme::kEight;
+  }
+}
+
+bool TerminalSession::Fits() const { return LINES >= Video::kRows && COLS >= Video::kColumns; }
+
+void TerminalSession::DrawCell(int row, int column, uint8_t character, uint8_t attr) {
+  // Bit 7 is blinking on a PC; it is not shown.
+  const int fore = attr & 0x0F;
+  const int back = (attr >> 4) & 0x07;
+  attr_t look = A_NORMAL;
+  short pair = 0;
+  switch (scheme_) {
+    case Scheme::kSixteen:
+      pair = static_cast<short>(1 + back * 16 + fore);
+      break;
+    case Scheme::kEight:
+      pair = static_cast<short>(back * 8 + (7 - (fore & 7)));
+      if (fore & 8) look |= A_BOLD;
+      break;
+    case Scheme::kMono: {
+      // As a monochrome adapter shows colour attributes: text in its own
+      // background colour is hidden, dark on light is reverse, blue on
+      // black is underlined.
+      const int low = fore & 7;
+      if (low == back) {
+        character = ' ';
+        if (back != 0) look |= A_REVERSE;
+      } else {
+        if (back != 0 && (low == 0 || back == 7))
+          look |= A_REVERSE;
+        else if (low == 1 && back == 0)
+          look |= A_UNDERLINE;
+        if (fore & 8) look |= A_BOLD;
+      }
+      break;
+    }
+  }
+
+  const char32_t glyph = Cp437Glyph(character);
+  bool wide = utf8_ || glyph < 0x80;
+  if (!wide) {
+    if (char letter = AcsLetter(character)) {
+      mvaddch(row - 1, column - 1, NCURSES_ACS(letter) | look | static_cast<chtype>(COLOR_PAIR(pair)));
+      return;
+    }
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    wide = std::wcrtomb(bytes, static_cast<wchar_t>(glyph), &state) != static_cast<size_t>(-1);
+  }
+  wchar_t text[2] = {wide ? static_cast<wchar_t>(glyph) : L'?', L'\0'};
+  cchar_t cell;
+  setcchar(&cell, text, look, pair, nullptr);
+  // The bottom right cell reports an error (the cursor cannot move past
+  // it) but is drawn all the same.
+  mvadd_wch(row - 1, column - 1, &cell);
+}
+
+void TerminalSession::Draw() {
+  for (int row = 1; row <= Video::kRows; ++row) {
+    for (int column = 1; column <= Video::kColumns; ++column) {
+      const uint8_t character = video_.CharAt(row, column);
+      const uint8_t attr = video_.AttrAt(row, column) & 0x7F;
+      int& shown = shown_[static_cast<size_t>((row - 1) * Video::kColumns + column - 1)];
+      const int cell = character << 8 | attr;
+      if (shown == cell) continue;
+      DrawCell(row, column, character, attr);
+      shown = cell;
+    }
+  }
+  // Start lines well above the end line make the tall insert cursor.
+  int mode = 0;
+  if (video_.CursorVisible()) mode = video_.CursorStartLine() < video_.CursorEndLine() - 2 ? 2 : 1;
+  if (mode != cursor_mode_) {
+    curs_set(mode);
+    cursor_mode_ = mode;
+  }
+  move(video_.CursorRow() - 1, video_.CursorColumn() - 1);
+  refresh();
+  last_paint_ = std::chrono::steady_clock::now();
+}
+
+void TerminalSession::ShowNotice() {
+  erase();
+  attrset(A_NORMAL);
+  mvaddstr(0, 0, "Please enlarge this window to at least 80 x 25");
+  std::string size = "(it is now " + std::to_string(COLS) + " x " + std::to_string(LINES) + ")";
+  mvaddstr(1, 0, size.c_str());
+  curs_set(1);
+  cursor_mode_ = 1;
+  refresh();
+  shown_.fill(-1);
+}
+
+void TerminalSession::Redraw() {
+  while (!Fits()) {
+    ShowNotice();
+    // Keys typed at the notice are not the program's.
+    for (;;) {
+      wint_t code = 0;
+      timeout(-1);
+      int kind = get_wch(&code);
+      if (kind == KEY_CODE_YES && code == KEY_RESIZE) break;
+      if (kind == ERR) CheckHangUp();
+    }
+  }
+  clear();
+  shown_.fill(-1);
+  Draw();
+}
+
+void TerminalSession::Paint() {
+  if (!active_) return;
+  if (Fits())
+    Draw();
+  else
+    Redraw();
+}
+
+void TerminalSession::PaintIfDue() {
+  if (std::chrono::steady_clock::now() - last_paint_ >= kFrame) Paint();
+}
+
+void TerminalSession::CheckHangUp() {
+  struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+  int ready = poll(&input, 1, 0);
+  if (ready < 0 && errno == EINTR) return;
+  if (ready < 0 || (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    // The terminal has gone away, as on a hang-up.
+    Restore();
+    std::exit(128 + SIGHUP);
+  }
+  // Whatever failed, do not spin on it.
+  struct timespec pause = {0, 10'000'000};
+  nanosleep(&pause, nullptr);
+}
+
+std::optional<TerminalInput> TerminalSession::Read(int timeout_ms) {
+  if (!active_) return std::nullopt;
+  for (;;) {
+    wint_t code = 0;
+    timeout(timeout_ms < 0 ? -1 : timeout_ms);
+    int kind = get_wch(&code);
+    if (kind == ERR) {
+      if (timeout_ms >= 0) return std::nullopt;
+      CheckHangUp();
+      continue;
+    }
+    if (kind == KEY_CODE_YES && code == KEY_RESIZE) {
+      Redraw();
+      continue;
+    }
+    return TerminalInput{kind == KEY_CODE_YES, static_cast<uint32_t>(code)};
+  }
+}
+
+void TerminalSession::DiscardInput() {
+  if (active_) flushinp();
+}
+
+void TerminalSession::Bell() {
+  if (active_) beep();
+}
+
+}  // namespace orvanel::pc

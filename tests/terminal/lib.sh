@@ -1,0 +1,92 @@
+# Helpers for the real-terminal tests: the program in a pane of its own
+# private tmux server, 80 x 25, UTF-8, read back with capture-pane.
+#
+# Source it, then call start_pane "COMMAND"; everything else works on that
+# pane. Every check polls the screen until it holds or a deadline passes,
+# so no test relies on fixed sleeps.
+
+export LC_ALL=C.UTF-8 # bash substrings count characters, not bytes
+SOCKET="orvanel-test-$$"
+WORK_DIR=$(mktemp -d)
+DEADLINE_SECONDS=${DEADLINE_SECONDS:-10}
+
+tm() { tmux -L "$SOCKET" "$@"; }
+
+cleanup() {
+  tm kill-server 2>/dev/null
+  rm -rf "$WORK_DIR"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- the pane (with its history):"
+  tm capture-pane -p -t T -S - 2>/dev/null
+  exit 1
+}
+
+# Runs COMMAND in a fresh pane (80 x 25 unless COLUMNS ROWS are given) whose
+# current directory is WORK_DIR. The pane stays when the command ends, so
+# that its last words can be read.
+start_pane() {
+  tm -f /dev/null start-server \; set -g default-terminal tmux-256color \; \
+    set -g remain-on-exit on \; \
+    new-session -d -s T -x "${2:-80}" -y "${3:-25}" -c "$WORK_DIR" \
+    -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 "$1" ||
+    fail "tmux did not start"
+}
+
+screen() { tm capture-pane -p -t T; }
+history() { tm capture-pane -p -t T -S -; }
+
+# The text of LENGTH cells at ROW, COLUMN (from 1). The capture drops
+# trailing blanks; they are put back.
+text_at() {
+  local line
+  line=$(screen | sed -n "${1}p")
+  while ((${#line} < 80)); do line+=" "; done
+  printf '%s' "${line:$(($2 - 1)):$3}"
+}
+
+# Waits until TEXT stands at ROW, COLUMN.
+wait_at() {
+  local row=$1 column=$2 text=$3 end=$((SECONDS + DEADLINE_SECONDS))
+  while [[ "$(text_at "$row" "$column" "${#text}")" != "$text" ]]; do
+    ((SECONDS < end)) || fail "expected \"$text\" at row $row, column $column"
+    sleep 0.05
+  done
+}
+
+# Waits until the pane's history matches the extended regular expression.
+wait_history() {
+  local pattern=$1 end=$((SECONDS + DEADLINE_SECONDS))
+  until history | grep -Eq -- "$pattern"; do
+    ((SECONDS < end)) || fail "expected a line matching /$pattern/"
+    sleep 0.05
+  done
+}
+
+# The colour codes (SGR numbers, in order) sent before TEXT on ROW; the
+# capture carries colours over from line to line.
+colours_before() {
+  local captured line
+  captured=$(tm capture-pane -p -e -t T)
+  line=$(sed -n "${1}p" <<<"$captured")
+  line=${line%%"$2"*}
+  { sed -n "1,$(($1 - 1))p" <<<"$captured"; printf '%s' "$line"; } |
+    grep -oE $'\e\\[[0-9;]*m' | tr -d $'\e[m' | tr ';' '\n'
+}
+
+# Checks that TEXT on ROW is drawn in SGR foreground FG on background BG.
+expect_colours() {
+  local row=$1 text=$2 fg=$3 bg=$4 code last_fg=39 last_bg=49
+  for code in $(colours_before "$row" "$text"); do
+    case $code in
+      0) last_fg=39 last_bg=49 ;;
+      3[0-9] | 9[0-7]) last_fg=$code ;;
+      4[0-9] | 10[0-7]) last_bg=$code ;;
+    esac
+  done
+  [[ $last_fg == "$fg" && $last_bg == "$bg" ]] ||
+    fail "\"$text\" on row $row has colours $last_fg/$last_bg, not $fg/$bg"
+}

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The command line, and starting without a usable terminal: the program
+# must end with one clear line and leave the screen alone.
+#
+# usage: bash options_test.sh PATH-TO-ORVANEL
+set -u
+BIN=$(realpath "${1:?usage: options_test.sh PATH-TO-ORVANEL}")
+source "$(dirname "$0")/lib.sh"
+
+OUT="$WORK_DIR/out"
+ERR="$WORK_DIR/err"
+failures=0
+problem() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+lines() { wc -l <"$1" | tr -d ' '; }
+
+# Runs the program with the arguments, stdin from /dev/null and output to
+# files; sets status.
+run() {
+  (cd "$WORK_DIR" && "$BIN" "$@" </dev/null >"$OUT" 2>"$ERR")
+  status=$?
+}
+
+run --help
+[[ $status == 0 ]] || problem "--help: status $status"
+grep -q "usage: orvanel" "$OUT" || problem "--help: no usage text"
+grep -q -- "--drive X=DIR" "$OUT" || problem "--help: --drive not described"
+[[ -s "$ERR" ]] && problem "--help: wrote to stderr"
+
+run --version
+[[ $status == 0 ]] || problem "--version: status $status"
+grep -qx "ORVANEL 2.11" "$OUT" || problem "--version: printed $(cat "$OUT")"
+
+# Command lines that are refused: status 2, one usage line on stderr,
+# nothing on stdout, before any look at the terminal.
+bad_command_lines=(
+  "--bogus"
+  "-x"
+  "NAMES"
+  "--drive"
+  "--drive B"
+  "--drive B="
+  "--drive =DIR"
+  "--drive I=/tmp"
+  "--drive BB=/tmp"
+  "--drive=B"
+  "--help --bogus"
+)
+for command_line in "${bad_command_lines[@]}"; do
+  # shellcheck disable=SC2086 # the words of the command line
+  run $command_line
+  [[ $status == 2 ]] || problem "'$command_line': status $status, not 2"
+  [[ $(lines "$ERR") == 1 ]] || problem "'$command_line': $(lines "$ERR") lines on stderr"
+  grep -q "usage: orvanel" "$ERR" || problem "'$command_line': no usage line"
+  [[ -s "$OUT" ]] && problem "'$command_line': wrote to stdout"
+done
+
+# Standard input or output not a terminal: status 1 and one line.
+run
+[[ $status == 1 ]] || problem "stdin not a terminal: status $status, not 1"
+[[ $(lines "$ERR") == 1 ]] || problem "stdin not a terminal: $(lines "$ERR") lines on stderr"
+grep -q "terminal" "$ERR" || problem "stdin not a terminal: unclear message: $(cat "$ERR")"
+[[ -s "$OUT" ]] && problem "stdin not a terminal: wrote to stdout"
+ls "$WORK_DIR" | grep -qv '^\(out\|err\)$' && problem "stdin not a terminal: left files behind"
+
+# The same with the output on a real terminal, and with terminal types that
+# cannot be used: every byte the pane receives is recorded, and none may be
+# an escape sequence. The pane waits for Enter, so that the recording is on
+# before the first case starts.
+cases=(
+  "stdin from /dev/null|'$BIN' </dev/null|must be a terminal"
+  "unknown TERM|TERM=no-such-terminal '$BIN'|no-such-terminal"
+  "TERM unset|env -u TERM '$BIN'|TERM"
+  "dumb terminal|TERM=dumb '$BIN'|cannot place the cursor"
+)
+script="read -r _; "
+for entry in "${cases[@]}"; do
+  IFS='|' read -r name command _ <<<"$entry"
+  script+="$command; echo \"exit[$name]=\$?\"; "
+done
+script+="echo all-done"
+recording="$WORK_DIR/pane-output"
+start_pane "$script"
+tm pipe-pane -t T -o "cat >'$recording'"
+tm send-keys -t T Enter
+wait_history '^all-done$'
+end=$((SECONDS + DEADLINE_SECONDS))
+until grep -q "all-done" "$recording" 2>/dev/null; do
+  ((SECONDS < end)) || fail "the pane's output was not recorded"
+  sleep 0.05
+done
+for entry in "${cases[@]}"; do
+  IFS='|' read -r name _ message <<<"$entry"
+  history | grep -qxF "exit[$name]=1" || problem "$name: status not 1"
+  history | grep -q "^orvanel: .*$message" || problem "$name: no line saying \"$message\""
+done
+grep -q $'\e' "$recording" && problem "escape sequences were sent: $(od -c "$recording" | head -5)"
+
+((failures == 0)) || exit 1
+echo "PASS"

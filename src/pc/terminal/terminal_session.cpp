@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 #include <string_view>
 
 #include "pc/cp437.h"
@@ -63,20 +64,33 @@ void OnCrash(int signal_number) {
   raise(signal_number);
 }
 
-void SetHandlers(bool on) {
+// The dispositions found before the session, put back after it.
+struct sigaction g_old_terminate[std::size(kTerminateSignals)];
+struct sigaction g_old_crash[std::size(kCrashSignals)];
+
+void SetHandlers() {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   sigemptyset(&action.sa_mask);
-  for (int signal_number : kTerminateSignals) {
-    action.sa_handler = on ? OnTerminate : SIG_DFL;
+  for (size_t i = 0; i < std::size(kTerminateSignals); ++i) {
+    sigaction(kTerminateSignals[i], nullptr, &g_old_terminate[i]);
+    // An ignored signal (nohup) stays ignored.
+    if (g_old_terminate[i].sa_handler == SIG_IGN) continue;
+    action.sa_handler = OnTerminate;
     action.sa_flags = 0;
-    sigaction(signal_number, &action, nullptr);
+    sigaction(kTerminateSignals[i], &action, nullptr);
   }
-  for (int signal_number : kCrashSignals) {
-    action.sa_handler = on ? OnCrash : SIG_DFL;
-    action.sa_flags = on ? SA_RESETHAND | SA_NODEFER : 0;
-    sigaction(signal_number, &action, nullptr);
+  for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
+    action.sa_handler = OnCrash;
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigaction(kCrashSignals[i], &action, &g_old_crash[i]);
   }
+}
+
+void ResetHandlers() {
+  for (size_t i = 0; i < std::size(kTerminateSignals); ++i)
+    sigaction(kTerminateSignals[i], &g_old_terminate[i], nullptr);
+  for (size_t i = 0; i < std::size(kCrashSignals); ++i) sigaction(kCrashSignals[i], &g_old_crash[i], nullptr);
 }
 
 void RestoreAtExit() {
@@ -165,10 +179,10 @@ std::string TerminalSession::Start() {
   g_have_in = tcgetattr(STDIN_FILENO, &g_saved_in) == 0;
   g_have_out = tcgetattr(STDOUT_FILENO, &g_saved_out) == 0;
   // Before newterm: the library installs its own handlers only where none is.
-  SetHandlers(true);
+  SetHandlers();
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
-    SetHandlers(false);
+    ResetHandlers();
     return "terminal type '" + std::string(term) + "' cannot be used";
   }
   screen_ = screen;
@@ -210,7 +224,7 @@ void TerminalSession::Restore() {
   screen_ = nullptr;
   if (g_have_out) tcsetattr(STDOUT_FILENO, TCSANOW, &g_saved_out);
   if (g_have_in) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_in);
-  SetHandlers(false);
+  ResetHandlers();
   g_session = nullptr;
   std::fflush(stdout);
 }

@@ -14,6 +14,7 @@ tm() { tmux -L "$SOCKET" "$@"; }
 
 cleanup() {
   tm kill-server 2>/dev/null
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$SOCKET"
   rm -rf "$WORK_DIR"
 }
 trap cleanup EXIT

@@ -1,12 +1,78 @@
 #include "namefile/name_file.h"
 
+#include <algorithm>
+
+#include "pc/error_numbers.h"
+
 namespace orvanel {
+namespace {
+
+uint64_t OffsetOf(int record_no) { return static_cast<uint64_t>(record_no - 1) * kRecordSize; }
+
+}  // namespace
 
 NameFile::NameFile(pc::Disk& disk, ErrorState& errors, NameIndex& index)
     : disk_(disk), errors_(errors), index_(index) {}
 
+NameFile::~NameFile() {
+  // Every record was written through at once; nothing is lost by a close
+  // that fails here.
+  if (file_) disk_.Close(*file_);
+}
+
+int NameFile::OpenNameFile() {
+  errors_.Checkpoint(4023);
+  errors_.SetErrorMode("Trap", 4004);
+  pc::FileId id = 0;
+  // The open file is closed by the caller first, as with any file number.
+  int error = file_ ? pc::err::kFileAlreadyOpen : disk_.Open(FileName, pc::OpenMode::kRandom, &id);
+  if (errors_.Check(error) == 0) {
+    file_ = id;
+    past_end_ = false;
+  }
+  errors_.SetErrorMode("Abort", 4004);
+  return errors_.ErrFlag;
+}
+
+int NameFile::CloseNameFile() {
+  if (!file_) return 0;
+  int error = disk_.Close(*file_);
+  // A failed close still gives the file up: it cannot be used again.
+  file_.reset();
+  return errors_.Check(error);
+}
+
+int NameFile::Usable(int n) const {
+  if (!file_) return pc::err::kBadFileNumber;
+  if (n < 1) return pc::err::kBadRecordNumber;
+  return 0;
+}
+
+int NameFile::ReadRecord(int n) {
+  if (int error = Usable(n)) return errors_.Check(error);
+  RecordBytes read;
+  size_t got = 0;
+  if (int error = disk_.ReadAt(*file_, OffsetOf(n), read, &got)) return errors_.Check(error);
+  past_end_ = got == 0;
+  if (past_end_) return 0;
+  std::fill(read.begin() + static_cast<std::ptrdiff_t>(got), read.end(), ' ');
+  buffer_ = read;
+  return 0;
+}
+
+int NameFile::WriteRecord(int n) {
+  if (int error = Usable(n)) return errors_.Check(error);
+  return errors_.Check(disk_.WriteAt(*file_, OffsetOf(n), buffer_));
+}
+
+int NameFile::SyncNameFile() {
+  if (!file_) return errors_.Check(pc::err::kBadFileNumber);
+  return errors_.Check(disk_.Sync(*file_));
+}
+
 void NameFile::ClearNames() {
   errors_.Checkpoint(4000);
+  index_.BlankLines(index_.NameCount);
   FileState = 0;
   CurrentRecord.Clear();
   SavedRecord.Clear();

@@ -1,13 +1,279 @@
 #include "namefile/name_index.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "console/console.h"
+#include "console/text.h"
+#include "namefile/record_layout.h"
+#include "pc/error_numbers.h"
 
 namespace orvanel {
+namespace {
+
+constexpr size_t kAlphaOffset = 0;
+constexpr size_t kAlphaWidth = 5;
+constexpr size_t kPointerOffset = 5;
+constexpr size_t kZipOffset = 7;
+constexpr size_t kZipWidth = 6;
+
+constexpr int kMessageClear = 0;
+// Screen #10 announces the alphabetical sort, #11 the sort by ZIP.
+constexpr int kSortScreenBase = 9;
+
+}  // namespace
+
+int SortLines(std::span<uint8_t> lines, size_t record_size, size_t count, size_t key_offset,
+              size_t key_width) {
+  if (record_size == 0 || key_width == 0 || key_offset > record_size ||
+      key_width > record_size - key_offset || count > lines.size() / record_size)
+    return pc::err::kBadArgument;
+
+  // Lines are counted from 1, as in the ranges below.
+  auto line = [&](size_t n) { return lines.data() + (n - 1) * record_size; };
+  auto key = [&](size_t n) { return line(n) + key_offset; };
+  auto compare = [&](size_t n, const uint8_t* other) { return std::memcmp(key(n), other, key_width); };
+  auto exchange = [&](size_t a, size_t b) {
+    if (a != b) std::swap_ranges(line(a), line(a) + record_size, line(b));
+  };
+
+  // The stack holds exclusive upper bounds of ranges still to sort. Each
+  // bound pushed lies inside the range below it (lo <= k < hi), so the
+  // entries strictly decrease from the bottom and all lie in 1 ... count + 1:
+  // count + 1 entries always suffice, whatever the keys. Many equal keys do
+  // push about one entry per line.
+  std::vector<size_t> stack(count + 1);
+  size_t depth = 0;
+  stack[depth++] = count + 1;
+  size_t lo = 1;
+  while (depth > 0) {
+    size_t hi = stack[depth - 1];
+    if (hi - lo >= 3) {
+      size_t m = ((lo - 1) + hi) / 2;
+      // Neither scan stops at a key equal to the pivot's, so line m stays in
+      // place until the scans meet and the pointer stays valid.
+      const uint8_t* pivot = key(m);
+      size_t i = lo - 1;
+      size_t j = hi;
+      for (;;) {
+        bool met = false;
+        do {
+          if (++i == j) met = true;
+        } while (!met && compare(i, pivot) <= 0);
+        if (met) break;
+        do {
+          if (--j == i) met = true;
+        } while (!met && compare(j, pivot) >= 0);
+        if (met) break;
+        exchange(i, j);
+      }
+      size_t meet = i;
+      size_t k = meet > m ? meet - 1 : meet;
+      if (m != meet) exchange(m, k);
+      if (depth == stack.size()) return pc::err::kSubscript;  // cannot happen, see above
+      // The left part lo ... k - 1 is sorted first; line k is in place.
+      stack[depth++] = k;
+    } else {
+      if (hi - lo == 2 && compare(lo, key(lo + 1)) >= 0) exchange(lo, lo + 1);
+      lo = stack[--depth] + 1;
+    }
+  }
+  return 0;
+}
 
 NameIndex::NameIndex(int capacity) : IndexCapacity(capacity) {
-  // n + 1 four-byte units, n = round((capacity * 13 + 1000) / 4).
-  auto n = static_cast<size_t>(std::nearbyint((capacity * 13.0 + 1000.0) / 4.0));
-  block_.assign((n + 1) * 4, ' ');
+  // n + 1 four-byte units, n = round((capacity * 13 + 1000) / 4): room for
+  // every line the capacity promises and a little over.
+  double units = std::nearbyint((std::max(capacity, 0) * 13.0 + 1000.0) / 4.0);
+  block_.assign((static_cast<size_t>(units) + 1) * 4, ' ');
+}
+
+NameIndex::NameIndex(int capacity, ErrorState& errors) : NameIndex(capacity) { errors_ = &errors; }
+
+void NameIndex::Mark(int checkpoint) const {
+  if (errors_ != nullptr) errors_->Checkpoint(checkpoint);
+}
+
+int NameIndex::Fail(int error) const {
+  if (errors_ == nullptr) throw UnexpectedError{error};
+  return errors_->Check(error);
+}
+
+std::string NameIndex::IndxReadLin(int n) const {
+  if (!LineInBlock(n)) {
+    Fail(pc::err::kSubscript);
+    return std::string(kLineSize, ' ');
+  }
+  auto at = block_.begin() + static_cast<std::ptrdiff_t>((n - 1) * kLineSize);
+  return std::string(at, at + kLineSize);
+}
+
+void NameIndex::IndxWriteLin(int n, std::string_view text) {
+  Mark(4042);
+  if (text.empty()) {
+    Fail(pc::err::kBadArgument);
+    return;
+  }
+  if (!LineInBlock(n)) {
+    Fail(pc::err::kSubscript);
+    return;
+  }
+  text = text.substr(0, kLineSize);
+  std::copy(text.begin(), text.end(), block_.begin() + static_cast<std::ptrdiff_t>((n - 1) * kLineSize));
+}
+
+std::string NameIndex::ReadLineAlpha(int n) const { return IndxReadLin(n).substr(kAlphaOffset, kAlphaWidth); }
+
+int NameIndex::ReadLinePointer(int n) const {
+  std::string line = IndxReadLin(n);
+  auto low = static_cast<uint8_t>(line[kPointerOffset]);
+  auto high = static_cast<uint8_t>(line[kPointerOffset + 1]);
+  return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
+}
+
+std::string NameIndex::ReadLineZip(int n) const { return IndxReadLin(n).substr(kZipOffset, kZipWidth); }
+
+void NameIndex::WriteLineAlpha(int n, std::string_view key) {
+  Mark(4041);
+  if (!LineInBlock(n)) {
+    Fail(pc::err::kSubscript);
+    return;
+  }
+  std::string line = IndxReadLin(n);
+  line.replace(kAlphaOffset, kAlphaWidth, PadTo(key, kAlphaWidth));
+  IndxWriteLin(n, line);
+  if (IndexOrder == 1) IndexOrder = 0;
+}
+
+void NameIndex::WriteLinePointer(int n, int value) {
+  Mark(4043);
+  if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max()) {
+    Fail(pc::err::kOverflow);
+    return;
+  }
+  if (!LineInBlock(n)) {
+    Fail(pc::err::kSubscript);
+    return;
+  }
+  std::string line = IndxReadLin(n);
+  auto bits = static_cast<uint16_t>(value);
+  line[kPointerOffset] = static_cast<char>(bits & 0xFF);
+  line[kPointerOffset + 1] = static_cast<char>(bits >> 8);
+  IndxWriteLin(n, line);
+}
+
+void NameIndex::WriteLineZip(int n, std::string_view key) {
+  Mark(4044);
+  if (!LineInBlock(n)) {
+    Fail(pc::err::kSubscript);
+    return;
+  }
+  std::string line = IndxReadLin(n);
+  line.replace(kZipOffset, kZipWidth, PadTo(key, kZipWidth));
+  IndxWriteLin(n, line);
+  if (IndexOrder == 2) IndexOrder = 0;
+}
+
+void NameIndex::SortIndex(Console& console) {
+  Mark(4037);
+  if (WantedOrder == IndexOrder) return;
+  if (WantedOrder != 1 && WantedOrder != 2) {
+    Fail(pc::err::kBadArgument);
+    return;
+  }
+  if (LineCount < 0 || LineCount > LineRoom()) {
+    Fail(pc::err::kSubscript);
+    return;
+  }
+  console.ShowInMessageArea(WantedOrder + kSortScreenBase);
+  bool alphabetical = WantedOrder == 1;
+  SortLines(block_, kLineSize, static_cast<size_t>(LineCount), alphabetical ? kAlphaOffset : kZipOffset,
+            alphabetical ? kAlphaWidth : kZipWidth);
+  IndexOrder = WantedOrder;
+  console.ShowInMessageArea(kMessageClear);
+}
+
+void NameIndex::CountLive() {
+  Mark(4001);
+  NameCount = LineCount;
+  while (NameCount > 0 && ReadLineAlpha(NameCount) == kDeletedKey) --NameCount;
+}
+
+void NameIndex::NextSelected() {
+  Mark(4005);
+  for (;;) {
+    // A CurrentLine at or past NameCount ends the walk.
+    if (CurrentLine >= NameCount) {
+      CurrentLine = 0;
+      return;
+    }
+    ++CurrentLine;
+    if (ReadLinePointer(CurrentLine) <= 0) return;
+  }
+}
+
+int NameIndex::CompareAlpha(std::string_view key, int n) const {
+  std::string alpha = ReadLineAlpha(n);
+  if (key.empty()) return 0;
+  return std::memcmp(key.data(), alpha.data(), key.size());
+}
+
+int NameIndex::LocateKey(std::string_view key, LocateMode mode, int line_count) const {
+  constexpr int kNotFound = 0;
+  key = key.substr(0, kAlphaWidth);
+  bool nearest = mode == LocateMode::kNearest;
+  auto first_equal = [&](int found) {
+    while (found > 1 && CompareAlpha(key, found - 1) == 0) --found;
+    return found;
+  };
+
+  if (line_count <= 0) return nearest ? 1 : kNotFound;
+  int c = CompareAlpha(key, 1);
+  if (c == 0) return 1;
+  if (c < 0) return nearest ? 1 : kNotFound;
+  if (line_count == 1) return kNotFound;
+  c = CompareAlpha(key, line_count);
+  if (c == 0) return first_equal(line_count);
+  if (c > 0) return kNotFound;
+
+  // Here line 1 < key < line line_count, and the search keeps line lo - 1 <
+  // key < line hi, so lo <= hi and every line it reads is in 1 ... line_count.
+  int lo = 2;
+  int hi = line_count;
+  int last_mid = 0;
+  for (;;) {
+    int mid = (lo + hi) / 2;
+    if (mid == last_mid) return kNotFound;
+    last_mid = mid;
+    c = CompareAlpha(key, mid);
+    if (c == 0) return first_equal(mid);
+    if (c < 0) {
+      int before = CompareAlpha(key, mid - 1);
+      if (before < 0) {
+        hi = mid - 1;
+      } else if (before == 0) {
+        return first_equal(mid - 1);
+      } else {
+        return nearest ? mid : kNotFound;
+      }
+    } else {
+      int after = CompareAlpha(key, mid + 1);
+      if (after > 0) {
+        lo = mid + 1;
+      } else if (after == 0) {
+        return first_equal(mid + 1);
+      } else {
+        return nearest ? mid + 1 : kNotFound;
+      }
+    }
+  }
+}
+
+void NameIndex::BlankLines(int count) {
+  count = std::clamp(count, 0, LineRoom());
+  std::fill_n(block_.begin(), static_cast<size_t>(count) * kLineSize, ' ');
 }
 
 }  // namespace orvanel

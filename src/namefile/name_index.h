@@ -1,25 +1,110 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "core/errors.h"
 
 namespace orvanel {
 
-// The in-memory index: one packed block of 13-byte lines, sized once at
-// start-up. (Skeleton: the accessors, sort and search come with the name-file work.)
+class Console;
+
+// Sorts lines 1 ... count of `lines`, records of record_size bytes, into
+// ascending order of the key_width bytes at key_offset (unsigned bytes, the
+// first difference decides). The order of equal keys is fixed by the method
+// and is part of the program's behaviour: three equal lines A, B, C end as
+// C, A, B, two end swapped. Needs no memory beyond a stack of count + 1
+// entries. Returns 0, or error 5 when the lines or the key do not fit the
+// span (nothing is touched then).
+int SortLines(std::span<uint8_t> lines, size_t record_size, size_t count, size_t key_offset,
+              size_t key_width);
+
+enum class LocateMode { kExact, kNearest };
+
+// The in-memory index: one 13-byte line per name, packed in one block that
+// is sized once at start-up and never grows. A line is AlphaKey (bytes 0-4),
+// RecordPointer (5-6, 16-bit signed, low byte first; its absolute value is
+// the name's record pointer, a negative value marks the name selected) and
+// ZipKey (7-12). Lines are numbered from 1.
+//
+// Invariants after a load, a rebuild, or an alphabetical sort followed by
+// CountLive: lines 1 ... NameCount are live names and NameCount + 1 ...
+// LineCount deleted ones (AlphaKey "|DEL|"); every line in use has its own
+// pointer; lines beyond LineCount mean nothing.
+//
+// No access ever reaches outside the block: a line number outside 1 ...
+// LineRoom() is error 9 (Trap mode: reads give 13 spaces and writes do
+// nothing; Abort mode: the unexpected-error stop).
 class NameIndex {
  public:
+  static constexpr size_t kLineSize = 13;
+
+  // Without an error state the index records no checkpoints and every
+  // failure is unexpected (as in Abort mode).
   explicit NameIndex(int capacity);
+  NameIndex(int capacity, ErrorState& errors);
 
   int IndexCapacity = 0;
-  int NameCount = 0;
-  int LineCount = 0;
-  int CurrentLine = 0;
-  int IndexOrder = 0;
-  int WantedOrder = 0;
+  int NameCount = 0;    // live names: lines 1 ... NameCount
+  int LineCount = 0;    // lines in use: live names, then deleted ones
+  int CurrentLine = 0;  // 1 ... NameCount; 0 = none
+  int IndexOrder = 0;   // 0 none, 1 by AlphaKey, 2 by ZipKey
+  int WantedOrder = 0;  // the order SortIndex brings the lines into
   int SelectedCount = 0;
 
+  // Whole lines the block holds (a little more than IndexCapacity).
+  int LineRoom() const { return static_cast<int>(block_.size() / kLineSize); }
+
+  // The 13 bytes of line n.
+  std::string IndxReadLin(int n) const;
+  // Copies the first 13 bytes of text into line n; a shorter text replaces
+  // only as many bytes at the start. An empty text is refused (error 5).
+  void IndxWriteLin(int n, std::string_view text);
+
+  std::string ReadLineAlpha(int n) const;
+  int ReadLinePointer(int n) const;
+  std::string ReadLineZip(int n) const;
+  // Key padded with spaces to 5 bytes; a change of the alphabetical order's
+  // key leaves the index in no particular order (IndexOrder 1 becomes 0).
+  void WriteLineAlpha(int n, std::string_view key);
+  // value must fit 16 bits (error 6 otherwise); IndexOrder is not touched.
+  void WriteLinePointer(int n, int value);
+  // Key padded with spaces to 6 bytes; IndexOrder 2 becomes 0.
+  void WriteLineZip(int n, std::string_view key);
+
+  // Brings lines 1 ... LineCount into WantedOrder (1 or 2) unless IndexOrder
+  // already is that, showing screen #10 or #11 in the message area while it
+  // sorts and clearing the area after.
+  void SortIndex(Console& console);
+  // NameCount = LineCount less the deleted lines at the end.
+  void CountLive();
+  // Moves CurrentLine to the next line up to NameCount whose pointer is zero
+  // or negative, or to 0 when there is none. Start with CurrentLine 0.
+  void NextSelected();
+  // The first of lines 1 ... line_count whose AlphaKey starts with key (1 to
+  // 5 bytes; a longer key is cut to 5). Nearest mode gives, when no line
+  // starts with key, the first line above it. 0 = not found, and always when
+  // key is above line line_count. Assumes the lines in ascending AlphaKey
+  // order.
+  int LocateKey(std::string_view key, LocateMode mode, int line_count) const;
+  // Overwrites lines 1 ... count with spaces (ClearNames).
+  void BlankLines(int count);
+
  private:
+  // Records a checkpoint when there is an error state.
+  void Mark(int checkpoint) const;
+  // Passes a failure to the error state (Trap or Abort), or throws it as
+  // unexpected when there is none; gives back the error.
+  int Fail(int error) const;
+  bool LineInBlock(int n) const { return n >= 1 && n <= LineRoom(); }
+  // Compares key with the first key.size() bytes of line n's AlphaKey.
+  int CompareAlpha(std::string_view key, int n) const;
+
+  ErrorState* errors_ = nullptr;
   std::vector<uint8_t> block_;
 };
 

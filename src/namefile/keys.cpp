@@ -1,0 +1,59 @@
+#include "namefile/keys.h"
+
+#include "console/text.h"
+
+namespace orvanel {
+namespace {
+
+constexpr size_t kAlphaWidth = 5;
+constexpr size_t kZipWidth = 6;
+// The longest candidate: two three-character parts and the space between.
+constexpr size_t kZipCandidate = 7;
+
+// The up to seven characters after position p (counted from 1; 0 = from
+// the start), without trailing spaces.
+std::string_view ZipCandidate(std::string_view line, size_t p) {
+  return TrimTrailingBlanks(line.substr(p, kZipCandidate));
+}
+
+// The position (from 1) of the last space before position `before`, 0 if
+// there is none.
+size_t LastSpaceBefore(std::string_view line, size_t before) {
+  if (before <= 1) return 0;
+  size_t at = line.rfind(' ', before - 2);
+  return at == std::string_view::npos ? 0 : at + 1;
+}
+
+}  // namespace
+
+std::string MakeAlphaKey(const NameRecord& record) {
+  std::string_view name = TrimTrailingBlanks(record.Line(1));
+  if (name.empty()) return "AAAAA";
+  size_t start = 0;
+  if (size_t star = name.find('*'); star != std::string_view::npos) {
+    start = star + 1;
+  } else if (size_t space = name.rfind(' '); space != std::string_view::npos) {
+    start = space + 1;
+  }
+  std::string key = UpperLetters(name.substr(start, kAlphaWidth));
+  return PadTo(TrimTrailingBlanks(key), kAlphaWidth);
+}
+
+std::string MakeZipKey(const NameRecord& record) {
+  std::string_view line = TrimTrailingBlanks(record.Line(4));
+  if (line.empty()) line = TrimTrailingBlanks(record.Line(3));
+  if (line.empty()) return "000000";
+  size_t p = LastSpaceBefore(line, line.size() + 1);
+  std::string_view candidate = ZipCandidate(line, p);
+  // A three-character last word may be the second part of a postal code:
+  // take in the word before it too.
+  while (candidate.size() == 3 && p > 3) {
+    p = LastSpaceBefore(line, p);
+    candidate = ZipCandidate(line, p);
+  }
+  std::string key = UpperLetters(candidate);
+  if (key.size() == kZipCandidate && key[3] == ' ') key.erase(3, 1);
+  return PadTo(key, kZipWidth);
+}
+
+}  // namespace orvanel

@@ -1,0 +1,123 @@
+#include "namefile/record_layout.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "console/text.h"
+
+namespace orvanel {
+namespace {
+
+constexpr uint8_t kSpace = ' ';
+constexpr size_t kPointerWidth = 2;
+constexpr size_t kAlphaWidth = 5;
+constexpr size_t kZipWidth = 6;
+
+void Put(RecordBytes& bytes, size_t offset, std::string_view text) {
+  std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+std::string Get(const RecordBytes& bytes, size_t offset, size_t width) {
+  return std::string(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(offset + width));
+}
+
+std::string Line13(std::string_view text) { return PadTo(text, kIndexLineSize); }
+
+int16_t PointerOf(std::string_view two_bytes) {
+  auto low = static_cast<uint8_t>(two_bytes[0]);
+  auto high = static_cast<uint8_t>(two_bytes[1]);
+  return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
+}
+
+std::string PointerBytes(int value) {
+  auto bits = static_cast<uint16_t>(value);
+  return {static_cast<char>(bits & 0xFF), static_cast<char>(bits >> 8)};
+}
+
+}  // namespace
+
+int FileRecordOf(int pointer) {
+  int p = std::abs(pointer);
+  if (p == 0) return 0;
+  return p + (p - 1) / kLinesPerBlock + 1;
+}
+
+RecordBytes EncodeNameRecord(const NameRecord& record) {
+  RecordBytes bytes;
+  bytes.fill(kSpace);
+  for (int slot = 1; slot <= NameRecord::kSlots; ++slot) {
+    auto width = static_cast<size_t>(NameRecord::kWidths[slot - 1]);
+    std::string text = PadTo(record.Line(slot), width);
+    if (slot == kAlphaKeySlot || slot == kZipKeySlot) text = UpperLetters(text);
+    Put(bytes, kSlotOffsets[slot - 1], text);
+  }
+  return bytes;
+}
+
+NameRecord DecodeNameRecord(const RecordBytes& bytes) {
+  NameRecord record;
+  for (int slot = 1; slot <= NameRecord::kSlots; ++slot)
+    record.Line(slot) =
+        Get(bytes, kSlotOffsets[slot - 1], static_cast<size_t>(NameRecord::kWidths[slot - 1]));
+  return record;
+}
+
+void MarkDeleted(NameRecord& record) {
+  record.Line(1) = std::string(kDeletedKey);
+  record.Line(kAlphaKeySlot) = std::string(kDeletedKey);
+  record.Line(kZipKeySlot) = std::string(kDeletedKey) + " ";
+}
+
+bool IsDeletedName(const NameRecord& record) { return record.Line(1).starts_with(kDeletedKey); }
+
+std::string StoredFormOf(std::string_view index_line) {
+  std::string line = Line13(index_line);
+  int pointer =
+      std::abs(static_cast<int>(PointerOf(std::string_view(line).substr(kAlphaWidth, kPointerWidth))));
+  // -32768 has no positive 16-bit form; it is kept as its own bit pattern.
+  return PointerBytes(pointer) + line.substr(0, kAlphaWidth) +
+         line.substr(kAlphaWidth + kPointerWidth, kZipWidth);
+}
+
+std::string MemoryFormOf(std::string_view stored_line) {
+  std::string line = Line13(stored_line);
+  return line.substr(kPointerWidth, kAlphaWidth) + line.substr(0, kPointerWidth) +
+         line.substr(kPointerWidth + kAlphaWidth, kZipWidth);
+}
+
+RecordBytes EncodeIndexBlock(std::span<const std::string> lines) {
+  RecordBytes bytes;
+  bytes.fill(kSpace);
+  for (size_t i = 0; i < static_cast<size_t>(kLinesPerBlock); ++i) {
+    std::string_view line = i < lines.size() ? std::string_view(lines[i]) : kFillerLine;
+    Put(bytes, i * kIndexLineSize, StoredFormOf(line));
+  }
+  Put(bytes, kMarkerOffset, kFileMarker);
+  return bytes;
+}
+
+std::array<std::string, kLinesPerBlock> DecodeIndexBlock(const RecordBytes& bytes) {
+  std::array<std::string, kLinesPerBlock> lines;
+  for (size_t i = 0; i < lines.size(); ++i)
+    lines[i] = MemoryFormOf(Get(bytes, i * kIndexLineSize, kIndexLineSize));
+  return lines;
+}
+
+RecordBytes BadIndexRecord() {
+  RecordBytes bytes;
+  bytes.fill(kSpace);
+  Put(bytes, 0, kBadIndexMark);
+  Put(bytes, kMarkerOffset, kFileMarker);
+  return bytes;
+}
+
+bool HasFileMarker(const RecordBytes& bytes) {
+  return Get(bytes, kMarkerOffset, kFileMarker.size()) == kFileMarker;
+}
+
+bool HasBadIndexMark(const RecordBytes& bytes) {
+  return Get(bytes, 0, kBadIndexMark.size()) == kBadIndexMark;
+}
+
+}  // namespace orvanel

@@ -36,7 +36,7 @@ void Program::StartUp() {
   errors_.SetErrorMode("Abort", 1024);
   int capacity = SizeIndex();
   console_.SetCursorShapes();
-  index_ = std::make_unique<NameIndex>(capacity);
+  index_ = std::make_unique<NameIndex>(capacity, errors_);
   names_ = std::make_unique<NameFile>(machine_.disk, errors_, *index_);
   VersionText = "2.11";
   // The settings of a first run: sounds on, grey on black, direct video.

@@ -1,0 +1,208 @@
+#include "printing/print_control.h"
+
+#include <array>
+#include <span>
+
+#include "console/text.h"
+
+namespace orvanel {
+
+namespace {
+
+constexpr int kFirstPrinter = 1;
+// The status of a printer that is not there: time-out, with bit 6 inverted
+// as PrinterSend reports every status.
+constexpr int kAbsentPrinterStatus = pc::Printer::kTimeOut ^ pc::Printer::kAcknowledge;
+
+constexpr int kPrintModeCheckpoint = 6000;
+constexpr int kPrintRecordCheckpoint = 6019;
+constexpr int kQuickManualCheckpoint = 6020;
+constexpr int kSortMarkCheckpoint = 6021;
+
+constexpr int kPrimaryMenuScreen = 1;
+constexpr int kChoiceBox = 28;
+constexpr int kQuickManualScreen = 30;
+
+constexpr std::string_view kChoiceLetters = "PRNCX";
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kFormFeed = "\f";
+constexpr std::string_view kVersionPlace = "@VER";
+
+// The nine captions of the record print, each 9 wide so the values line up
+// in column 10.
+constexpr std::array<std::string_view, NameRecord::kVisibleLines> kRecordCaptions = {
+    "   NAME: ", "   ADD1: ", "   ADD2: ", "   ADD3: ", "   DEAR: ",
+    "  PHONE: ", " MISC 1: ", " MISC 2: ", "   CODE: ",
+};
+
+// The manual is read in pieces of this many bytes.
+constexpr size_t kManualChunk = 512;
+
+bool Fails(uint8_t status_with_bit6_inverted) {
+  return (status_with_bit6_inverted & kPrinterFailureMask) != 0;
+}
+
+// Overwrites the line from its first "@VER" on with the version text,
+// character for character, never making the line longer: a later "@VER" of
+// the same line stays.
+void PutVersion(std::string& line, std::string_view version_text) {
+  size_t at = line.find(kVersionPlace);
+  if (at == std::string::npos) return;
+  for (size_t i = 0; i < version_text.size() && at + i < line.size(); ++i) line[at + i] = version_text[i];
+}
+
+}  // namespace
+
+PrinterSendResult PrinterSend(pc::Printer& printer, int printer_number, std::string_view text) {
+  PrinterSendResult result;
+  if (printer_number != kFirstPrinter) {
+    if (!text.empty()) result.PrinterStatus = kAbsentPrinterStatus;
+    return result;
+  }
+  for (char c : text) {
+    auto status = static_cast<uint8_t>(printer.Status() ^ pc::Printer::kAcknowledge);
+    if (Fails(status)) {
+      result.PrinterStatus = status;
+      return result;
+    }
+    status = static_cast<uint8_t>(printer.PrintByte(static_cast<uint8_t>(c)) ^ pc::Printer::kAcknowledge);
+    if (Fails(status)) {
+      result.PrinterStatus = status;
+      return result;
+    }
+    ++result.bytes_sent;
+  }
+  return result;
+}
+
+std::string StripSortMark(std::string_view text) {
+  std::string_view trimmed = TrimTrailingBlanks(text);
+  size_t mark = trimmed.find('*');
+  if (mark == std::string_view::npos) return std::string(trimmed);
+  if (trimmed.find(' ', mark + 1) != std::string_view::npos) {
+    std::string result(trimmed);
+    result.erase(mark, 1);
+    return result;
+  }
+  return std::string(trimmed.substr(0, mark));
+}
+
+PrintControl::PrintControl(pc::Machine& machine, ErrorState& errors, Console& console)
+    : machine_(machine), errors_(errors), console_(console) {}
+
+void PrintControl::SetErrorMode(std::string_view mode) { errors_.SetErrorMode(mode, kPrintModeCheckpoint); }
+
+bool PrintControl::SendToPrinter(std::string_view text) {
+  if (PrinterSend(machine_.printer, kPrinterNumber, text).PrinterStatus == 0) return true;
+  ReportPrintFailure();
+  return false;
+}
+
+void PrintControl::ReportPrintFailure() {
+  errors_.ErrFlag = PrintFailure;
+  console_.ReportError();
+}
+
+char PrintControl::PrintChoicePrompt() {
+  for (;;) {
+    console_.AttentionBeep();
+    console_.ShowInPromptArea(kChoiceBox);
+    console_.MoveCursor(24, 71);
+    console_.FieldWidth = 0;
+    console_.FieldInput();
+    if (console_.KeyCode == key::kEsc) return 'X';
+    console_.TrimUpper();
+    // An extended key leaves two characters and never matches.
+    if (console_.MessageLine.size() != 1) continue;
+    size_t at = kChoiceLetters.find(console_.MessageLine[0]);
+    if (at != std::string_view::npos) return kChoiceLetters[at];
+  }
+}
+
+std::string PrintControl::StripSortMark(std::string_view text) {
+  errors_.Checkpoint(kSortMarkCheckpoint);
+  return orvanel::StripSortMark(text);
+}
+
+void PrintControl::PrintRecord(const NameRecord& record) {
+  errors_.Checkpoint(kPrintRecordCheckpoint);
+  std::string text;
+  for (int line = 1; line <= NameRecord::kVisibleLines; ++line) {
+    text += kRecordCaptions[static_cast<size_t>(line - 1)];
+    text += record.Line(line);
+    text += kLineEnd;
+  }
+  text += "\n\n\n";
+  SendToPrinter(text);
+  machine_.printer.EndJob();
+}
+
+void PrintControl::PrintQuickManual(std::string_view version_text) {
+  errors_.Checkpoint(kQuickManualCheckpoint);
+  console_.ShowInMultiUseArea(kQuickManualScreen);
+  console_.MoveCursor(23, 53);
+  console_.FieldWidth = 0;
+  console_.FieldInput();
+  if (console_.KeyCode != ' ') return;
+
+  pc::Disk& disk = machine_.disk;
+  SetErrorMode("Trap");
+  pc::FileId file = 0;
+  bool open = errors_.Check(disk.Open(kManualFile, pc::OpenMode::kInput, &file)) == 0;
+  if (open) {
+    PrintManualLines(file, version_text);
+    // A failure to close counts only when nothing failed before it.
+    int close_error = disk.Close(file);
+    if (errors_.ErrFlag == 0) errors_.Check(close_error);
+  }
+  SetErrorMode("Abort");
+
+  if (errors_.ErrFlag == pc::err::kFileNotFound) {
+    errors_.ErrFlag = pc::err::kManualMissing;
+    console_.ReportError();
+  } else if (errors_.ErrFlag != 0) {
+    // An unreadable manual is reported as the printer's problem too.
+    ReportPrintFailure();
+  }
+  console_.ShowInMultiUseArea(kPrimaryMenuScreen);
+  machine_.printer.EndJob();
+}
+
+void PrintControl::PrintManualLines(pc::FileId file, std::string_view version_text) {
+  // Prints one line; false when printing is to stop (a failure or Esc).
+  auto print_line = [&](std::string& line) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    PutVersion(line, version_text);
+    line += kLineEnd;
+    if (PrinterSend(machine_.printer, kPrinterNumber, line).PrinterStatus != 0) {
+      errors_.ErrFlag = PrintFailure;
+      return false;
+    }
+    line.clear();
+    console_.EscPressed();
+    return console_.KeyCode != 1;
+  };
+
+  std::array<uint8_t, kManualChunk> chunk;
+  std::string line;
+  uint64_t offset = 0;
+  for (;;) {
+    size_t got = 0;
+    if (errors_.Check(machine_.disk.ReadAt(file, offset, std::span(chunk), &got)) != 0) return;
+    offset += got;
+    for (size_t i = 0; i < got; ++i) {
+      if (chunk[i] != '\n') {
+        line.push_back(static_cast<char>(chunk[i]));
+      } else if (!print_line(line)) {
+        return;
+      }
+    }
+    if (got < chunk.size()) break;
+  }
+  // A last line without a line end is a line all the same.
+  if (!line.empty() && !print_line(line)) return;
+  if (PrinterSend(machine_.printer, kPrinterNumber, kFormFeed).PrinterStatus != 0)
+    errors_.ErrFlag = PrintFailure;
+}
+
+}  // namespace orvanel

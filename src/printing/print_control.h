@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "core/errors.h"
+#include "core/name_record.h"
+#include "pc/machine.h"
+#include "pc/printer.h"
+
+namespace orvanel {
+
+// How far PrinterSend got. PrinterStatus is 0 when every byte was sent,
+// otherwise the status byte of the failing step with its bit 6 inverted
+// (never 0 then, since a failure has a bit of the failure mask set).
+struct PrinterSendResult {
+  int bytes_sent = 0;
+  int PrinterStatus = 0;
+
+  friend bool operator==(const PrinterSendResult&, const PrinterSendResult&) = default;
+};
+
+// Status bits that stop a send, tested after bit 6 was inverted: time-out,
+// bit 1, I/O error, out of paper. Busy and acknowledge never stop it.
+constexpr uint8_t kPrinterFailureMask = 0x2B;
+
+// Sends the text byte by byte to a parallel printer, numbered from 1 as the
+// program counts them: before each byte the status is read and tested, then
+// the byte is printed and the status it gives back is tested. A failure
+// leaves the bytes before it printed and the failing byte unsent or
+// unconfirmed; nothing is retried. The machine has only the first printer:
+// any other number answers as an absent printer does, with a time-out before
+// the first byte. An empty text sends nothing and succeeds.
+PrinterSendResult PrinterSend(pc::Printer& printer, int printer_number, std::string_view text);
+
+// A NAME line as it is printed: trailing blanks removed, and the sort mark
+// "*" dropped. When no blank follows the mark, the word after it is a sort
+// word only and is dropped with it ("Jane Doe*DOE" gives "Jane Doe");
+// otherwise only the mark goes ("Mary *Van Buren" gives "Mary Van Buren").
+std::string StripSortMark(std::string_view text);
+
+// What the printing functions share (the printer failure rule, the print
+// choice prompt, the sort mark) and the two small print functions: the
+// record print of the name editor and the quick manual of the primary menu.
+// Holds no printer state between calls: every byte goes straight out.
+class PrintControl {
+ public:
+  // The printer every printing function uses.
+  static constexpr int kPrinterNumber = 1;
+  // ErrFlag for a failed send (box #80 "PRINTER PROBLEM").
+  static constexpr int PrintFailure = pc::err::kPrinterProblem;
+  // The quick manual, in the current directory.
+  static constexpr std::string_view kManualFile = "KIVQUICK.MAN";
+
+  PrintControl(pc::Machine& machine, ErrorState& errors, Console& console);
+
+  // The printing module's own SetErrorMode (it records checkpoint 6000).
+  void SetErrorMode(std::string_view mode);
+
+  // Sends the text to printer 1. On a failure applies the printer failure
+  // rule (ReportPrintFailure) and returns false: the caller stops its output.
+  bool SendToPrinter(std::string_view text);
+  // The printer failure rule: ErrFlag = PrintFailure and box #80 in the
+  // message area.
+  void ReportPrintFailure();
+
+  // Box #28 in the prompt area and one key: 'P', 'R', 'N', 'C' or 'X' (Esc
+  // counts as X; small letters count). Any other key, the space bar
+  // included, sounds the attention tones and asks again.
+  char PrintChoicePrompt();
+
+  // StripSortMark, recording its checkpoint.
+  std::string StripSortMark(std::string_view text);
+
+  // F5 of the name editor: the nine lines of the record as they stand
+  // (trailing blanks and sort mark kept), captions 9 wide, then three line
+  // feeds, in one send. No Esc poll and no form feed; a failure shows box
+  // #80 and the editor goes on.
+  void PrintRecord(const NameRecord& record);
+
+  // Q of the primary menu: screen #30 and one key; the space bar prints
+  // KIVQUICK.MAN line by line (CR LF after each, the first "@VER" of a line
+  // overwritten with version_text) and a form feed at the end; Esc between
+  // lines stops without the form feed. Any other key at screen #30 prints
+  // nothing and leaves screen #30 standing. A missing manual shows box #75,
+  // any other failure box #80; after printing was begun the manual is
+  // closed and screen #1 drawn in the multi-use area whatever happened.
+  void PrintQuickManual(std::string_view version_text);
+
+ private:
+  // Prints the manual from its open file, line by line, until its end, a
+  // failure (left in ErrFlag) or Esc.
+  void PrintManualLines(pc::FileId file, std::string_view version_text);
+
+  pc::Machine& machine_;
+  ErrorState& errors_;
+  Console& console_;
+};
+
+}  // namespace orvanel

@@ -20,6 +20,24 @@ std::string PadTo(std::string_view text, size_t width) {
   return padded;
 }
 
+double ReadNumber(std::string_view text) {
+  size_t at = text.find_first_not_of(' ');
+  if (at == std::string_view::npos) return 0.0;
+  double sign = 1.0;
+  if (text[at] == '+' || text[at] == '-') {
+    if (text[at] == '-') sign = -1.0;
+    ++at;
+  }
+  double value = 0.0;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) value = value * 10 + (text[at] - '0');
+  if (at < text.size() && text[at] == '.') {
+    double scale = 0.1;
+    for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, scale /= 10)
+      value += (text[at] - '0') * scale;
+  }
+  return sign * value;
+}
+
 std::string NumberText(long value) { return (value < 0 ? "" : " ") + std::to_string(value); }
 
 }  // namespace orvanel

@@ -1,0 +1,236 @@
+#include "selection/selection.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "console/text.h"
+#include "namefile/record_layout.h"
+
+namespace orvanel {
+
+namespace {
+
+constexpr std::string_view kChoices = "AZCMKX";
+constexpr int kGroupTwoTrap = 2012;  // the checkpoint this module's SetErrorMode records
+constexpr int kCountLinePos = 1848;
+constexpr int kMarkerPos = 1817;
+constexpr int kRunningKeyPos = 2174;
+
+// " 12" padded on the left to five places.
+std::string Count5(int count) {
+  std::string text = NumberText(count);
+  if (text.size() < 5) text.insert(0, 5 - text.size(), ' ');
+  return text;
+}
+
+bool AllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+}  // namespace
+
+Selection::Selection(ErrorState& errors, Console& console, NameIndex& index, NameFile& names)
+    : errors_(errors), console_(console), index_(index), names_(names) {}
+
+std::string Selection::CountLine() const {
+  return "  OF" + Count5(index_.NameCount) + " NAMES" + Count5(index_.SelectedCount) + " SELECTED   ";
+}
+
+void Selection::MarkSelection(SelectRequest request) {
+  errors_.Checkpoint(4034);
+  int line = index_.CurrentLine;
+  bool on_a_name = line >= 1 && line <= index_.NameCount;
+  if (request == SelectRequest::kShowMarker) {
+    errors_.Checkpoint(4036);
+    bool selected = on_a_name && index_.ReadLinePointer(line) < 0;
+    if (selected) console_.TextAttr = console_.InverseAttr;
+    console_.PrintAt(selected ? "  SELECTED  " : std::string(12, ' '), kMarkerPos);
+    return;
+  }
+  if (on_a_name) {
+    int pointer = index_.ReadLinePointer(line);
+    if (request == SelectRequest::kSelect && pointer > 0) {
+      index_.WriteLinePointer(line, -pointer);
+      ++index_.SelectedCount;
+    } else if (request == SelectRequest::kDeselect && pointer < 0) {
+      index_.WriteLinePointer(line, -pointer);
+      --index_.SelectedCount;
+    }
+  }
+  if (console_.SelectionActive) {
+    errors_.Checkpoint(4035);
+    console_.TextAttr = console_.InverseAttr;
+    console_.PrintAt(CountLine(), kCountLinePos);
+  }
+}
+
+void Selection::SelectAll() {
+  errors_.Checkpoint(4033);
+  for (int line = 1; line <= index_.NameCount; ++line) {
+    int pointer = index_.ReadLinePointer(line);
+    if (pointer > 0) index_.WriteLinePointer(line, -pointer);
+  }
+  index_.SelectedCount = index_.NameCount;
+  console_.SelectionActive = true;
+  MarkSelection(SelectRequest::kShowCount);
+}
+
+void Selection::ClearMarks() {
+  index_.SelectedCount = 0;
+  for (int line = 1; line <= index_.NameCount; ++line)
+    index_.WriteLinePointer(line, std::abs(index_.ReadLinePointer(line)));
+}
+
+void Selection::SelectionMenu(const std::function<void()>& edit_names) {
+  errors_.Checkpoint(2039);
+  console_.SelectionActive = true;
+  for (;;) {
+    MarkSelection(SelectRequest::kShowCount);
+    console_.ShowInPromptArea(22);
+    console_.MoveCursor(24, 55);
+    console_.FieldWidth = 0;
+    console_.FieldInput();
+    if (console_.KeyCode == key::kEsc || console_.KeyCode == key::kEnter) break;
+    console_.TrimUpper();
+    size_t choice = console_.MessageLine.size() == 1 ? kChoices.find(console_.MessageLine[0]) : std::string::npos;
+    if (choice == std::string::npos) continue;  // ignored without a sound
+    char letter = kChoices[choice];
+    if (letter == 'X') break;
+    switch (letter) {
+      case 'A':
+        errors_.Checkpoint(2040);
+        SelectAll();
+        break;
+      case 'Z':
+        errors_.Checkpoint(2041);
+        SelectByZip();
+        break;
+      case 'C':
+        errors_.Checkpoint(2042);
+        SelectByCode();
+        break;
+      case 'M':
+        errors_.Checkpoint(2043);
+        console_.ShowInPromptArea(25);
+        index_.CurrentLine = 1;
+        edit_names();
+        names_.CurrentRecord.Clear();
+        console_.ShowCurrentRecord(names_.CurrentRecord, false, index_.NameCount, index_.CurrentLine);
+        console_.ShowInMessageArea(0);
+        break;
+      case 'K':
+        errors_.Checkpoint(2044);
+        ClearMarks();
+        break;
+    }
+  }
+  errors_.Checkpoint(2045);
+  console_.ShowInPromptArea(0);
+  console_.FieldText = "N";
+  console_.SelectionActive = false;
+}
+
+void Selection::SelectByZip() {
+  for (;;) {
+    console_.ShowInPromptArea(23);
+    std::string from;
+    std::string thru;
+    for (bool have_range = false; !have_range;) {
+      console_.MoveCursor(21, 60);
+      console_.FieldWidth = 7;
+      console_.FieldInput();
+      if (console_.KeyCode == key::kEsc) return;
+      console_.MessageLine = console_.FieldText;
+      console_.NormalizeZip();
+      if (console_.MessageLine == " ") return;  // nothing typed: no more ranges
+      from = console_.MessageLine;
+      for (;;) {
+        console_.MoveCursor(22, 60);
+        console_.FieldWidth = 7;
+        console_.FieldInput();
+        if (console_.KeyCode == key::kEsc) break;  // back to FROM
+        console_.MessageLine = console_.FieldText;
+        console_.NormalizeZip();
+        thru = console_.MessageLine == " " ? from : console_.MessageLine;
+        if (thru < from) {
+          console_.ErrorBeep();
+          continue;
+        }
+        have_range = true;
+        break;
+      }
+    }
+    for (int line = 1; line <= index_.NameCount; ++line) {
+      std::string zip = index_.ReadLineZip(line);
+      console_.PrintAt(zip, kRunningKeyPos);
+      std::string_view key_text = TrimTrailingBlanks(zip);
+      if (from <= key_text && key_text <= thru) {
+        index_.CurrentLine = line;
+        MarkSelection(SelectRequest::kSelect);
+      }
+    }
+  }
+}
+
+void Selection::SelectByCode() {
+  console_.ShowInPromptArea(24);
+  std::string from;
+  std::string thru;
+  for (bool have_range = false; !have_range;) {
+    console_.MoveCursor(21, 61);
+    console_.FieldWidth = 4;
+    console_.FieldInput();
+    if (console_.KeyCode == key::kEsc) return;
+    from = UpperLetters(console_.FieldText);
+    if (TrimTrailingBlanks(from).empty()) return;
+    for (;;) {
+      console_.MoveCursor(22, 61);
+      console_.FieldWidth = 4;
+      console_.FieldInput();
+      if (console_.KeyCode == key::kEsc) break;  // back to FROM
+      thru = UpperLetters(console_.FieldText);
+      if (TrimTrailingBlanks(thru).empty()) thru = from;
+      bool numeric = AllDigits(TrimTrailingBlanks(from));
+      bool reversed = numeric ? ReadNumber(thru) < ReadNumber(from) : thru < from;
+      if (reversed) {
+        console_.ErrorBeep();
+        continue;
+      }
+      have_range = true;
+      break;
+    }
+  }
+
+  bool numeric = AllDigits(TrimTrailingBlanks(from));
+  double low = ReadNumber(from);
+  double high = ReadNumber(thru);
+  errors_.SetErrorMode("Trap", kGroupTwoTrap);
+  for (int line = 1; line <= index_.NameCount; ++line) {
+    console_.PrintAt(index_.ReadLineAlpha(line), kRunningKeyPos);
+    names_.ReadRecord(FileRecordOf(std::abs(index_.ReadLinePointer(line))));
+    if (errors_.ErrFlag != 0) {
+      errors_.SetErrorMode("Abort", kGroupTwoTrap);
+      console_.ReportError();
+      return;
+    }
+    std::string code = names_.PastEnd() ? std::string(4, ' ') : UpperLetters(DecodeNameRecord(names_.buffer()).Line(9));
+    bool qualifies;
+    if (numeric) {
+      // A code is compared as the whole number nearest to it (halves to even).
+      double number = std::nearbyint(ReadNumber(code));
+      qualifies = low <= number && number <= high;
+    } else {
+      qualifies = from <= code && code <= thru;
+    }
+    if (qualifies) {
+      index_.CurrentLine = line;
+      MarkSelection(SelectRequest::kSelect);
+    }
+  }
+  errors_.SetErrorMode("Abort", kGroupTwoTrap);
+}
+
+}  // namespace orvanel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "console/console.h"
+#include "core/errors.h"
+#include "namefile/name_file.h"
+#include "namefile/name_index.h"
+
+namespace orvanel {
+
+enum class SelectRequest { kSelect, kDeselect, kShowCount, kShowMarker };
+
+// Which names labels, letters and writing names out use. A name is selected
+// when the pointer of its index line is negative; the marks live only in
+// memory and travel with their lines through every sort. SelectedCount always
+// equals the number of negative pointers among the live lines.
+class Selection {
+ public:
+  Selection(ErrorState& errors, Console& console, NameIndex& index, NameFile& names);
+
+  void SelectAll();
+  // The selection box. Selecting by hand runs the name editor given, with
+  // F7 and F8 marking names. On return SelectionActive is 0 and FieldText is
+  // "N" (the answer the set-up screens take back).
+  void SelectionMenu(const std::function<void()>& edit_names);
+  // Acts on the line at CurrentLine.
+  void MarkSelection(SelectRequest request);
+  // "  OF  250 NAMES   12 SELECTED   ": 32 columns, for row 18, column 48.
+  std::string CountLine() const;
+
+ private:
+  void SelectByZip();
+  void SelectByCode();
+  void ClearMarks();
+
+  ErrorState& errors_;
+  Console& console_;
+  NameIndex& index_;
+  NameFile& names_;
+};
+
+}  // namespace orvanel

@@ -1,6 +1,7 @@
 // ORVANEL on a Linux terminal: reads the options, sets up the terminal
 // machine and runs the program on it.
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -15,31 +16,45 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: orvanel [--help] [--version] [--drive X=DIR]...";
+constexpr const char* kUsage = "usage: orvanel [--help] [--version] [--drive X=DIR]... [--printer TARGET]";
 
 constexpr const char* kHelp =
     "ORVANEL 2.11, names and addresses: mailing labels and form letters.\n"
     "\n"
-    "usage: orvanel [--help] [--version] [--drive X=DIR]...\n"
+    "usage: orvanel [--help] [--version] [--drive X=DIR]... [--printer TARGET]\n"
     "\n"
     "Options:\n"
     "  --drive X=DIR  let drive letter X (A to H) stand for the directory DIR;\n"
     "                 may be given for several drives. Drive A: is the current\n"
     "                 directory unless mapped; unmapped drives B: to H: are\n"
     "                 not ready, like empty floppy drives.\n"
+    "  --printer TARGET\n"
+    "                 where printed output goes; the last one given counts:\n"
+    "                   FILE        appended to, created if it does not exist;\n"
+    "                               the default is PRINTER.TXT in the current\n"
+    "                               directory\n"
+    "                   DEVICE      a printer device such as /dev/usb/lp0 or\n"
+    "                               /dev/lp0, whose status the program reads\n"
+    "                   '|COMMAND'  each printing run piped to COMMAND, run by\n"
+    "                               /bin/sh, such as '|lp -o raw'\n"
+    "                 A printer that fails, or does not take a byte within\n"
+    "                 10 seconds, gives the PRINTER PROBLEM message.\n"
     "  --help         show this text and end\n"
     "  --version      show the version and end\n"
     "\n"
     "The program needs a terminal of at least 80 x 25. Keys: the letters of the\n"
     "menus, Enter, Esc (back), F1 to F10, the cursor keys, Home, End, PgUp,\n"
-    "PgDn, Ins and Del, Backspace and Tab. Printed output is appended to the\n"
-    "file PRINTER.TXT in the current directory. The settings are kept in\n"
-    "KIV.DEF in the current directory.\n";
+    "PgDn, Ins and Del, Backspace and Tab. The settings are kept in KIV.DEF in\n"
+    "the current directory.\n";
+
+static_assert(orvanel::pc::HostPrinter::kWriteDeadline == std::chrono::seconds(10),
+              "the help text names the printer's deadline");
 
 struct Options {
   bool help = false;
   bool version = false;
   std::vector<std::pair<char, std::string>> drives;
+  std::string printer = orvanel::pc::TerminalMachine::kDefaultPrinter;
 };
 
 // Reads "X=DIR" with X a drive letter A-H in either case and DIR not empty.
@@ -49,6 +64,14 @@ bool ParseDrive(std::string_view text, Options* options) {
   if (letter >= 'a' && letter <= 'h') letter = static_cast<char>(letter - 'a' + 'A');
   if (letter < 'A' || letter > 'H') return false;
   options->drives.emplace_back(letter, std::string(text.substr(2)));
+  return true;
+}
+
+// Reads a path, or "|" and a command that is more than blanks.
+bool ParsePrinter(std::string_view text, Options* options) {
+  if (text.empty()) return false;
+  if (text[0] == '|' && text.find_first_not_of(" \t", 1) == std::string_view::npos) return false;
+  options->printer = text;
   return true;
 }
 
@@ -67,6 +90,13 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
     } else if (arg.starts_with("--drive=")) {
       std::string_view value = arg.substr(8);
       if (!ParseDrive(value, options)) return "bad drive mapping '" + std::string(value) + "'";
+    } else if (arg == "--printer") {
+      if (at + 1 >= argc) return "--printer needs a file, a device or '|COMMAND'";
+      std::string_view value = argv[++at];
+      if (!ParsePrinter(value, options)) return "bad printer '" + std::string(value) + "'";
+    } else if (arg.starts_with("--printer=")) {
+      std::string_view value = arg.substr(10);
+      if (!ParsePrinter(value, options)) return "bad printer '" + std::string(value) + "'";
     } else if (arg.starts_with("-")) {
       return "unknown option '" + std::string(arg) + "'";
     } else {
@@ -95,7 +125,8 @@ int main(int argc, char** argv) {
   }
 
   std::string problem;
-  std::unique_ptr<orvanel::pc::TerminalMachine> terminal = orvanel::pc::TerminalMachine::Start(&problem);
+  std::unique_ptr<orvanel::pc::TerminalMachine> terminal =
+      orvanel::pc::TerminalMachine::Start(options.printer, &problem);
   if (!terminal) {
     std::fprintf(stderr, "orvanel: %s\n", problem.c_str());
     return 1;

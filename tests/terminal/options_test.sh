@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The command line, and starting without a usable terminal: the program
-# must end with one clear line and leave the screen alone.
+# must end with one clear line and leave the screen alone; with a usable
+# one it starts whatever the printer target is.
 #
 # usage: bash options_test.sh PATH-TO-ORVANEL
 set -u
@@ -27,14 +28,27 @@ run --help
 [[ $status == 0 ]] || problem "--help: status $status"
 grep -q "usage: orvanel" "$OUT" || problem "--help: no usage text"
 grep -q -- "--drive X=DIR" "$OUT" || problem "--help: --drive not described"
+grep -q -- "--printer TARGET" "$OUT" || problem "--help: --printer not described"
+for form in FILE DEVICE "'|COMMAND'" PRINTER.TXT; do
+  grep -qF -- "$form" "$OUT" || problem "--help: --printer form $form not described"
+done
 [[ -s "$ERR" ]] && problem "--help: wrote to stderr"
 
 run --version
 [[ $status == 0 ]] || problem "--version: status $status"
 grep -qx "ORVANEL 2.11" "$OUT" || problem "--version: printed $(cat "$OUT")"
 
-# Command lines that are refused: status 2, one usage line on stderr,
+# A command line that is refused: status 2, one usage line on stderr,
 # nothing on stdout, before any look at the terminal.
+expect_refused() {
+  local shown
+  shown=$(printf '%q ' "$@")
+  run "$@"
+  [[ $status == 2 ]] || problem "$shown: status $status, not 2"
+  [[ $(lines "$ERR") == 1 ]] || problem "$shown: $(lines "$ERR") lines on stderr"
+  grep -q "usage: orvanel" "$ERR" || problem "$shown: no usage line"
+  [[ -s "$OUT" ]] && problem "$shown: wrote to stdout"
+}
 bad_command_lines=(
   "--bogus"
   "-x"
@@ -50,12 +64,21 @@ bad_command_lines=(
 )
 for command_line in "${bad_command_lines[@]}"; do
   # shellcheck disable=SC2086 # the words of the command line
-  run $command_line
-  [[ $status == 2 ]] || problem "'$command_line': status $status, not 2"
-  [[ $(lines "$ERR") == 1 ]] || problem "'$command_line': $(lines "$ERR") lines on stderr"
-  grep -q "usage: orvanel" "$ERR" || problem "'$command_line': no usage line"
-  [[ -s "$OUT" ]] && problem "'$command_line': wrote to stdout"
+  expect_refused $command_line
 done
+# Printer targets that name nothing: no path, or a pipe with no command.
+expect_refused --printer
+expect_refused --printer ""
+expect_refused --printer=
+expect_refused --printer "|"
+expect_refused "--printer=|  "
+expect_refused --printer "|" --help
+
+# Good printer targets pass the command line (the last one counts) and are
+# not touched before anything is printed.
+run --printer "$WORK_DIR/printed.txt" "--printer=|touch started" --version
+[[ $status == 0 ]] || problem "good --printer targets: status $status: $(cat "$ERR")"
+[[ -e "$WORK_DIR/printed.txt" || -e "$WORK_DIR/started" ]] && problem "a printer target was used at start"
 
 # Standard input or output not a terminal: status 1 and one line.
 run
@@ -97,6 +120,26 @@ for entry in "${cases[@]}"; do
   history | grep -q "^orvanel: .*$message" || problem "$name: no line saying \"$message\""
 done
 grep -q $'\e' "$recording" && problem "escape sequences were sent: $(od -c "$recording" | head -5)"
+
+# The program starts on a terminal with a printer target of either kind,
+# and starting prints nothing: the file is not made, the command not run.
+for target in printed.txt "|touch started"; do
+  # A fresh server for each pane; the old one must be gone first.
+  tm kill-server 2>/dev/null
+  end=$((SECONDS + DEADLINE_SECONDS))
+  while tm has-session 2>/dev/null; do
+    ((SECONDS < end)) || fail "the old tmux server did not stop"
+    sleep 0.05
+  done
+  start_pane "$BIN --printer '$target'; echo exit=\$?"
+  end=$((SECONDS + DEADLINE_SECONDS))
+  until screen | grep -qE "Type 1 or 2, and <return>|Press <Spacebar> to Continue"; do
+    ((SECONDS < end)) || fail "--printer '$target': the program did not start"
+    sleep 0.05
+  done
+  history | grep -q "^exit=" && problem "--printer '$target': the program ended"
+  [[ -e "$WORK_DIR/printed.txt" || -e "$WORK_DIR/started" ]] && problem "--printer '$target': used at start"
+done
 
 ((failures == 0)) || exit 1
 echo "PASS"

@@ -1,6 +1,5 @@
 #include "pc/terminal/terminal_devices.h"
 
-#include <fcntl.h>
 #include <linux/kd.h>
 #include <sys/ioctl.h>
 #include <time.h>
@@ -82,29 +81,6 @@ Date SystemClock::Today() {
 void SystemClock::Sleep(double seconds) {
   session_.Paint();
   SleepSeconds(seconds);
-}
-
-FilePrinter::~FilePrinter() { EndJob(); }
-
-uint8_t FilePrinter::PrintByte(uint8_t byte) {
-  if (fd_ < 0) {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd_ < 0) return kFailed;
-  }
-  ssize_t written;
-  do {
-    written = ::write(fd_, &byte, 1);
-  } while (written < 0 && errno == EINTR);
-  if (written != 1) {
-    EndJob();
-    return kFailed;
-  }
-  return kReady;
-}
-
-void FilePrinter::EndJob() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
 }
 
 }  // namespace orvanel::pc

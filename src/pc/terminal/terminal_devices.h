@@ -1,10 +1,7 @@
 #pragma once
 
-#include <string>
-
 #include "pc/clock.h"
 #include "pc/memory.h"
-#include "pc/printer.h"
 #include "pc/speaker.h"
 #include "pc/terminal/terminal_session.h"
 
@@ -44,29 +41,6 @@ class SystemClock final : public Clock {
 
  private:
   TerminalSession& session_;
-};
-
-// The printer as a file that every printed byte is appended to at once. It
-// is opened at the first byte and closed at the end of each printing run; a
-// file that cannot be opened or written gives the I/O error status, and the
-// next byte tries again.
-class FilePrinter final : public Printer {
- public:
-  explicit FilePrinter(std::string path) : path_(std::move(path)) {}
-  ~FilePrinter() override;
-  FilePrinter(const FilePrinter&) = delete;
-  FilePrinter& operator=(const FilePrinter&) = delete;
-
-  uint8_t PrintByte(uint8_t byte) override;
-  uint8_t Status() override { return kReady; }
-  void EndJob() override;
-
- private:
-  static constexpr uint8_t kReady = kSelected | kNotBusy;
-  static constexpr uint8_t kFailed = kIoError | kNotBusy;
-
-  std::string path_;
-  int fd_ = -1;
 };
 
 // Memory is plentiful: the figure of a PC with all of its 640 KiB free.

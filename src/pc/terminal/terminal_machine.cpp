@@ -1,22 +1,24 @@
 #include "pc/terminal/terminal_machine.h"
 
+#include <utility>
+
 #include "pc/cp437.h"
 
 namespace orvanel::pc {
 
-TerminalMachine::TerminalMachine()
+TerminalMachine::TerminalMachine(std::string printer_target)
     : session_(video_),
       keyboard_(session_),
       speaker_(session_),
       clock_(session_),
-      printer_("PRINTER.TXT"),
+      printer_(std::move(printer_target)),
       disk_("."),
       machine_{video_, keyboard_, speaker_, clock_, printer_, disk_, memory_} {}
 
 TerminalMachine::~TerminalMachine() { Restore(); }
 
-std::unique_ptr<TerminalMachine> TerminalMachine::Start(std::string* problem) {
-  std::unique_ptr<TerminalMachine> terminal(new TerminalMachine());
+std::unique_ptr<TerminalMachine> TerminalMachine::Start(std::string printer_target, std::string* problem) {
+  std::unique_ptr<TerminalMachine> terminal(new TerminalMachine(std::move(printer_target)));
   *problem = terminal->session_.Start();
   if (!problem->empty()) return nullptr;
   terminal->video_.SetMonochrome(!terminal->session_.Colour());

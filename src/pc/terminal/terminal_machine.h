@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pc/host_disk.h"
+#include "pc/host_printer.h"
 #include "pc/machine.h"
 #include "pc/terminal/terminal_devices.h"
 #include "pc/terminal/terminal_keyboard.h"
@@ -16,12 +17,16 @@ namespace orvanel::pc {
 // The machine the program runs on for a user: the terminal of standard
 // input and output as screen and keyboard, the system clock, the host's
 // files (the current directory is drive A: unless mapped elsewhere), and
-// the file PRINTER.TXT in the current directory as the printer.
+// the host printer on its target (kDefaultPrinter unless told otherwise).
 class TerminalMachine {
  public:
-  // Takes over the terminal. Without a usable one, returns null and a
-  // one-line reason, and nothing has been written to the screen.
-  static std::unique_ptr<TerminalMachine> Start(std::string* problem);
+  // The printer target when none is given: a file in the current directory.
+  static constexpr const char* kDefaultPrinter = "PRINTER.TXT";
+
+  // Takes over the terminal, with the printer on the target (a path, or
+  // "|COMMAND"; see HostPrinter). Without a usable terminal, returns null
+  // and a one-line reason, and nothing has been written to the screen.
+  static std::unique_ptr<TerminalMachine> Start(std::string printer_target, std::string* problem);
   ~TerminalMachine();
   TerminalMachine(const TerminalMachine&) = delete;
   TerminalMachine& operator=(const TerminalMachine&) = delete;
@@ -38,14 +43,14 @@ class TerminalMachine {
   void DumpScreen(std::FILE* out) const;
 
  private:
-  TerminalMachine();
+  explicit TerminalMachine(std::string printer_target);
 
   Video video_;
   TerminalSession session_;
   TerminalKeyboard keyboard_;
   TerminalSpeaker speaker_;
   SystemClock clock_;
-  FilePrinter printer_;
+  HostPrinter printer_;
   HostDisk disk_;
   HostMemory memory_;
   Machine machine_;

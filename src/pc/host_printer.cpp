@@ -1,0 +1,304 @@
+#include "pc/host_printer.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <linux/major.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+extern char** environ;
+
+namespace orvanel::pc {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+struct ErrnoStatus {
+  int errno_value;
+  uint8_t status;
+};
+
+// Anything not listed is an I/O error.
+constexpr ErrnoStatus kErrnoStatuses[] = {
+    {ETIMEDOUT, Printer::kTimeOut}, {ENXIO, Printer::kTimeOut},     {ENODEV, Printer::kTimeOut},
+    {ENOSPC, Printer::kOutOfPaper}, {EDQUOT, Printer::kOutOfPaper},
+};
+
+uint8_t StatusFromErrno(int error) {
+  for (const auto& entry : kErrnoStatuses)
+    if (entry.errno_value == error) return entry.status;
+  return Printer::kIoError;
+}
+
+// How long a wait for room sleeps when the descriptor claims room it does
+// not have (a driver without poll support).
+constexpr std::chrono::milliseconds kRetryPause{10};
+// How often the end of a run looks whether the command has exited.
+constexpr std::chrono::milliseconds kExitPoll{5};
+
+void Pause(std::chrono::nanoseconds length) {
+  if (length <= std::chrono::nanoseconds::zero()) return;
+  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(length);
+  struct timespec left = {static_cast<time_t>(seconds.count()),
+                          static_cast<long>((length - seconds).count())};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+// SIGPIPE is ignored while it is alive, so that a reader that went away is
+// an EPIPE for the write and not the end of the program.
+class SigpipeIgnored {
+ public:
+  SigpipeIgnored() {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, &old_);
+  }
+  ~SigpipeIgnored() { ::sigaction(SIGPIPE, &old_, nullptr); }
+  SigpipeIgnored(const SigpipeIgnored&) = delete;
+  SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
+
+ private:
+  struct sigaction old_ = {};
+};
+
+std::string AbsolutePath(const std::string& path) {
+  if (path.starts_with('/')) return path;
+  char* cwd = ::getcwd(nullptr, 0);
+  if (cwd == nullptr) return path;
+  std::string absolute = std::string(cwd) + "/" + path;
+  std::free(cwd);
+  return absolute;
+}
+
+// Whether the path's directory, links resolved where it exists, is /dev or
+// below it.
+bool UnderDev(const std::string& path) {
+  std::string dir = path.substr(0, path.rfind('/'));
+  if (dir.empty()) dir = "/";
+  if (char* real = ::realpath(dir.c_str(), nullptr)) {
+    dir = real;
+    std::free(real);
+  }
+  return dir == "/dev" || dir.starts_with("/dev/");
+}
+
+int OpenOrErrno(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
+HostPrinter::HostPrinter(std::string target, std::chrono::milliseconds write_deadline)
+    : kind_(target.starts_with('|') ? Kind::kCommand : Kind::kPath), write_deadline_(write_deadline) {
+  if (kind_ == Kind::kCommand) {
+    target_ = target.substr(1);
+  } else {
+    // Pinned now: the file stays where it was meant to be.
+    target_ = AbsolutePath(target);
+    may_create_ = !UnderDev(target_);
+  }
+}
+
+HostPrinter::~HostPrinter() {
+  EndJob();
+  // Commands still running are left to finish on their own.
+}
+
+uint8_t HostPrinter::StatusFromLines(int lines, bool parallel_port) {
+  auto bits = static_cast<uint8_t>(lines & 0xFF);
+  if (parallel_port) return static_cast<uint8_t>((bits ^ (kAcknowledge | kIoError)) & 0xF8);
+  return static_cast<uint8_t>(((bits ^ kIoError) & (kIoError | kSelected | kOutOfPaper)) | kNotBusy);
+}
+
+uint8_t HostPrinter::PrintByte(uint8_t byte) {
+  ReapStrays();
+  if (fd_ < 0) {
+    int error = kind_ == Kind::kCommand ? StartCommand() : OpenPath();
+    if (error != 0) return Fail(error);
+  }
+  int error = WriteByte(byte);
+  if (error != 0) return Fail(error);
+  return kind_ == Kind::kCommand ? kReady : OpenStatus();
+}
+
+uint8_t HostPrinter::Status() {
+  // A spooler has no status of its own; it is not started for a question.
+  if (kind_ == Kind::kCommand) return kReady;
+  if (fd_ < 0) {
+    int error = OpenPath();
+    if (error != 0) return Fail(error);
+  }
+  return OpenStatus();
+}
+
+void HostPrinter::EndJob() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  asks_lines_ = false;
+  if (child_ > 0) {
+    // Closing the command's input submits the job; its exit is waited for,
+    // so that the next run's job cannot overtake this one.
+    const auto deadline = SteadyClock::now() + write_deadline_;
+    for (;;) {
+      int status = 0;
+      pid_t done = ::waitpid(child_, &status, WNOHANG);
+      if (done == child_ || (done < 0 && errno != EINTR)) break;
+      if (SteadyClock::now() >= deadline) {
+        strays_.push_back(child_);
+        break;
+      }
+      if (done == 0) Pause(kExitPoll);
+    }
+    child_ = -1;
+  }
+  ReapStrays();
+}
+
+int HostPrinter::OpenPath() {
+  // Non-blocking throughout: a FIFO without a reader fails at once (ENXIO)
+  // in place of waiting, and a printer device is opened even when it is
+  // off line, so that its status can be read.
+  const int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = OpenOrErrno(target_.c_str(), flags);
+  if (fd < 0 && errno == ENOENT && may_create_) {
+    // Only a path where nothing is, not even a dangling link, is created.
+    fd = OpenOrErrno(target_.c_str(), flags | O_CREAT | O_EXCL, 0644);
+    if (fd < 0 && errno == EEXIST) fd = OpenOrErrno(target_.c_str(), flags);
+  }
+  if (fd < 0) return errno;
+
+  struct stat st;
+  int error = ::fstat(fd, &st) != 0 ? errno : 0;
+  // A block device would be written over; nothing but these is a printer.
+  if (error == 0 && !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) error = EINVAL;
+  if (error != 0) {
+    ::close(fd);
+    return error;
+  }
+  fd_ = fd;
+  // Only printer drivers are asked for their status lines; the same
+  // request number may mean something else to another driver.
+  const unsigned device_major = S_ISCHR(st.st_mode) ? major(st.st_rdev) : 0;
+  asks_lines_ = device_major == LP_MAJOR || device_major == USB_CHAR_MAJOR;
+  parallel_port_ = device_major == LP_MAJOR;
+  return 0;
+}
+
+int HostPrinter::StartCommand() {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return errno;
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+
+  // A session of its own: the command has no terminal to draw on or to be
+  // stopped by, and finishes its job when the terminal goes away.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t signals;
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&attributes, &signals);
+  sigaddset(&signals, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &signals);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+
+  std::string shell = "sh", option = "-c";
+  char* argv[] = {shell.data(), option.data(), target_.data(), nullptr};
+  pid_t pid = -1;
+  int error = ::posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(ends[0]);
+  if (error == 0 && ::fcntl(ends[1], F_SETFL, O_NONBLOCK) != 0) error = errno;
+  if (error != 0) {
+    ::close(ends[1]);
+    if (pid > 0) strays_.push_back(pid);
+    return error;
+  }
+  fd_ = ends[1];
+  child_ = pid;
+  return 0;
+}
+
+uint8_t HostPrinter::OpenStatus() {
+  if (!asks_lines_) return kReady;
+  int lines = 0;
+  if (::ioctl(fd_, LPGETSTATUS, &lines) == 0) return StatusFromLines(lines, parallel_port_);
+  if (errno == ENOTTY || errno == EINVAL) {
+    asks_lines_ = false;
+    return kReady;
+  }
+  return Fail(errno);
+}
+
+int HostPrinter::WriteByte(uint8_t byte) {
+  SigpipeIgnored sigpipe_ignored;
+  const auto deadline = SteadyClock::now() + write_deadline_;
+  bool room_promised = false;
+  for (;;) {
+    ssize_t written = ::write(fd_, &byte, 1);
+    if (written == 1) return 0;
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+
+    auto left = deadline - SteadyClock::now();
+    if (left <= SteadyClock::duration::zero()) return ETIMEDOUT;
+    if (room_promised) {
+      Pause(std::min<SteadyClock::duration>(left, kRetryPause));
+      left = deadline - SteadyClock::now();
+    }
+    auto wait_ms =
+        std::chrono::ceil<std::chrono::milliseconds>(std::max(left, SteadyClock::duration::zero()));
+    struct pollfd room = {fd_, POLLOUT, 0};
+    int ready = ::poll(&room, 1, static_cast<int>(std::min<int64_t>(wait_ms.count(), INT_MAX)));
+    if (ready < 0 && errno != EINTR) return errno;
+    room_promised = ready > 0;
+  }
+}
+
+uint8_t HostPrinter::Fail(int error) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  asks_lines_ = false;
+  // A command that failed is not waited for: it may be what hangs.
+  if (child_ > 0) strays_.push_back(child_);
+  child_ = -1;
+  ReapStrays();
+  return StatusFromErrno(error);
+}
+
+void HostPrinter::ReapStrays() {
+  std::erase_if(strays_, [](pid_t pid) {
+    int status = 0;
+    pid_t done;
+    do {
+      done = ::waitpid(pid, &status, WNOHANG);
+    } while (done < 0 && errno == EINTR);
+    return done != 0;
+  });
+}
+
+}  // namespace orvanel::pc

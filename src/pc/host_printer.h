@@ -1,0 +1,93 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "pc/printer.h"
+
+namespace orvanel::pc {
+
+// The printer on the host: every printed byte goes to its target at once
+// (one write per byte, nothing buffered in the program). The target is
+//
+// - a path: a regular file is appended to; a path where nothing is yet
+//   (not even a dangling link) is created (0644). A character device
+//   (/dev/usb/lp0, /dev/lp0, /dev/null) or a FIFO is written without ever
+//   blocking: it is opened non-blocking, and a byte it has no room for is
+//   waited for up to the write deadline, then given up with the time-out
+//   bit. Where a printer device answers LPGETSTATUS its status lines are
+//   the status; anything else is ready. A path under /dev/ is never
+//   created, so a missing printer device stays missing instead of becoming
+//   a file. Other kinds (a directory, a block device, a socket) are I/O
+//   errors.
+// - "|COMMAND": each printing run is piped to COMMAND run by /bin/sh -c
+//   (a spooler such as "lp -o raw"), in a session of its own with its
+//   output and errors sent to /dev/null, so that it never draws on the
+//   screen. The command is started at the first byte of a run, and the end
+//   of the run closes its input, which submits the job; the end waits for
+//   it to exit for up to the write deadline (keeping jobs in order) and
+//   otherwise leaves it running. Its exit status comes too late to be
+//   reported. A command that cannot be started, or that stops reading, is
+//   an I/O error; one that does not read in time is a time-out.
+//
+// A run (the target open, or the command running) begins at the first byte
+// after an end of run or a failure (for a path, at a status query already:
+// the question is answered by opening it) and lasts until EndJob.
+// Failures give a status of one failure bit alone: time-out (nothing at the
+// other end: ENXIO, ENODEV, or a byte that waited past the deadline), out of
+// paper (ENOSPC, EDQUOT) or I/O error (anything else). A failure ends the
+// run, so the next byte tries the target afresh: a printer switched on in
+// the meantime is used.
+class HostPrinter final : public Printer {
+ public:
+  static constexpr std::chrono::milliseconds kWriteDeadline{10000};
+
+  explicit HostPrinter(std::string target, std::chrono::milliseconds write_deadline = kWriteDeadline);
+  ~HostPrinter() override;
+  HostPrinter(const HostPrinter&) = delete;
+  HostPrinter& operator=(const HostPrinter&) = delete;
+
+  uint8_t PrintByte(uint8_t byte) override;
+  uint8_t Status() override;
+  void EndJob() override;
+
+  // The status byte for an LPGETSTATUS answer: the parallel port's status
+  // lines with acknowledge and error made active-high as the BIOS gives
+  // them; a USB printer has no busy or acknowledge line and is never busy.
+  static uint8_t StatusFromLines(int lines, bool parallel_port);
+
+ private:
+  static constexpr uint8_t kReady = kSelected | kNotBusy;
+
+  enum class Kind { kPath, kCommand };
+
+  // Opens the path target; 0 or an errno.
+  int OpenPath();
+  // Starts the command; 0 or an errno.
+  int StartCommand();
+  // The status of the open path target.
+  uint8_t OpenStatus();
+  // Writes the byte to fd_, waiting for room until the deadline; 0 or an
+  // errno (ETIMEDOUT when the deadline passed).
+  int WriteByte(uint8_t byte);
+  // Ends the run after a failure and gives the failure's status.
+  uint8_t Fail(int error);
+  // Collects the exit of commands left running by earlier runs.
+  void ReapStrays();
+
+  Kind kind_;
+  std::string target_;  // the path, made absolute, or the command
+  std::chrono::milliseconds write_deadline_;
+  bool may_create_ = true;
+
+  int fd_ = -1;
+  bool asks_lines_ = false;  // fd_ answers LPGETSTATUS
+  bool parallel_port_ = false;
+  pid_t child_ = -1;
+  std::vector<pid_t> strays_;
+};
+
+}  // namespace orvanel::pc

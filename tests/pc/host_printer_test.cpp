@@ -1,0 +1,266 @@
+#include "pc/host_printer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace orvanel::pc {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr milliseconds kShortDeadline{200};
+// Far more than any step here takes when nothing hangs.
+constexpr milliseconds kPatience{3000};
+
+// As the program's printing judges a status: bit 6 inverted, then any of
+// time-out, bits 1 and 3 (I/O error) and out of paper is a failure.
+bool Fails(uint8_t status) { return ((status ^ Printer::kAcknowledge) & 0x2B) != 0; }
+
+milliseconds Since(SteadyClock::time_point start) {
+  return std::chrono::duration_cast<milliseconds>(SteadyClock::now() - start);
+}
+
+// The text as the program sends it: the status before each byte, then the
+// byte. Returns 0, or the status of the step that failed.
+uint8_t Send(Printer& printer, std::string_view text) {
+  for (char c : text) {
+    uint8_t status = printer.Status();
+    if (Fails(status)) return status;
+    status = printer.PrintByte(static_cast<uint8_t>(c));
+    if (Fails(status)) return status;
+  }
+  return 0;
+}
+
+class HostPrinterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/orvanel-host-printer-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string PathOf(std::string_view name) const { return (dir_ / name).string(); }
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::string MakeFifo(std::string_view name) const {
+    std::string path = PathOf(name);
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    return path;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(HostPrinterTest, FileIsAppendedToByteByByteAcrossRuns) {
+  std::string path = PathOf("out.txt");
+  std::ofstream(path, std::ios::binary) << "kept\n";
+  HostPrinter printer(path);
+
+  EXPECT_EQ(printer.Status(), Printer::kSelected | Printer::kNotBusy);
+  EXPECT_EQ(Send(printer, "AB"), 0);
+  // Each byte is in the file as soon as it is printed, before the run ends.
+  EXPECT_EQ(ReadFile(path), "kept\nAB");
+  printer.EndJob();
+  EXPECT_EQ(Send(printer, std::string("\r\n\f\0\xFF", 5)), 0);
+  printer.EndJob();
+  EXPECT_EQ(ReadFile(path), std::string("kept\nAB\r\n\f\0\xFF", 12));
+}
+
+TEST_F(HostPrinterTest, RelativePathIsInTheDirectoryCurrentAtStart) {
+  std::string old_dir = fs::current_path();
+  fs::current_path(dir_);
+  HostPrinter printer("PRINTER.TXT");
+  fs::current_path(old_dir);
+
+  EXPECT_EQ(Send(printer, "x"), 0);
+  printer.EndJob();
+  EXPECT_EQ(ReadFile(PathOf("PRINTER.TXT")), "x");
+}
+
+// Every target that cannot take a byte fails at once with a bit the
+// program counts as a failure, creates nothing, and fails again on the next
+// try instead of sticking.
+TEST_F(HostPrinterTest, UnusableTargetsFailAtOnce) {
+  fs::create_directory(dir_ / "dir");
+  fs::create_symlink(dir_ / "link-target", dir_ / "dangling");
+  struct Case {
+    std::string what;
+    std::string target;
+    uint8_t bit;
+  };
+  const Case cases[] = {
+      {"a directory", PathOf("dir"), Printer::kIoError},
+      {"a file in a missing directory", PathOf("missing/out.txt"), Printer::kIoError},
+      {"a dangling link, not followed to create", PathOf("dangling"), Printer::kIoError},
+      {"a FIFO nobody reads", MakeFifo("fifo"), Printer::kTimeOut},
+      {"a printer device that is not there", "/dev/orvanel-no-such-printer", Printer::kIoError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostPrinter printer(c.target, kShortDeadline);
+    auto start = SteadyClock::now();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      uint8_t status = printer.Status();
+      EXPECT_TRUE(Fails(status)) << int{status};
+      EXPECT_EQ(status & c.bit, c.bit) << int{status};
+      status = printer.PrintByte('A');
+      EXPECT_TRUE(Fails(status)) << int{status};
+      EXPECT_EQ(status & c.bit, c.bit) << int{status};
+    }
+    printer.EndJob();
+    EXPECT_LT(Since(start), kShortDeadline);
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "link-target"));
+  EXPECT_FALSE(fs::exists("/dev/orvanel-no-such-printer"));
+  fs::remove("/dev/orvanel-no-such-printer");
+}
+
+TEST_F(HostPrinterTest, NullDeviceIsReady) {
+  HostPrinter printer("/dev/null");
+  EXPECT_EQ(printer.Status(), Printer::kSelected | Printer::kNotBusy);
+  EXPECT_EQ(printer.PrintByte('A'), Printer::kSelected | Printer::kNotBusy);
+  printer.EndJob();
+}
+
+// A FIFO stands for a printer device: off, then switched on (a reader), then
+// stuck (a reader that stops reading).
+TEST_F(HostPrinterTest, DeviceIsUsedOnceOnAndTimesOutWhenStuck) {
+  std::string fifo = MakeFifo("lp");
+  HostPrinter printer(fifo, kShortDeadline);
+  EXPECT_TRUE(Fails(printer.PrintByte('A')));
+
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_GT(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+  EXPECT_EQ(Send(printer, "BC"), 0);
+  char got[8] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 2);
+  EXPECT_EQ(std::string(got, 2), "BC");
+
+  // The reader stops reading: the byte that finds no room waits out the
+  // deadline and fails with the time-out bit.
+  int accepted = 0;
+  uint8_t status = 0;
+  SteadyClock::time_point last_start;
+  for (; accepted < 1 << 20; ++accepted) {
+    last_start = SteadyClock::now();
+    status = printer.PrintByte('D');
+    if (Fails(status)) break;
+  }
+  milliseconds waited = Since(last_start);
+  EXPECT_EQ(status & Printer::kTimeOut, Printer::kTimeOut) << int{status};
+  EXPECT_GE(accepted, 1);
+  EXPECT_LE(accepted, 4096);
+  EXPECT_GE(waited, kShortDeadline - milliseconds(5));
+  EXPECT_LT(waited, kShortDeadline + kPatience);
+
+  // Reading again frees the printer for the next byte.
+  char drain[4096];
+  while (::read(reader, drain, sizeof drain) > 0) {
+  }
+  EXPECT_EQ(Send(printer, "E"), 0);
+  EXPECT_EQ(::read(reader, got, 1), 1);
+  EXPECT_EQ(got[0], 'E');
+  printer.EndJob();
+  ::close(reader);
+}
+
+TEST_F(HostPrinterTest, CommandGetsEachRunAsOneJob) {
+  std::string out = PathOf("jobs");
+  HostPrinter printer("|echo job >>'" + out + "'; cat >>'" + out + "'", kPatience);
+
+  // A status question starts no job.
+  EXPECT_EQ(printer.Status(), Printer::kSelected | Printer::kNotBusy);
+  printer.EndJob();
+  EXPECT_FALSE(fs::exists(out));
+
+  std::string every_byte;
+  for (int b = 0; b < 256; ++b) every_byte.push_back(static_cast<char>(b));
+  EXPECT_EQ(Send(printer, every_byte), 0);
+  printer.EndJob();
+  // The end of the run waited for the command to finish.
+  EXPECT_EQ(ReadFile(out), "job\n" + every_byte);
+  EXPECT_EQ(Send(printer, "second"), 0);
+  printer.EndJob();
+  EXPECT_EQ(ReadFile(out), "job\n" + every_byte + "job\nsecond");
+}
+
+// A command that reads nothing fails the run instead of taking the
+// program down with SIGPIPE or leaving it waiting.
+TEST_F(HostPrinterTest, CommandThatDoesNotReadFails) {
+  struct sigaction before = {};
+  ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &before), 0);
+  struct Case {
+    std::string command;
+    uint8_t bit;
+  };
+  const Case cases[] = {
+      {"|exit 3", Printer::kIoError},
+      {"|/nonexistent/orvanel-spooler", Printer::kIoError},
+      {"|sleep 2", Printer::kTimeOut},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    HostPrinter printer(c.command, kShortDeadline);
+    auto start = SteadyClock::now();
+    uint8_t status = 0;
+    while (Since(start) < kPatience && !Fails(status)) status = printer.PrintByte('A');
+    EXPECT_EQ(status & c.bit, c.bit) << int{status};
+    printer.EndJob();
+    EXPECT_LT(Since(start), kPatience);
+  }
+  struct sigaction after = {};
+  ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &after), 0);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+TEST_F(HostPrinterTest, EndOfRunDoesNotWaitLongForASlowCommand) {
+  HostPrinter printer("|cat >/dev/null; sleep 2", kShortDeadline);
+  EXPECT_EQ(Send(printer, "A"), 0);
+  auto start = SteadyClock::now();
+  printer.EndJob();
+  EXPECT_GE(Since(start), kShortDeadline - milliseconds(5));
+  EXPECT_LT(Since(start), milliseconds(1500));
+}
+
+TEST(HostPrinterLines, StatusLinesBecomeTheStatusByte) {
+  struct Case {
+    const char* what;
+    int lines;
+    bool parallel_port;
+    uint8_t status;
+  };
+  const Case cases[] = {
+      {"parallel, ready", 0xDF, true, 0x90},
+      {"parallel, busy", 0x5F, true, 0x10},
+      {"parallel, acknowledging", 0x9F, true, 0xD0},
+      {"parallel, error", 0xD7, true, 0x98},
+      {"parallel, out of paper", 0xFF, true, 0xB0},
+      {"parallel, not selected", 0xC8, true, 0x80},
+      {"USB, ready", 0x18, false, 0x90},
+      {"USB, error", 0x10, false, 0x98},
+      {"USB, out of paper", 0x38, false, 0xB0},
+      {"USB, not selected", 0x08, false, 0x80},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(int{HostPrinter::StatusFromLines(c.lines, c.parallel_port)}, int{c.status}) << c.what;
+}
+
+}  // namespace
+}  // namespace orvanel::pc

@@ -370,17 +370,20 @@ TEST_F(HostDiskTest, FreeSpaceAgreesWithTheHost) {
   long long df = DfAvailable(drive_);
   ASSERT_EQ(::statvfs(drive_.c_str(), &after), 0);
 
-  // Others may write to the same file system meanwhile: allow what changed
-  // between the two looks, and one block.
+  // Others write to the same file system meanwhile, and may free space as
+  // well as take it between the two looks: allow what changed and a margin.
   uint64_t block = before.f_frsize;
+  const uint64_t margin = 64ull << 20;
   uint64_t low = std::min(before.f_bavail, after.f_bavail) * block;
   uint64_t high = std::max(before.f_bavail, after.f_bavail) * block;
+  low = low > margin ? low - margin : 0;
+  high += margin;
   EXPECT_GE(free_bytes, low);
   EXPECT_LE(free_bytes, high);
   EXPECT_EQ(total_bytes, uint64_t{before.f_blocks} * block);
   if (df >= 0) {
-    EXPECT_GE(static_cast<uint64_t>(df) + block, low);
-    EXPECT_LE(static_cast<uint64_t>(df), high + block);
+    EXPECT_GE(static_cast<uint64_t>(df), low);
+    EXPECT_LE(static_cast<uint64_t>(df), high);
   }
 
   EXPECT_EQ(disk_->FreeSpace('B', &free_bytes, &total_bytes), err::kDiskNotReady);

@@ -11,8 +11,8 @@ uint64_t OffsetOf(int record_no) { return static_cast<uint64_t>(record_no - 1) *
 
 }  // namespace
 
-NameFile::NameFile(pc::Disk& disk, ErrorState& errors, NameIndex& index)
-    : disk_(disk), errors_(errors), index_(index) {}
+NameFile::NameFile(pc::Disk& disk, ErrorState& errors, NameIndex& index, Console& console)
+    : disk_(disk), errors_(errors), index_(index), console_(console) {}
 
 NameFile::~NameFile() {
   // Every record was written through at once; nothing is lost by a close
@@ -29,6 +29,7 @@ int NameFile::OpenNameFile() {
   if (errors_.Check(error) == 0) {
     file_ = id;
     past_end_ = false;
+    cut_short_ = false;
   }
   errors_.SetErrorMode("Abort", 4004);
   return errors_.ErrFlag;
@@ -54,6 +55,7 @@ int NameFile::ReadRecord(int n) {
   size_t got = 0;
   if (int error = disk_.ReadAt(*file_, OffsetOf(n), read, &got)) return errors_.Check(error);
   past_end_ = got == 0;
+  cut_short_ = got < kRecordSize;
   if (past_end_) return 0;
   std::fill(read.begin() + static_cast<std::ptrdiff_t>(got), read.end(), ' ');
   buffer_ = read;

@@ -11,13 +11,30 @@
 
 namespace orvanel {
 
+class Console;
+
+// What FetchName does (FetchOp), and 9: what tells WriteName to delete.
+namespace fetch {
+constexpr int kFind = 1, kNext = 2, kPrevious = 3, kCurrent = 4, kDelete = 9;
+}  // namespace fetch
+
 // The loaded name file: its name and state, the current name, and the one
 // open file with its record buffer. The file stays open for reading and
 // writing records by number from OpenNameFile until it is closed or another
 // file is opened.
+//
+// The rule that keeps names safe: the stored index in the file is either
+// exactly the index in memory or visibly marked bad. Every name is written
+// to the file at once; the index goes back into the file only by StoreFile
+// (and the fix, which stores). Before the first write that changes the
+// index after a load or a store, record 1 gets the bad-index mark and is
+// synced; a store writes record 1 last and syncs before and after it, with
+// record 1 marked while the other blocks are being written. A crash at any
+// point therefore leaves a valid stored index or a marked one, and a marked
+// one is rebuilt from the keys in the name records on the next load.
 class NameFile {
  public:
-  NameFile(pc::Disk& disk, ErrorState& errors, NameIndex& index);
+  NameFile(pc::Disk& disk, ErrorState& errors, NameIndex& index, Console& console);
   ~NameFile();
   NameFile(const NameFile&) = delete;
   NameFile& operator=(const NameFile&) = delete;
@@ -27,6 +44,51 @@ class NameFile {
   NameRecord CurrentRecord;
   NameRecord SavedRecord;
 
+  // 0 while the stored index matches the index in memory; 3 once record 1
+  // carries the bad-index mark because of a change since the last load,
+  // rebuild or store.
+  int IndexDirty = 0;
+  // 1: the next RetrieveFile rebuilds the index whatever record 1 says.
+  int ForceRebuild = 0;
+  // Find looks for its first five characters; a fetch leaves the name's
+  // AlphaKey followed by its pointer as two bytes, low byte first.
+  std::string SearchKey;
+  int FetchOp = fetch::kCurrent;
+  // 0: a name was read (or its read failed and was reported); 9: nothing
+  // read, there is no next or previous name (or no name at CurrentLine).
+  int FetchResult = 0;
+  // 1 while the editor adds names: WriteName makes CurrentRecord a new name.
+  int AddMode = 0;
+
+  // --- loading, storing, reading and writing names ------------------------
+  // Loads FileName. The caller sets FileState first: 1 to load an existing
+  // file (it has checked that the file opens for reading), 0 to create a new
+  // one (it has checked that none exists). Leaves FileState 0 when nothing
+  // could be loaded (only the drive kept in FileName, no names), 1 when the
+  // stored index was loaded or the new file set up, 2 when the index was
+  // rebuilt from the name records.
+  void RetrieveFile();
+  // Rebuilds the index from the keys in the name records of the open file,
+  // pointers 1, 2, 3 ... in record order, sorted alphabetically.
+  void RebuildIndex();
+  // Writes the index into the index blocks of the open file and makes it
+  // durable; FileState 1 and "Index Stored", or the error reported and
+  // FileState 2.
+  void StoreFile();
+  // Moves CurrentLine as FetchOp says and reads that name into CurrentRecord.
+  void FetchName();
+  // Writes CurrentRecord as the name of CurrentLine (a new name in AddMode
+  // 1), or deletes that name when FetchOp is 9, and brings its index line up
+  // to date. FileState 2 afterwards.
+  void WriteName();
+  // Advanced-menu F: asks, takes a file name, rebuilds its index from its
+  // records and stores it.
+  void FixFileIndex();
+  // 1 when FileName opens for reading as a plain file; else 0 with the error
+  // in ErrFlag.
+  int FileExists();
+
+  // --- the open file, record by record --------------------------------------
   // Opens FileName for reading and writing records, creating an empty file
   // when there is none, with errors trapped: returns ErrFlag, and on a
   // failure nothing else has changed (a file already open stays open). On
@@ -43,13 +105,15 @@ class NameFile {
   // the file are as they were. A record that lies wholly beyond the end of
   // the file reads as no data: the buffer is untouched and PastEnd() is
   // true; a record cut short by the end has its missing bytes read as
-  // spaces. Writing beyond the end extends the file; the records skipped
-  // over have no defined content. Record numbers below 1 are error 63, no
-  // open file is error 52.
+  // spaces (and CutShort() is true). Writing beyond the end extends the
+  // file; the records skipped over have no defined content. Record numbers
+  // below 1 are error 63, no open file is error 52.
   int ReadRecord(int n);
   int WriteRecord(int n);
   // The last successful ReadRecord found no data.
   bool PastEnd() const { return past_end_; }
+  // The last successful ReadRecord found less than a whole record (or none).
+  bool CutShort() const { return cut_short_; }
   // Makes every record written so far durable.
   int SyncNameFile();
 
@@ -66,13 +130,40 @@ class NameFile {
   // Checks the record number and the open file; 0 or the error number (not
   // yet passed to the error state).
   int Usable(int n) const;
+  enum class StoredIndexRead { kLoaded, kFailed, kCutShort };
+
+  // RetrieveFile from the open up to the record count: sets FileState 0
+  // when nothing could be loaded.
+  void LoadIndex();
+  // The stored index, block by block from record 1. kFailed has been
+  // reported; kCutShort means the index runs past the end of the file, or
+  // lists a name the file no longer holds.
+  StoredIndexRead ReadStoredIndex();
+  // Whether the file still holds the record of the highest pointer of the
+  // index read; a file cut short in its names is kCutShort.
+  StoredIndexRead CheckLastName();
+  // RebuildIndex for RetrieveFile: FileState 0 when it failed.
+  void RebuildForRetrieve();
+  // Writes the bad-index mark into record 1 and syncs it, with errors
+  // trapped by the caller; IndexDirty 3 when it worked. The error or 0.
+  int MarkIndexBad();
+  // The first deleted line after the live names, whose record a new name
+  // takes over; 0 when there is none.
+  int FreeLineForNewName() const;
+  // The question and the file name of FixFileIndex; no value when the user
+  // leaves.
+  std::optional<std::string> AskFileToFix();
 
   pc::Disk& disk_;
   ErrorState& errors_;
   NameIndex& index_;
+  Console& console_;
   std::optional<pc::FileId> file_;
   RecordBytes buffer_{};
   bool past_end_ = false;
+  bool cut_short_ = false;
+  // RebuildIndex's outcome for RetrieveFile.
+  bool rebuild_failed_ = false;
 };
 
 }  // namespace orvanel

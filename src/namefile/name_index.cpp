@@ -83,23 +83,16 @@ int SortLines(std::span<uint8_t> lines, size_t record_size, size_t count, size_t
   return 0;
 }
 
-NameIndex::NameIndex(int capacity) : IndexCapacity(capacity) {
+NameIndex::NameIndex(int capacity, ErrorState& errors) : IndexCapacity(capacity), errors_(errors) {
   // n + 1 four-byte units, n = round((capacity * 13 + 1000) / 4): room for
   // every line the capacity promises and a little over.
   double units = std::nearbyint((std::max(capacity, 0) * 13.0 + 1000.0) / 4.0);
   block_.assign((static_cast<size_t>(units) + 1) * 4, ' ');
 }
 
-NameIndex::NameIndex(int capacity, ErrorState& errors) : NameIndex(capacity) { errors_ = &errors; }
+void NameIndex::Mark(int checkpoint) const { errors_.Checkpoint(checkpoint); }
 
-void NameIndex::Mark(int checkpoint) const {
-  if (errors_ != nullptr) errors_->Checkpoint(checkpoint);
-}
-
-int NameIndex::Fail(int error) const {
-  if (errors_ == nullptr) throw UnexpectedError{error};
-  return errors_->Check(error);
-}
+int NameIndex::Fail(int error) const { return errors_.Check(error); }
 
 std::string NameIndex::IndxReadLin(int n) const {
   if (!LineInBlock(n)) {

@@ -43,9 +43,6 @@ class NameIndex {
  public:
   static constexpr size_t kLineSize = 13;
 
-  // Without an error state the index records no checkpoints and every
-  // failure is unexpected (as in Abort mode).
-  explicit NameIndex(int capacity);
   NameIndex(int capacity, ErrorState& errors);
 
   int IndexCapacity = 0;
@@ -95,16 +92,15 @@ class NameIndex {
   void BlankLines(int count);
 
  private:
-  // Records a checkpoint when there is an error state.
   void Mark(int checkpoint) const;
-  // Passes a failure to the error state (Trap or Abort), or throws it as
-  // unexpected when there is none; gives back the error.
+  // Passes a failure to the error state (Trap or Abort); gives back the
+  // error.
   int Fail(int error) const;
   bool LineInBlock(int n) const { return n >= 1 && n <= LineRoom(); }
   // Compares key with the first key.size() bytes of line n's AlphaKey.
   int CompareAlpha(std::string_view key, int n) const;
 
-  ErrorState* errors_ = nullptr;
+  ErrorState& errors_;
   std::vector<uint8_t> block_;
 };
 

@@ -37,7 +37,7 @@ void Program::StartUp() {
   int capacity = SizeIndex();
   console_.SetCursorShapes();
   index_ = std::make_unique<NameIndex>(capacity, errors_);
-  names_ = std::make_unique<NameFile>(machine_.disk, errors_, *index_);
+  names_ = std::make_unique<NameFile>(machine_.disk, errors_, *index_, console_);
   VersionText = "2.11";
   // The settings of a first run: sounds on, grey on black, direct video.
   console_.BeepsOff = 0;
@@ -84,6 +84,7 @@ void Program::ExitProgram() {
     return;
   }
   console_.ClearScreen();
+  names_->CloseNameFile();
   console_.PrintAt("THANKS FOR SUPPORTING Kiv !", 2027);
   console_.TextAttr = console_.InverseAttr;
   console_.PrintAt(" PRESS <Space> FOR DOS PROMPT ", 2226);

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "console/console.h"
 #include "namefile/keys.h"
 #include "pc/error_numbers.h"
 #include "pc/headless/headless_machine.h"
@@ -58,8 +59,9 @@ class NameFileTest : public ::testing::Test {
 
   pc::HeadlessMachine m;
   ErrorState errors{m.video};
+  Console console{m.machine(), errors};
   NameIndex index{200, errors};
-  NameFile names{m.disk, errors, index};
+  NameFile names{m.disk, errors, index, console};
 };
 
 TEST_F(NameFileTest, OpenCreatesAMissingFileWithErrorsTrapped) {

@@ -267,7 +267,7 @@ class NameIndexTest : public ::testing::Test {
 
 TEST_F(NameIndexTest, TheBlockHoldsTheCapacityAndALittleMore) {
   for (int capacity : {200, 1001, 4538}) {
-    NameIndex sized(capacity);
+    NameIndex sized(capacity, errors);
     SCOPED_TRACE(capacity);
     // At least capacity * 13 + 1000 bytes.
     EXPECT_GE(sized.LineRoom() * 13, capacity * 13 + 1000 - 12);

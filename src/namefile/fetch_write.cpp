@@ -1,0 +1,194 @@
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "console/console.h"
+#include "console/text.h"
+#include "namefile/name_file.h"
+
+namespace orvanel {
+namespace {
+
+constexpr int kTrapCheckpoint = 4004;  // this module's SetErrorMode
+constexpr int kNothingRead = 9;
+constexpr size_t kAlphaWidth = 5;
+constexpr size_t kZipWidth = 6;
+
+}  // namespace
+
+void NameFile::FetchName() {
+  errors_.Checkpoint(4011);
+  FetchResult = 0;
+  NameIndex& index = index_;
+  // Current, Next and Previous start from a name; outside the live names
+  // nothing is moved or read.
+  const bool on_a_name = index.CurrentLine >= 1 && index.CurrentLine <= index.NameCount;
+  switch (FetchOp) {
+    case fetch::kFind: {
+      errors_.Checkpoint(4012);
+      if (index.NameCount < 1) {
+        FetchResult = kNothingRead;
+        break;
+      }
+      std::string key = UpperLetters(std::string_view(SearchKey).substr(0, kAlphaWidth));
+      // The last line is not searched: a key beyond the next-to-last name
+      // lands on the last one.
+      const int searched = index.NameCount - 1;
+      int line = index.LocateKey(key, LocateMode::kExact, searched);
+      if (line == 0) {
+        // No name starts with the key: the name before the place where it
+        // would stand, the first name when it would stand first.
+        int above = index.LocateKey(key, LocateMode::kNearest, searched);
+        line = above == 0 ? index.NameCount : std::max(above - 1, 1);
+      }
+      index.CurrentLine = line;
+      break;
+    }
+    case fetch::kNext:
+      errors_.Checkpoint(4013);
+      if (!on_a_name || index.CurrentLine == index.NameCount) {
+        FetchResult = kNothingRead;
+      } else {
+        ++index.CurrentLine;
+      }
+      break;
+    case fetch::kPrevious:
+      errors_.Checkpoint(4014);
+      if (!on_a_name || index.CurrentLine == 1) {
+        FetchResult = kNothingRead;
+      } else {
+        --index.CurrentLine;
+      }
+      break;
+    default:
+      errors_.Checkpoint(4015);
+      if (!on_a_name) FetchResult = kNothingRead;
+      break;
+  }
+  if (FetchResult != 0) return;
+
+  errors_.Checkpoint(4016);
+  const int pointer = std::abs(index.ReadLinePointer(index.CurrentLine));
+  errors_.SetErrorMode("Trap", kTrapCheckpoint);
+  // A name whose record the file no longer holds cannot be read.
+  if (ReadRecord(FileRecordOf(pointer)) == 0 && PastEnd()) errors_.Check(pc::err::kPastEnd);
+  errors_.SetErrorMode("Abort", kTrapCheckpoint);
+  if (errors_.ErrFlag != 0) {
+    console_.ReportError();  // CurrentRecord keeps what it held
+    return;
+  }
+  CurrentRecord = DecodeNameRecord(buffer_);
+  auto bits = static_cast<uint16_t>(pointer);
+  SearchKey = CurrentRecord.Line(kAlphaKeySlot) + static_cast<char>(bits & 0xFF) + static_cast<char>(bits >> 8);
+}
+
+int NameFile::FreeLineForNewName() const {
+  // Normally the line right after the live names is deleted or unused. A
+  // live key that sorts above "|DEL|" can stand there too; its record must
+  // never be taken over, so only a line that really is deleted is free.
+  for (int n = index_.NameCount + 1; n <= index_.LineCount; ++n)
+    if (index_.ReadLineAlpha(n) == kDeletedKey) return n;
+  return 0;
+}
+
+void NameFile::WriteName() {
+  errors_.Checkpoint(4024);
+  NameIndex& index = index_;
+  const bool adding = AddMode == 1;
+  const bool deleting = FetchOp == fetch::kDelete;
+
+  // The line and record the name goes to. The index is changed only once
+  // the record is written, so a write that fails leaves it as it was.
+  int line = index.CurrentLine;
+  int pointer = 0;
+  int free_line = 0;
+  if (adding) {
+    errors_.Checkpoint(4025);
+    line = index.NameCount + 1;
+    free_line = FreeLineForNewName();
+    if (free_line != 0) {
+      pointer = std::abs(index.ReadLinePointer(free_line));
+    } else if (index.LineCount >= index.IndexCapacity) {
+      errors_.ErrFlag = pc::err::kIndexFull;
+      console_.ReportError();
+      return;
+    } else {
+      // Pointers 1 ... LineCount are in use: the next one is a new record.
+      pointer = index.LineCount + 1;
+    }
+  } else if (line < 1 || line > index.NameCount) {
+    return;  // no name to write
+  } else {
+    pointer = std::abs(index.ReadLinePointer(line));
+  }
+
+  if (deleting) {
+    errors_.Checkpoint(4027);
+    for (int slot : {1, kAlphaKeySlot, kZipKeySlot}) CurrentRecord.Line(slot) = std::string(kDeletedKey);
+  }
+  std::string& alpha = CurrentRecord.Line(kAlphaKeySlot);
+  std::string& zip = CurrentRecord.Line(kZipKeySlot);
+  alpha = UpperLetters(alpha);
+  zip = UpperLetters(zip);
+  // A new or deleted name always changes the index, whatever keys its line
+  // happens to hold.
+  const bool changes_index = adding || deleting || PadTo(alpha, kAlphaWidth) != index.ReadLineAlpha(line) ||
+                             PadTo(zip, kZipWidth) != index.ReadLineZip(line);
+
+  errors_.SetErrorMode("Trap", kTrapCheckpoint);
+  // The stored index goes bad with this write: record 1 says so, durably,
+  // before the record that makes it so.
+  if (changes_index && IndexDirty < 3) MarkIndexBad();
+  if (errors_.ErrFlag == 0) {
+    buffer_ = EncodeNameRecord(CurrentRecord);
+    WriteRecord(FileRecordOf(pointer));
+  }
+  errors_.SetErrorMode("Abort", kTrapCheckpoint);
+  if (errors_.ErrFlag != 0) {
+    console_.ReportError();
+    FileState = 2;
+    return;
+  }
+  errors_.Checkpoint(4028);
+
+  if (adding) {
+    if (free_line == 0) free_line = ++index.LineCount;
+    if (free_line != line) {
+      std::string moved = index.IndxReadLin(line);
+      index.IndxWriteLin(line, index.IndxReadLin(free_line));
+      index.IndxWriteLin(free_line, moved);
+    }
+    index.NameCount = line;
+    index.CurrentLine = line;
+    // A name added while names are being selected counts as selected and
+    // is marked so: count and marks agree.
+    if (console_.SelectionActive) {
+      errors_.Checkpoint(4026);
+      index.WriteLinePointer(line, -pointer);
+      ++index.SelectedCount;
+    } else {
+      index.WriteLinePointer(line, pointer);
+    }
+  }
+  if (PadTo(alpha, kAlphaWidth) != index.ReadLineAlpha(line)) {
+    index.WriteLineAlpha(line, alpha);
+    ++IndexDirty;
+  }
+  if (PadTo(zip, kZipWidth) != index.ReadLineZip(line)) {
+    index.WriteLineZip(line, zip);
+    ++IndexDirty;
+  }
+  IndexDirty = std::min(IndexDirty, 3);
+
+  if (deleting) {
+    --index.NameCount;
+    if (index.CurrentLine > index.NameCount) index.CurrentLine = index.NameCount;
+    // Only a sort moves the deleted line behind the live ones.
+    if (index.WantedOrder != 2) index.WantedOrder = 1;
+    index.SortIndex(console_);
+  }
+  errors_.Checkpoint(4029);
+  FileState = 2;
+}
+
+}  // namespace orvanel

@@ -1,0 +1,250 @@
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/text.h"
+#include "namefile/name_file.h"
+
+namespace orvanel {
+namespace {
+
+constexpr int kTrapCheckpoint = 4004;  // this module's SetErrorMode
+
+// Message-area screens.
+constexpr int kClearArea = 0;
+constexpr int kIndexStored = 8;
+constexpr int kRebuilding = 12;
+constexpr int kNotANameFile = 70;
+constexpr int kTooBigForIndex = 77;
+
+// An index line in memory form.
+std::string IndexLineOf(std::string_view alpha, int pointer, std::string_view zip) {
+  auto bits = static_cast<uint16_t>(pointer);
+  return PadTo(alpha, 5) + static_cast<char>(bits & 0xFF) + static_cast<char>(bits >> 8) + PadTo(zip, 6);
+}
+
+}  // namespace
+
+void NameFile::RetrieveFile() {
+  errors_.Checkpoint(4017);
+  CloseNameFile();
+  console_.ShowInMessageArea(kClearArea);
+  LoadIndex();
+  errors_.Checkpoint(4022);
+  if (FileState == 0) {
+    FileName = FileName.substr(0, 2);
+    index_.NameCount = 0;
+  } else {
+    index_.IndexOrder = 1;  // the stored and the rebuilt index are alphabetical
+    index_.SelectedCount = 0;
+    console_.ShowRecordCount(index_.NameCount);
+  }
+  console_.ShowFileName(FileName);
+}
+
+void NameFile::LoadIndex() {
+  if (OpenNameFile() != 0) {
+    console_.ReportError();
+    FileState = 0;
+    return;
+  }
+  index_.LineCount = 0;
+  IndexDirty = 0;
+  if (FileState == 0) {  // a new file: empty until its first name
+    FileState = 1;
+    return;
+  }
+
+  errors_.Checkpoint(4018);
+  errors_.SetErrorMode("Trap", kTrapCheckpoint);
+  ReadRecord(1);
+  errors_.SetErrorMode("Abort", kTrapCheckpoint);
+  if (errors_.ErrFlag != 0) {
+    console_.ReportError();
+    FileState = 0;
+    return;
+  }
+  // A file too short to hold record 1 is no name file either.
+  if (CutShort() || !HasFileMarker(buffer_)) {
+    console_.ErrorBeep();
+    console_.ShowInMessageArea(kNotANameFile);
+    FileState = 0;
+    return;
+  }
+
+  errors_.Checkpoint(4019);
+  if (ForceRebuild == 1 || HasBadIndexMark(buffer_)) {
+    RebuildForRetrieve();
+    return;
+  }
+
+  errors_.Checkpoint(4020);
+  switch (ReadStoredIndex()) {
+    case StoredIndexRead::kLoaded:
+      index_.CountLive();
+      return;
+    case StoredIndexRead::kFailed:
+      FileState = 0;
+      return;
+    case StoredIndexRead::kCutShort:
+      // The names the file still holds carry their own keys: rebuilding
+      // from them loses nothing that the file has.
+      RebuildForRetrieve();
+      return;
+  }
+}
+
+void NameFile::RebuildForRetrieve() {
+  console_.AttentionBeep();
+  RebuildIndex();
+  if (rebuild_failed_) FileState = 0;
+}
+
+NameFile::StoredIndexRead NameFile::ReadStoredIndex() {
+  int lines = 0;
+  for (int block = 1;; block += kGroupSize) {
+    errors_.SetErrorMode("Trap", kTrapCheckpoint);
+    ReadRecord(block);
+    errors_.SetErrorMode("Abort", kTrapCheckpoint);
+    if (errors_.ErrFlag != 0) {
+      console_.ReportError();
+      return StoredIndexRead::kFailed;
+    }
+    // Every block up to the one with the first filler line was stored in
+    // full; one missing or cut short means the file was cut.
+    if (CutShort()) return StoredIndexRead::kCutShort;
+
+    errors_.Checkpoint(4021);
+    for (const std::string& line : DecodeIndexBlock(buffer_)) {
+      if (line.compare(0, kFillerAlphaKey.size(), kFillerAlphaKey) == 0) {
+        index_.LineCount = lines;
+        console_.ShowRecordCount(lines);
+        return CheckLastName();
+      }
+      if (lines >= index_.IndexCapacity) {
+        console_.ErrorBeep();
+        console_.ShowInMessageArea(kTooBigForIndex);
+        return StoredIndexRead::kFailed;
+      }
+      index_.IndxWriteLin(++lines, line);
+    }
+    console_.ShowRecordCount(lines);
+  }
+}
+
+NameFile::StoredIndexRead NameFile::CheckLastName() {
+  int highest = 0;
+  for (int n = 1; n <= index_.LineCount; ++n) highest = std::max(highest, std::abs(index_.ReadLinePointer(n)));
+  if (highest == 0) return StoredIndexRead::kLoaded;
+  errors_.SetErrorMode("Trap", kTrapCheckpoint);
+  ReadRecord(FileRecordOf(highest));
+  errors_.SetErrorMode("Abort", kTrapCheckpoint);
+  if (errors_.ErrFlag != 0) {
+    console_.ReportError();
+    return StoredIndexRead::kFailed;
+  }
+  return PastEnd() ? StoredIndexRead::kCutShort : StoredIndexRead::kLoaded;
+}
+
+void NameFile::RebuildIndex() {
+  errors_.Checkpoint(4030);
+  rebuild_failed_ = false;
+  console_.ErrorBeep();
+  console_.ShowInMessageArea(kRebuilding);
+  ClearNames();
+  FileState = 2;
+  index_.CurrentLine = 1;
+  for (;;) {
+    const int pointer = index_.CurrentLine;
+    errors_.SetErrorMode("Trap", kTrapCheckpoint);
+    ReadRecord(FileRecordOf(pointer));
+    errors_.SetErrorMode("Abort", kTrapCheckpoint);
+    if (errors_.ErrFlag != 0) {
+      console_.ReportError();
+      rebuild_failed_ = true;
+      return;
+    }
+    if (PastEnd()) break;
+    if (pointer > index_.IndexCapacity) {
+      console_.ErrorBeep();
+      console_.ShowInMessageArea(kTooBigForIndex);
+      rebuild_failed_ = true;
+      return;
+    }
+    // The keys as the record holds them; they are not derived again.
+    NameRecord record = DecodeNameRecord(buffer_);
+    std::string alpha = record.Line(kAlphaKeySlot);
+    std::string zip = record.Line(kZipKeySlot);
+    if (IsDeletedName(record)) {
+      alpha = kDeletedKey;
+      zip = std::string(kDeletedKey) + "|";
+    }
+    index_.IndxWriteLin(pointer, IndexLineOf(alpha, pointer, zip));
+    ++index_.CurrentLine;
+    console_.ShowRecordCount(index_.CurrentLine);
+  }
+  errors_.Checkpoint(4031);
+  index_.LineCount = index_.CurrentLine - 1;
+  index_.IndexOrder = 0;
+  index_.WantedOrder = 1;
+  index_.SortIndex(console_);
+  index_.CountLive();
+  index_.CurrentLine = 1;
+}
+
+int NameFile::MarkIndexBad() {
+  buffer_ = BadIndexRecord();
+  if (WriteRecord(1) == 0 && SyncNameFile() == 0) IndexDirty = 3;
+  return errors_.ErrFlag;
+}
+
+void NameFile::StoreFile() {
+  errors_.Checkpoint(4038);
+  if (index_.IndexOrder != 1) {
+    index_.WantedOrder = 1;  // the stored index is always alphabetical
+    index_.SortIndex(console_);
+  }
+  console_.ShowInMessageArea(kClearArea);
+
+  const int line_count = index_.LineCount;
+  // Blocks from record 1 up to the one holding the first filler line.
+  const int blocks = line_count / kLinesPerBlock + 1;
+  // Block k (from 0) is record 20k + 1 with lines 19k + 1 ... 19k + 19.
+  auto write_block = [&](int k) {
+    std::vector<std::string> lines;
+    for (int n = k * kLinesPerBlock + 1; n <= std::min(line_count, (k + 1) * kLinesPerBlock); ++n)
+      lines.push_back(index_.IndxReadLin(n));
+    buffer_ = EncodeIndexBlock(lines);
+    if (WriteRecord(k * kGroupSize + 1) == 0)
+      console_.ShowRecordCount(std::min((k + 1) * kLinesPerBlock + 1, index_.NameCount));
+    return errors_.ErrFlag;
+  };
+
+  errors_.Checkpoint(4039);
+  errors_.SetErrorMode("Trap", kTrapCheckpoint);
+  // Record 1 carries the mark while any other block is being written, and
+  // is written last, once they are durable: a store cut off anywhere leaves
+  // the old valid index (nothing written yet) or a marked one.
+  if (blocks > 1 && IndexDirty != 3) MarkIndexBad();
+  for (int k = 1; k < blocks && errors_.ErrFlag == 0; ++k) write_block(k);
+  errors_.Checkpoint(4040);
+  if (errors_.ErrFlag == 0) SyncNameFile();
+  if (errors_.ErrFlag == 0) write_block(0);
+  if (errors_.ErrFlag == 0) SyncNameFile();
+  errors_.SetErrorMode("Abort", kTrapCheckpoint);
+  index_.CurrentLine = blocks * kLinesPerBlock + 1;
+  if (errors_.ErrFlag != 0) {
+    console_.ReportError();
+    FileState = 2;
+    return;
+  }
+  IndexDirty = 0;
+  FileState = 1;
+  errors_.ErrFlag = 0;
+  console_.ShowInMessageArea(kIndexStored);
+  console_.ShowRecordCount(index_.NameCount);
+}
+
+}  // namespace orvanel

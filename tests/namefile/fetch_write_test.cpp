@@ -1,0 +1,373 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "namefile/name_file_fixture.h"
+
+namespace orvanel {
+namespace {
+
+using namespace orvanel::testing;
+using Op = pc::FaultyDisk::Op;
+
+const TestName kAdams{"Al Adams", "Boston MA 02101", "ADAMS", "02101 ", "555-0101"};
+const TestName kBaker{"Bo Baker", "Chicago IL 60601", "BAKER", "60601 ", "555-0102"};
+const TestName kClark{"Cy Clark", "Denver CO 80201", "CLARK", "80201 ", "555-0103"};
+const TestName kDavis{"Di Davis", "Austin TX 73301", "DAVIS", "73301 ", "555-0104"};
+
+// ADAMS, BAKER, CLARK and DAVIS in a stored file, in the record order
+// DAVIS, BAKER, ADAMS, CLARK (pointers 1-4), loaded.
+class FetchWriteTest : public NameFileFixture {
+ protected:
+  void SetUp() override {
+    WriteFileBytes(NameFileBytes(
+        {NameRecordBytes(kDavis), NameRecordBytes(kBaker), NameRecordBytes(kAdams), NameRecordBytes(kClark)},
+        std::vector<std::string>{StoredLine(3, "ADAMS", "02101"), StoredLine(2, "BAKER", "60601"),
+                                 StoredLine(4, "CLARK", "80201"), StoredLine(1, "DAVIS", "73301")}));
+    Retrieve();
+    ASSERT_EQ(names->FileState, 1);
+    stored_record_1 = Record(1);
+  }
+
+  std::string Find(const std::string& key) {
+    names->SearchKey = key;
+    names->FetchOp = fetch::kFind;
+    names->FetchName();
+    return names->CurrentRecord.Line(1).substr(0, 8);
+  }
+  int Reads() const { return m.disk.Count(Op::kRead); }
+
+  std::string stored_record_1;
+};
+
+TEST_F(FetchWriteTest, FindShowsTheNameWhereTheKeyWouldStand) {
+  struct Case {
+    const char* key;
+    const char* shown;
+    int line;
+  };
+  // The last line is not searched, so a key beyond CLARK lands on DAVIS.
+  const Case cases[] = {
+      {"BAR", "Bo Baker", 2}, {"AB", "Al Adams", 1},    {"CLA", "Cy Clark", 3}, {"CZ", "Di Davis", 4},
+      {"ZZ", "Di Davis", 4},  {"ba", "Bo Baker", 2},    {"A", "Al Adams", 1},   {"", "Al Adams", 1},
+      {"CLARKSON", "Cy Clark", 3}, {"DAVIS", "Di Davis", 4}, {"C", "Cy Clark", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(Find(c.key), c.shown);
+    EXPECT_EQ(index->CurrentLine, c.line);
+    EXPECT_EQ(names->FetchResult, 0);
+  }
+}
+
+TEST_F(FetchWriteTest, AFetchReadsEverySlotAtItsFullWidth) {
+  Find("CLA");
+  const NameRecord& r = names->CurrentRecord;
+  EXPECT_EQ(r.Line(1), Field("Cy Clark", 30));
+  EXPECT_EQ(r.Line(4), Field("Denver CO 80201", 30));
+  EXPECT_EQ(r.Line(6), Field("555-0103", 25));
+  EXPECT_EQ(r.Line(9), "    ");
+  EXPECT_EQ(r.Line(12), "CLARK");
+  EXPECT_EQ(r.Line(13), "80201 ");
+  // The key it leaves is the name's own AlphaKey and its pointer.
+  EXPECT_EQ(names->SearchKey, "CLARK" + PointerBytes(4));
+  EXPECT_EQ(Newest(), 4004);
+}
+
+TEST_F(FetchWriteTest, NextAndPreviousStopAtTheEnds) {
+  Find("AB");
+  names->FetchOp = fetch::kPrevious;
+  names->FetchName();
+  EXPECT_EQ(names->FetchResult, 9);
+  EXPECT_EQ(index->CurrentLine, 1);
+  EXPECT_EQ(names->CurrentRecord.Line(1).substr(0, 8), "Al Adams");
+
+  std::vector<std::string> walked;
+  names->FetchOp = fetch::kNext;
+  for (names->FetchName(); names->FetchResult == 0; names->FetchName())
+    walked.push_back(names->CurrentRecord.Line(1).substr(0, 8));
+  EXPECT_EQ(walked, (std::vector<std::string>{"Bo Baker", "Cy Clark", "Di Davis"}));
+  EXPECT_EQ(index->CurrentLine, 4);
+  EXPECT_EQ(names->CurrentRecord.Line(1).substr(0, 8), "Di Davis");
+
+  names->FetchOp = fetch::kPrevious;
+  names->FetchName();
+  EXPECT_EQ(names->FetchResult, 0);
+  EXPECT_EQ(index->CurrentLine, 3);
+}
+
+TEST_F(FetchWriteTest, OutsideTheLiveNamesNothingIsMovedOrRead) {
+  Find("BAR");
+  const NameRecord before = names->CurrentRecord;
+  for (int line : {0, 5, -1, 200}) {
+    for (int op : {fetch::kCurrent, fetch::kNext, fetch::kPrevious}) {
+      SCOPED_TRACE(::testing::Message() << "line " << line << " op " << op);
+      index->CurrentLine = line;
+      names->FetchOp = op;
+      const int reads = Reads();
+      names->FetchName();
+      EXPECT_EQ(names->FetchResult, 9);
+      EXPECT_EQ(index->CurrentLine, line);
+      EXPECT_EQ(Reads(), reads);
+      EXPECT_EQ(names->CurrentRecord, before);
+    }
+  }
+  // Find needs a live name.
+  Reopen();
+  Create();
+  const int reads = Reads();
+  names->SearchKey = "A";
+  names->FetchOp = fetch::kFind;
+  names->FetchName();
+  EXPECT_EQ(names->FetchResult, 9);
+  EXPECT_EQ(Reads(), reads);
+}
+
+TEST_F(FetchWriteTest, ANameThatCannotBeReadIsReportedAndTheRecordKept) {
+  Find("AB");
+  const NameRecord before = names->CurrentRecord;
+  struct Case {
+    const char* what;
+    int error;
+    std::string box;
+    int column;
+  };
+  const Case cases[] = {{"read error", 72, "DISK ERROR", 17}, {"record gone", 62, "FILE NAME INVALID", 13}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.error == 62) {
+      WriteFileBytes(FileBytes().substr(0, 4 * 256));  // records 4 and 5 cut off
+    } else {
+      m.disk.FailNth(Op::kRead, 1, c.error);
+    }
+    names->FetchOp = fetch::kNext;  // to CLARK, pointer 4
+    index->CurrentLine = 2;
+    names->FetchName();
+    EXPECT_EQ(errors.ErrFlag, c.error);
+    EXPECT_EQ(names->FetchResult, 0);
+    EXPECT_EQ(index->CurrentLine, 3);
+    EXPECT_EQ(names->CurrentRecord, before);
+    EXPECT_EQ(At(20, c.column, c.box.size()), c.box);
+    EXPECT_FALSE(errors.Trapping());
+  }
+}
+
+TEST_F(FetchWriteTest, EditingOnlyAPhoneLineLeavesTheStoredIndexValid) {
+  const int writes = Writes();
+  EditLine(2, [](NameRecord& r) { r.Line(6) = "555-9999"; });
+  EXPECT_EQ(names->FileState, 2);
+  EXPECT_EQ(names->IndexDirty, 0);
+  EXPECT_EQ(Record(1), stored_record_1);
+  EXPECT_EQ(Writes() - writes, 1);
+  TestName changed = kBaker;
+  changed.phone = "555-9999";
+  EXPECT_EQ(Record(3), NameRecordBytes(changed));
+  EXPECT_EQ(index->IndexOrder, 1);
+}
+
+TEST_F(FetchWriteTest, TheFirstKeyChangeMarksRecordOneDurablyBeforeTheRecord) {
+  const int syncs = Syncs();
+  // Stopped at the record's write, the mark is already on the disk.
+  m.disk.CrashAfterWrites(1);
+  EXPECT_THROW(EditLine(2, [](NameRecord& r) { r.Line(12) = "BAKES"; }), pc::SimulatedCrash);
+  EXPECT_EQ(Record(1), BadIndexBytes());
+  EXPECT_EQ(Syncs() - syncs, 1);
+  EXPECT_EQ(Record(3), NameRecordBytes(kBaker));
+}
+
+TEST_F(FetchWriteTest, AKeyChangeUpdatesTheLineAndLaterChangesNeedNoNewMark) {
+  EditLine(2, [](NameRecord& r) { r.Line(13) = "k1a0b1"; });
+  EXPECT_EQ(Record(1), BadIndexBytes());
+  EXPECT_EQ(names->IndexDirty, 3);
+  EXPECT_EQ(names->FileState, 2);
+  EXPECT_EQ(index->ReadLineZip(2), "K1A0B1");  // keys are raised as they are written
+  EXPECT_EQ(Record(3).substr(231, 6), "K1A0B1");
+  EXPECT_EQ(index->IndexOrder, 1);  // a ZIP key is not the order in force
+
+  const int writes = Writes();
+  EditLine(1, [](NameRecord& r) { r.Line(12) = "AARON"; });
+  EXPECT_EQ(Writes() - writes, 1);
+  EXPECT_EQ(names->IndexDirty, 3);
+  EXPECT_EQ(index->ReadLineAlpha(1), "AARON");
+  EXPECT_EQ(index->IndexOrder, 0);
+}
+
+TEST_F(FetchWriteTest, DeletingMovesTheLineBehindTheLiveNames) {
+  index->WantedOrder = 1;
+  DeleteLine(2);
+  EXPECT_EQ(index->NameCount, 3);
+  EXPECT_EQ(index->LineCount, 4);
+  EXPECT_EQ(Alphas(4), (std::vector<std::string>{"ADAMS", "CLARK", "DAVIS", "|DEL|"}));
+  EXPECT_EQ(index->ReadLinePointer(4), 2);
+  EXPECT_EQ(index->IndxReadLin(4), "|DEL|" + PointerBytes(2) + "|DEL| ");
+  EXPECT_EQ(index->CurrentLine, 2);
+  // Only NAME and the keys change in the record.
+  EXPECT_EQ(Record(3), DeletedRecordBytes(kBaker));
+  EXPECT_EQ(Record(1), BadIndexBytes());
+  EXPECT_EQ(names->FileState, 2);
+
+  // Deleting the last name makes the one before it current.
+  DeleteLine(3);
+  EXPECT_EQ(index->NameCount, 2);
+  EXPECT_EQ(index->CurrentLine, 2);
+  EXPECT_EQ(LiveNames(), (std::vector<std::string>{"Al Adams", "Cy Clark"}));
+}
+
+TEST_F(FetchWriteTest, ADeleteSortsEvenWhenNoOrderWasAskedFor) {
+  ASSERT_EQ(index->WantedOrder, 0);
+  DeleteLine(1);
+  EXPECT_EQ(Alphas(4), (std::vector<std::string>{"BAKER", "CLARK", "DAVIS", "|DEL|"}));
+}
+
+TEST_F(FetchWriteTest, AddingReusesADeletedRecordFirstThenTakesANewOne) {
+  index->WantedOrder = 1;
+  DeleteLine(2);  // BAKER, pointer 2
+  const TestName evans{"Ed Evans", "", "EVANS", "10001 "};
+  const TestName fox{"Flo Fox", "", "FOX  ", "10002 "};
+  Add(evans);
+  EXPECT_EQ(index->NameCount, 4);
+  EXPECT_EQ(index->LineCount, 4);
+  EXPECT_EQ(index->CurrentLine, 4);
+  EXPECT_EQ(index->ReadLinePointer(4), 2);
+  EXPECT_EQ(Record(3), NameRecordBytes(evans));
+  EXPECT_EQ(index->IndexOrder, 0);  // the new line stands last, out of order
+
+  Add(fox);
+  EXPECT_EQ(index->NameCount, 5);
+  EXPECT_EQ(index->LineCount, 5);
+  EXPECT_EQ(index->ReadLinePointer(5), 5);
+  EXPECT_EQ(Record(6), NameRecordBytes(fox));
+  EXPECT_EQ(index->IndxReadLin(5), "FOX  " + PointerBytes(5) + "10002 ");
+
+  // Stored and loaded again, they are in the index.
+  names->StoreFile();
+  Reopen();
+  Retrieve();
+  EXPECT_EQ(LiveNames(), (std::vector<std::string>{"Al Adams", "Cy Clark", "Di Davis", "Ed Evans", "Flo Fox"}));
+}
+
+TEST_F(FetchWriteTest, DeletedNamesStoredStayBehindAndTheirRecordsAreReused) {
+  index->WantedOrder = 1;
+  DeleteLine(1);  // ADAMS, pointer 3
+  names->StoreFile();
+  Reopen();
+  Retrieve();
+  EXPECT_EQ(index->NameCount, 3);
+  EXPECT_EQ(index->LineCount, 4);
+  Add({"Gil Gray", "", "GRAY ", "20001 "});
+  EXPECT_EQ(index->ReadLinePointer(4), 3);
+  EXPECT_EQ(Record(4).substr(0, 8), "Gil Gray");
+}
+
+TEST_F(FetchWriteTest, ALiveNameSortedPastTheDeletedOnesIsNeverOverwritten) {
+  // "}" sorts above "|": once ADAMS is deleted, the sort leaves the live
+  // "}ZED" (pointer 5) behind the deleted line, just past NameCount, where
+  // a deleted line would be expected.
+  Add({"Zed }Zed", "", "}ZED ", "99999 "});
+  index->WantedOrder = 1;
+  DeleteLine(1);
+  ASSERT_EQ(index->ReadLineAlpha(index->NameCount + 1), "}ZED ");
+  Add({"Hal Hope", "", "HOPE ", "30001 "});
+  EXPECT_EQ(Record(6).substr(0, 8), "Zed }Zed");
+  EXPECT_EQ(Record(7).substr(0, 8), "Hal Hope");
+  EXPECT_EQ(index->LineCount, 6);
+  std::vector<int> pointers;
+  for (int n = 1; n <= index->LineCount; ++n) pointers.push_back(index->ReadLinePointer(n));
+  std::sort(pointers.begin(), pointers.end());
+  EXPECT_EQ(pointers, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(FetchWriteTest, ANewNameMarksTheIndexEvenWhenItsLineHeldItsKeysAlready) {
+  // Lines past LineCount keep whatever an earlier file left there.
+  index->IndxWriteLin(5, "EVANS" + PointerBytes(9) + "10001 ");
+  Add({"Ed Evans", "", "EVANS", "10001 "});
+  EXPECT_EQ(Record(1), BadIndexBytes());
+  Reopen();
+  Retrieve();
+  EXPECT_EQ(LiveNames(), (std::vector<std::string>{"Al Adams", "Bo Baker", "Cy Clark", "Di Davis", "Ed Evans"}));
+}
+
+TEST_F(FetchWriteTest, AnAddThatCannotBeWrittenLeavesTheIndexAsItWas) {
+  struct Case {
+    const char* what;
+    int nth_write;  // the mark is the first write, the record the second
+  };
+  for (Case c : {Case{"the mark", 1}, Case{"the record", 2}}) {
+    SCOPED_TRACE(c.what);
+    Reopen();
+    SetUp();
+    m.disk.FailNth(Op::kWrite, c.nth_write, 61);
+    Add({"Ed Evans", "", "EVANS", "10001 "});
+    EXPECT_EQ(errors.ErrFlag, 61);
+    EXPECT_EQ(At(20, 17, 12), "DISK F-U-L-L");
+    EXPECT_EQ(index->NameCount, 4);
+    EXPECT_EQ(index->LineCount, 4);
+    EXPECT_EQ(names->FileState, 2);
+    EXPECT_EQ(FileBytes().size(), 5u * 256);
+    // The next add works and takes the next pointer.
+    Add({"Ed Evans", "", "EVANS", "10001 "});
+    EXPECT_EQ(index->NameCount, 5);
+    EXPECT_EQ(index->ReadLinePointer(5), 5);
+  }
+}
+
+TEST_F(FetchWriteTest, AFailedMarkWritesNoChangedRecord) {
+  m.disk.FailNth(Op::kSync, 1, 72);
+  EditLine(2, [](NameRecord& r) { r.Line(12) = "BAKES"; });
+  EXPECT_EQ(errors.ErrFlag, 72);
+  EXPECT_EQ(Record(3), NameRecordBytes(kBaker));
+  EXPECT_EQ(index->ReadLineAlpha(2), "BAKER");
+  EXPECT_EQ(names->IndexDirty, 0);
+  // Tried again, the mark goes first once more.
+  EditLine(2, [](NameRecord& r) { r.Line(12) = "BAKES"; });
+  EXPECT_EQ(Record(1), BadIndexBytes());
+  EXPECT_EQ(index->ReadLineAlpha(2), "BAKES");
+}
+
+TEST_F(FetchWriteTest, AWriteOutsideTheLiveNamesDoesNothing) {
+  const std::string before = FileBytes();
+  for (int line : {0, 5, -3}) {
+    SCOPED_TRACE(line);
+    index->CurrentLine = line;
+    SetRecord({"Xy Zed", "", "ZED  ", "00000 "});
+    for (int op : {fetch::kFind, fetch::kDelete}) {
+      names->FetchOp = op;
+      names->WriteName();
+    }
+  }
+  EXPECT_EQ(FileBytes(), before);
+  EXPECT_EQ(names->FileState, 1);
+  EXPECT_EQ(index->NameCount, 4);
+}
+
+TEST_F(FetchWriteTest, AnAddWithTheIndexFullIsRefused) {
+  Reopen(4);
+  Retrieve();
+  const std::string before = FileBytes();
+  Add({"Ed Evans", "", "EVANS", "10001 "});
+  EXPECT_EQ(errors.ErrFlag, pc::err::kIndexFull);
+  EXPECT_EQ(At(20, 8, 20), "INDEX IN MEMORY FULL");
+  EXPECT_EQ(FileBytes(), before);
+  EXPECT_EQ(index->NameCount, 4);
+  EXPECT_EQ(names->FileState, 1);
+  // A deleted line makes room again.
+  index->WantedOrder = 1;
+  DeleteLine(4);
+  Add({"Ed Evans", "", "EVANS", "10001 "});
+  EXPECT_EQ(index->NameCount, 4);
+  EXPECT_EQ(index->ReadLinePointer(4), 1);
+}
+
+TEST_F(FetchWriteTest, ANameAddedWhileSelectingIsSelectedAndCounted) {
+  console.SelectionActive = true;
+  index->SelectedCount = 1;
+  Add({"Ed Evans", "", "EVANS", "10001 "});
+  EXPECT_EQ(index->ReadLinePointer(5), -5);
+  EXPECT_EQ(index->SelectedCount, 2);
+  EXPECT_EQ(Record(6).substr(0, 8), "Ed Evans");
+}
+
+}  // namespace
+}  // namespace orvanel

@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "namefile/name_file_fixture.h"
+
+namespace orvanel {
+namespace {
+
+using namespace orvanel::testing;
+using Op = pc::FaultyDisk::Op;
+
+// The records of names 1 ... count in pointer order, and their stored index
+// lines in alphabetical order (the keys count down, so pointer count first).
+std::vector<std::string> NumberedRecords(int count) {
+  std::vector<std::string> records;
+  for (int p = 1; p <= count; ++p) records.push_back(NameRecordBytes(NumberedName(p, count)));
+  return records;
+}
+std::vector<std::string> NumberedIndex(int count) {
+  std::vector<std::string> lines;
+  for (int p = count; p >= 1; --p) {
+    TestName n = NumberedName(p, count);
+    lines.push_back(StoredLine(p, n.alpha, n.zip));
+  }
+  return lines;
+}
+std::vector<std::string> SortedNumberedAlphas(int count) {
+  std::vector<std::string> alphas;
+  for (int p = count; p >= 1; --p) alphas.push_back(NumberedName(p, count).alpha);
+  return alphas;
+}
+
+using RetrieveStoreTest = NameFileFixture;
+
+TEST_F(RetrieveStoreTest, StoredFilesByteForByte) {
+  for (int count : {0, 18, 19, 20}) {
+    SCOPED_TRACE(count);
+    Reopen();
+    names->FileName = "A:S" + std::to_string(count) + ".KIV";
+    const std::string file = names->FileName.substr(2);
+    Create();
+    for (int p = 1; p <= count; ++p) Add(NumberedName(p, count));
+    names->StoreFile();
+
+    // 19 names: records 2-20 hold them, record 1 their 19 lines and record
+    // 21 nothing but filler lines; 18 names leave room for the filler in
+    // record 1 and need no record 21.
+    EXPECT_EQ(FileBytes(file), NameFileBytes(NumberedRecords(count), NumberedIndex(count)));
+    const size_t records = count == 0 ? 1 : count == 18 ? 19 : count == 19 ? 21 : 22;
+    EXPECT_EQ(FileBytes(file).size(), records * 256);
+    EXPECT_EQ(names->FileState, 1);
+    EXPECT_EQ(names->IndexDirty, 0);
+    EXPECT_EQ(errors.ErrFlag, 0);
+    EXPECT_EQ(At(21, 17, 12), "Index Stored");
+    EXPECT_EQ(At(23, 15, 16), Field(std::string(count < 10 ? 6 : 5, ' ') + std::to_string(count) + " RECORDS ", 16));
+
+    // Loaded again, the stored index is read as it stands.
+    Reopen();
+    const size_t tones = Tones();
+    Retrieve("A:" + file);
+    EXPECT_EQ(names->FileState, 1);
+    EXPECT_EQ(index->NameCount, count);
+    EXPECT_EQ(index->LineCount, count);
+    EXPECT_EQ(index->IndexOrder, 1);
+    EXPECT_EQ(LiveAlphas(), SortedNumberedAlphas(count));
+    EXPECT_EQ(Tones(), tones);
+  }
+}
+
+struct LoadCase {
+  const char* what;
+  std::function<std::string()> bytes;
+  int capacity;
+  int file_state;
+  int name_count;
+  size_t tones;
+  std::string box;  // the title in the message area, at row 20
+  int box_column;
+};
+
+std::string ThreeNamesBad() {
+  return NameFileBytes({NameRecordBytes({"Cy Clark", "", "CLARK", "30003 "}),
+                    NameRecordBytes({"Al Adams", "", "ADAMS", "10001 "}),
+                    DeletedRecordBytes({"Di Davis", "Far Away", "DAVIS", "40004 "}),
+                    NameRecordBytes({"Bo Baker", "", "BAKER", "20002 "})},
+                   std::nullopt);
+}
+
+TEST_F(RetrieveStoreTest, LoadPaths) {
+  const std::string not_a_name_file = "NAME,ADDRESS,CITY\r\n" + std::string(400, 'x');
+  const std::string cut_in_second_block = NameFileBytes(NumberedRecords(30), NumberedIndex(30)).substr(0, 20 * 256 + 100);
+  const LoadCase cases[] = {
+      {"stored index", [] { return NameFileBytes(NumberedRecords(3), NumberedIndex(3)); }, 4538, 1, 3, 0, "", 0},
+      {"bad mark: rebuilt", ThreeNamesBad, 4538, 2, 3, 6, "", 0},
+      {"not a name file", [&] { return not_a_name_file; }, 4538, 0, 0, 3, "FILE WAS NOT A \"NAME\" FILE", 9},
+      {"empty file", [] { return std::string(); }, 4538, 0, 0, 3, "FILE WAS NOT A \"NAME\" FILE", 9},
+      {"too short for record 1", [] { return IndexBlockBytes({}).substr(0, 250); }, 4538, 0, 0, 3,
+       "FILE WAS NOT A \"NAME\" FILE", 9},
+      {"exactly the capacity", [] { return NameFileBytes(NumberedRecords(200), NumberedIndex(200)); }, 200, 1, 200, 0, "",
+       0},
+      {"stored index too big", [] { return NameFileBytes(NumberedRecords(201), NumberedIndex(201)); }, 200, 0, 0, 3,
+       "FILE TOO BIG FOR MEMORY INDEX", 8},
+      {"too many records to rebuild", [] { return NameFileBytes(NumberedRecords(201), std::nullopt); }, 200, 0, 0, 9,
+       "FILE TOO BIG FOR MEMORY INDEX", 8},
+      {"cut short after its first block", [] { return NameFileBytes(NumberedRecords(30), NumberedIndex(30)).substr(0, 20 * 256); },
+       4538, 2, 19, 6, "", 0},
+      {"cut short inside its second block", [&] { return cut_in_second_block; }, 4538, 2, 19, 6, "", 0},
+  };
+  for (const LoadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reopen(c.capacity);
+    WriteFileBytes(c.bytes());
+    console.ShowInMessageArea(0);
+    const size_t tones = Tones();
+    Retrieve();
+    EXPECT_EQ(names->FileState, c.file_state);
+    EXPECT_EQ(index->NameCount, c.name_count);
+    EXPECT_EQ(Tones() - tones, c.tones);
+    EXPECT_FALSE(errors.Trapping());
+    EXPECT_EQ(names->FileName, c.file_state == 0 ? "A:" : "A:NAMES.KIV");
+    EXPECT_EQ(At(18, 30, 15), Field(std::string(c.file_state == 0 ? 13 : 4, ' ') + names->FileName, 15));
+    if (!c.box.empty()) {
+      EXPECT_EQ(At(20, c.box_column, c.box.size()), c.box);
+    }
+    if (c.file_state != 0) {
+      EXPECT_EQ(index->IndexOrder, 1);
+      EXPECT_EQ(index->SelectedCount, 0);
+      const std::vector<std::string> alphas = LiveAlphas();
+      EXPECT_TRUE(std::is_sorted(alphas.begin(), alphas.end()));
+    }
+  }
+}
+
+TEST_F(RetrieveStoreTest, ARebuildTakesTheKeysOfTheRecordsAndPutsDeletedNamesLast) {
+  WriteFileBytes(ThreeNamesBad());
+  Retrieve();
+  ASSERT_EQ(names->FileState, 2);
+  EXPECT_EQ(index->LineCount, 4);
+  EXPECT_EQ(Alphas(4), (std::vector<std::string>{"ADAMS", "BAKER", "CLARK", "|DEL|"}));
+  // Pointers are the record order; the deleted name's ZIP key is "|DEL||".
+  EXPECT_EQ(index->ReadLinePointer(1), 2);
+  EXPECT_EQ(index->ReadLinePointer(2), 4);
+  EXPECT_EQ(index->ReadLinePointer(3), 1);
+  EXPECT_EQ(index->IndxReadLin(4), "|DEL|" + PointerBytes(3) + "|DEL||");
+  EXPECT_EQ(index->CurrentLine, 1);
+  EXPECT_EQ(LiveNames(), (std::vector<std::string>{"Al Adams", "Bo Baker", "Cy Clark"}));
+  // Stored, the same file loads from its index.
+  names->StoreFile();
+  EXPECT_EQ(Record(1), IndexBlockBytes({StoredLine(2, "ADAMS", "10001"), StoredLine(4, "BAKER", "20002"),
+                                        StoredLine(1, "CLARK", "30003"), StoredLine(3, "|DEL|", "|DEL||")}));
+  Reopen();
+  Retrieve();
+  EXPECT_EQ(names->FileState, 1);
+  EXPECT_EQ(index->NameCount, 3);
+  EXPECT_EQ(index->LineCount, 4);
+}
+
+TEST_F(RetrieveStoreTest, AFileCutShortInItsNamesIsRebuiltFromWhatItHolds) {
+  // 30 names: the second index block is record 21, names 20-30 after it.
+  // Cut after record 25, the index is whole but the file holds only the
+  // names of pointers 1-23.
+  WriteFileBytes(NameFileBytes(NumberedRecords(30), NumberedIndex(30)).substr(0, 25 * 256));
+  Retrieve();
+  ASSERT_EQ(names->FileState, 2);
+  EXPECT_EQ(index->NameCount, 23);
+  std::vector<std::string> expected;
+  for (int p = 23; p >= 1; --p) expected.push_back(NumberedName(p, 30).name);
+  EXPECT_EQ(LiveNames(), expected);
+}
+
+TEST_F(RetrieveStoreTest, ANewFileIsEmptyUntilItsFirstName) {
+  Create();
+  EXPECT_EQ(FileBytes(), "");
+  EXPECT_EQ(index->NameCount, 0);
+  EXPECT_EQ(index->IndexOrder, 1);
+  EXPECT_EQ(At(23, 15, 16), "      0 RECORDS ");
+  EXPECT_EQ(Tones(), 0u);
+}
+
+TEST_F(RetrieveStoreTest, FailuresWhileLoadingAreReportedAndLoadNothing) {
+  struct Case {
+    const char* what;
+    Op op;
+    int nth;
+    int error;
+    bool bad_mark;
+    std::string box;
+    int column;
+  };
+  const Case cases[] = {
+      {"open", Op::kOpen, 1, 70, false, "DISK WRITE PROTECTED", 12},
+      {"record 1", Op::kRead, 1, 72, false, "DISK ERROR", 17},
+      {"an index block", Op::kRead, 3, 72, false, "DISK ERROR", 17},
+      {"a record while rebuilding", Op::kRead, 3, 71, true, "DISK ERROR", 17},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reopen();
+    WriteFileBytes(NameFileBytes(NumberedRecords(40), c.bad_mark ? std::nullopt : std::optional(NumberedIndex(40))));
+    m.disk.FailNth(c.op, c.nth, c.error);
+    Retrieve();
+    EXPECT_EQ(names->FileState, 0);
+    EXPECT_EQ(index->NameCount, 0);
+    EXPECT_EQ(names->FileName, "A:");
+    EXPECT_EQ(errors.ErrFlag, c.error);
+    EXPECT_EQ(At(20, c.column, c.box.size()), c.box);
+  }
+}
+
+TEST_F(RetrieveStoreTest, ForceRebuildRebuildsAValidIndex) {
+  // A stored index that lists the names out of order.
+  std::vector<std::string> lines = NumberedIndex(3);
+  std::reverse(lines.begin(), lines.end());
+  WriteFileBytes(NameFileBytes(NumberedRecords(3), lines));
+  names->ForceRebuild = 1;
+  Retrieve();
+  EXPECT_EQ(names->FileState, 2);
+  EXPECT_EQ(LiveAlphas(), SortedNumberedAlphas(3));
+}
+
+// A file of 40 names stored (index blocks 1, 21 and 41), loaded.
+class StoreTest : public NameFileFixture {
+ protected:
+  void SetUp() override {
+    WriteFileBytes(NameFileBytes(NumberedRecords(40), NumberedIndex(40)));
+    Retrieve();
+    ASSERT_EQ(names->FileState, 1);
+  }
+  // Changes the key of the name at line 1 (pointer 40) to AAAAA.
+  void ChangeAKey() {
+    EditLine(1, [](NameRecord& r) { r.Line(12) = "AAAAA"; });
+  }
+  std::vector<std::string> ChangedIndex() const {
+    std::vector<std::string> lines = NumberedIndex(40);
+    lines[0] = StoredLine(40, "AAAAA", NumberedName(40, 40).zip);
+    return lines;
+  }
+};
+
+TEST_F(StoreTest, RecordOneIsWrittenLastAndEverythingIsSyncedBeforeIndexStored) {
+  ChangeAKey();
+  ASSERT_EQ(Record(1), BadIndexBytes());
+  const std::vector<std::string> changed = ChangedIndex();
+  const int writes = Writes();
+  // Cut off before its last write, the store has written every other block
+  // and left record 1 marked.
+  m.disk.CrashAfterWrites(2);
+  EXPECT_THROW(names->StoreFile(), pc::SimulatedCrash);
+  EXPECT_EQ(Writes() - writes, 3);
+  EXPECT_EQ(Record(1), BadIndexBytes());
+  EXPECT_EQ(Record(21), IndexBlockBytes({changed.begin() + 19, changed.begin() + 38}));
+  EXPECT_EQ(Record(41), IndexBlockBytes({changed.begin() + 38, changed.end()}));
+
+  m.disk.CrashAfterWrites(1000);
+  const int syncs = Syncs();
+  names->StoreFile();
+  EXPECT_EQ(FileBytes(), NameFileBytes([] {
+              std::vector<std::string> records = NumberedRecords(40);
+              TestName first = NumberedName(40, 40);
+              first.alpha = "AAAAA";
+              records[39] = NameRecordBytes(first);
+              return records;
+            }(),
+                                            ChangedIndex()));
+  // The blocks, then a sync, record 1, and a sync before "Index Stored".
+  EXPECT_EQ(Syncs() - syncs, 2);
+  EXPECT_EQ(names->FileState, 1);
+}
+
+TEST_F(StoreTest, AStoreOfACleanFileMarksRecordOneWhileItWritesTheOtherBlocks) {
+  const int writes = Writes();
+  m.disk.CrashAfterWrites(3);  // the mark, blocks 21 and 41
+  EXPECT_THROW(names->StoreFile(), pc::SimulatedCrash);
+  EXPECT_EQ(Record(1), BadIndexBytes());
+  EXPECT_EQ(Writes() - writes, 4);
+}
+
+TEST_F(StoreTest, AFailedStoreIsReportedAndLeavesRecordOneMarked) {
+  const std::vector<std::string> changed = ChangedIndex();
+  struct Case {
+    const char* what;
+    Op op;
+    int nth;
+    int error;
+    std::string box;
+    int column;
+  };
+  const Case cases[] = {
+      {"block 21", Op::kWrite, 1, 61, "DISK F-U-L-L", 17},
+      {"block 41", Op::kWrite, 2, 72, "DISK ERROR", 17},
+      {"record 1", Op::kWrite, 3, 61, "DISK F-U-L-L", 17},
+      {"the sync before record 1", Op::kSync, 1, 72, "DISK ERROR", 17},
+      {"the last sync", Op::kSync, 2, 72, "DISK ERROR", 17},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reopen();
+    WriteFileBytes(NameFileBytes(NumberedRecords(40), NumberedIndex(40)));
+    Retrieve();
+    ChangeAKey();
+    m.disk.FailNth(c.op, c.nth, c.error);
+    names->StoreFile();
+    EXPECT_EQ(names->FileState, 2);
+    EXPECT_EQ(errors.ErrFlag, c.error);
+    EXPECT_EQ(At(20, c.column, c.box.size()), c.box);
+    if (c.op == Op::kWrite) {
+      EXPECT_EQ(Record(1), BadIndexBytes());
+    }
+    // The file was not given up: the next store works.
+    names->StoreFile();
+    EXPECT_EQ(names->FileState, 1);
+    EXPECT_EQ(Record(1), IndexBlockBytes({changed.begin(), changed.begin() + 19}));
+  }
+}
+
+TEST_F(StoreTest, AStoreSortsAnIndexInZipOrderBackFirst) {
+  index->WantedOrder = 2;
+  index->SortIndex(console);
+  ASSERT_EQ(index->IndexOrder, 2);
+  names->StoreFile();
+  EXPECT_EQ(index->IndexOrder, 1);
+  EXPECT_EQ(FileBytes(), NameFileBytes(NumberedRecords(40), NumberedIndex(40)));
+}
+
+TEST_F(StoreTest, SelectionMarksAreNotStored) {
+  for (int n = 1; n <= 40; n += 3) index->WriteLinePointer(n, -index->ReadLinePointer(n));
+  names->StoreFile();
+  EXPECT_EQ(FileBytes(), NameFileBytes(NumberedRecords(40), NumberedIndex(40)));
+}
+
+}  // namespace
+}  // namespace orvanel

@@ -83,7 +83,7 @@ Program::Next Program::PrimaryDispatch() {
     case 3:  // S
       errors_.Checkpoint(1010);
       if (names_->FileState == 0) return Refuse(kLoadFirst);
-      console_.ErrorBeep();  // storing comes with the name file
+      names_->StoreFile();
       return Next::kPrompt;
     case 4:  // E
       errors_.Checkpoint(1013);
@@ -110,6 +110,9 @@ Program::Next Program::PrimaryDispatch() {
 Program::Next Program::AdvancedDispatch() {
   errors_.Checkpoint(1004);
   switch (MenuChoice(kAdvancedLetters, MenuLetter)) {
+    case 3:  // F
+      names_->FixFileIndex();
+      return Next::kLoopTop;
     case 9:  // P
       MenuLevel = 0;
       console_.PrintAt("    MULTI-USE AREA    ", 652);
@@ -157,7 +160,9 @@ void Program::RetrieveDialog() {
 
     errors_.SetErrorMode("Trap", kGroupOneTrap);
     errors_.Checkpoint(1008);
-    int error = TryOpen(name);
+    // The file dropped from memory is closed first.
+    int error = names_->CloseNameFile();
+    if (error == 0) error = TryOpen(name);
     errors_.SetErrorMode("Abort", kGroupOneTrap);
     if (error != 0) {
       console_.ReportError();
@@ -166,8 +171,11 @@ void Program::RetrieveDialog() {
     }
     errors_.Checkpoint(1009);
     names_->FileName = name;
-    // Loading the file comes with the name file; until then nothing is loaded.
-    names_->FileState = 0;
+    names_->RetrieveFile();
+    if (names_->FileState == 0) return;
+    console_.ShowInMessageArea(4);  // "File Loaded - Press E to Edit"
+    console_.ShowRecordCount(index_->NameCount);
+    EditStartLine = 1;
     return;
   }
 }
@@ -204,18 +212,29 @@ Program::Next Program::CreateDialog() {
     if (errors_.ErrFlag == 0) {
       errors_.SetErrorMode("Trap", kGroupOneTrap);
       errors_.Checkpoint(1019);
-      // The name is free when it cannot be opened for reading.
-      if (TryOpen(name) == 0) {
+      // The file dropped from memory is closed first.
+      names_->CloseNameFile();
+    }
+    if (errors_.ErrFlag == 0) {
+      pc::FileId file = 0;
+      if (errors_.Check(machine_.disk.Open(name, pc::OpenMode::kInput, &file)) != 0) {
+        // It cannot be opened for reading: the name is free.
+        errors_.SetErrorMode("Abort", kGroupOneTrap);
+        errors_.Checkpoint(1020);
+        names_->FileName = name;
+        names_->RetrieveFile();  // with FileState 0: sets up the new, empty file
+        if (names_->FileState == 0) return Next::kPrompt;
+        // The name editor takes over here, adding names from the first:
+        // AddMode = 1, ShowInMultiUseArea(0), checkpoint 1021, EditNames, and
+        // then the loop top. Until it exists, back to the prompt.
+        return Next::kPrompt;
+      }
+      if (errors_.Check(machine_.disk.Close(file)) == 0) {
         errors_.SetErrorMode("Abort", kGroupOneTrap);
         errors_.ErrFlag = pc::err::kNameAlreadyUsed;
         console_.ReportError();
         continue;
       }
-      errors_.SetErrorMode("Abort", kGroupOneTrap);
-      errors_.Checkpoint(1020);
-      names_->FileName = name;
-      // Creating the file comes with the name file; until then back to the prompt.
-      return Next::kPrompt;
     }
     errors_.SetErrorMode("Abort", kGroupOneTrap);
     console_.ReportError();

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "namefile/file_bytes.h"
 #include "support/scenario.h"
 
 namespace orvanel {
@@ -74,11 +75,12 @@ TEST_F(DialogsTest, TooShortANameIsAskedAgain) {
   }
 }
 
-TEST_F(DialogsTest, RetrieveOfAnExistingFilePassesTheTest) {
-  MakeFile("names");
+TEST_F(DialogsTest, RetrieveOfAnExistingFilePassesTheTestAndLoadsIt) {
+  MakeFile("names", IndexBlockBytes({}));
   Run(Start() + Keys("R") + Text("names") + Enter());
   EXPECT_EQ(Tones(), 0u);
   EXPECT_EQ(program.names()->FileName, "A:NAMES");
+  EXPECT_EQ(program.names()->FileState, 1);
   EXPECT_TRUE(Shows(18, 30, "        A:NAMES"));
   EXPECT_EQ(program.errors().ErrFlag, 0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <ostream>
 #include <string>
 
 namespace orvanel {
@@ -22,6 +23,11 @@ struct NameRecord {
   void Clear() { slots.fill(std::string()); }
 
   friend bool operator==(const NameRecord&, const NameRecord&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const NameRecord& record) {
+    out << '{';
+    for (int n = 1; n <= kSlots; ++n) out << (n > 1 ? "|" : "") << record.Line(n);
+    return out << '}';
+  }
 };
 
 }  // namespace orvanel

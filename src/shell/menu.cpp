@@ -88,7 +88,7 @@ Program::Next Program::PrimaryDispatch() {
     case 4:  // E
       errors_.Checkpoint(1013);
       if (names_->FileState == 0) return Refuse(kLoadFirst);
-      console_.ErrorBeep();  // the name editor is not part of this program yet
+      EditFromMenu();
       return Next::kLoopTop;
     case 5:  // C
       errors_.Checkpoint(1015);
@@ -98,13 +98,27 @@ Program::Next Program::PrimaryDispatch() {
       errors_.Checkpoint(1005);
       MenuLevel = 1;
       return Next::kLoopTop;
+    case 8:  // Q
+      printing_.PrintQuickManual(VersionText);
+      return Next::kLoopTop;
     case 10:  // X
       ExitProgram();
       return Next::kLoopTop;
-    default:  // D, M, F, Q are not part of this program yet; anything else is no choice
+    default:  // D, M, F are not part of this program yet; anything else is no choice
       console_.ErrorBeep();
       return Next::kLoopTop;
   }
+}
+
+void Program::EditFromMenu() {
+  index_->CurrentLine = EditStartLine == 0 ? 1 : EditStartLine;
+  console_.ShowInMultiUseArea(0);
+  console_.SelectionActive = false;
+  errors_.Checkpoint(1014);
+  editor_->EditNames();
+  EditStartLine = index_->CurrentLine;
+  // An error box left by the editing stays.
+  if (errors_.ErrFlag == 0) console_.ShowInMessageArea(0);
 }
 
 Program::Next Program::AdvancedDispatch() {
@@ -224,10 +238,11 @@ Program::Next Program::CreateDialog() {
         names_->FileName = name;
         names_->RetrieveFile();  // with FileState 0: sets up the new, empty file
         if (names_->FileState == 0) return Next::kPrompt;
-        // The name editor takes over here, adding names from the first:
-        // AddMode = 1, ShowInMultiUseArea(0), checkpoint 1021, EditNames, and
-        // then the loop top. Until it exists, back to the prompt.
-        return Next::kPrompt;
+        names_->AddMode = 1;
+        console_.ShowInMultiUseArea(0);
+        errors_.Checkpoint(1021);
+        editor_->EditNames();
+        return Next::kLoopTop;
       }
       if (errors_.Check(machine_.disk.Close(file)) == 0) {
         errors_.SetErrorMode("Abort", kGroupOneTrap);

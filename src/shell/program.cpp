@@ -9,7 +9,7 @@
 namespace orvanel {
 
 Program::Program(pc::Machine& machine)
-    : machine_(machine), errors_(machine.video), console_(machine, errors_) {}
+    : machine_(machine), errors_(machine.video), console_(machine, errors_), printing_(machine, errors_, console_) {}
 
 Program::~Program() = default;
 
@@ -38,6 +38,8 @@ void Program::StartUp() {
   console_.SetCursorShapes();
   index_ = std::make_unique<NameIndex>(capacity, errors_);
   names_ = std::make_unique<NameFile>(machine_.disk, errors_, *index_, console_);
+  selection_ = std::make_unique<Selection>(errors_, console_, *index_, *names_);
+  editor_ = std::make_unique<NameEditor>(machine_, errors_, console_, *index_, *names_, printing_, *selection_);
   VersionText = "2.11";
   // The settings of a first run: sounds on, grey on black, direct video.
   console_.BeepsOff = 0;

@@ -5,9 +5,12 @@
 
 #include "console/console.h"
 #include "core/errors.h"
+#include "editor/name_editor.h"
 #include "namefile/name_file.h"
 #include "namefile/name_index.h"
 #include "pc/machine.h"
+#include "printing/print_control.h"
+#include "selection/selection.h"
 
 namespace orvanel {
 
@@ -36,9 +39,12 @@ class Program {
 
   ErrorState& errors() { return errors_; }
   Console& console() { return console_; }
-  // Both exist once start-up has sized the index.
+  // These exist once start-up has sized the index.
   NameIndex* index() { return index_.get(); }
   NameFile* names() { return names_.get(); }
+  Selection* selection() { return selection_.get(); }
+  NameEditor* editor() { return editor_.get(); }
+  PrintControl& printing() { return printing_; }
 
  private:
   enum class Next { kLoopTop, kPrompt };
@@ -52,6 +58,7 @@ class Program {
   Next Refuse(int screen_no);
   void RetrieveDialog();
   Next CreateDialog();
+  void EditFromMenu();
   // Opens and closes the file for reading; 0 when it exists and can be read.
   int TryOpen(std::string_view name);
   void ExitProgram();
@@ -60,8 +67,11 @@ class Program {
   pc::Machine& machine_;
   ErrorState errors_;
   Console console_;
+  PrintControl printing_;
   std::unique_ptr<NameIndex> index_;
   std::unique_ptr<NameFile> names_;
+  std::unique_ptr<Selection> selection_;
+  std::unique_ptr<NameEditor> editor_;
 };
 
 }  // namespace orvanel

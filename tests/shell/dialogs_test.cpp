@@ -134,7 +134,7 @@ TEST_F(DialogsTest, CreatePromptAndANameAlreadyUsed) {
         // Asked again at once.
         EXPECT_TRUE(Shows(24, 50, "NEW FILE: A:"));
       }) +
-      Text("OTHER") + Enter());
+      Text("OTHER") + Enter() + Esc());
   EXPECT_EQ(program.names()->FileName, "A:OTHER");
   EXPECT_EQ(Tones(), 3u);
   EXPECT_TRUE(Shows(23, 49, "SELECT BY LETTER:"));
@@ -172,7 +172,7 @@ TEST_F(DialogsTest, CreateWithExactly512BytesFreeGoesOn) {
 
 TEST_F(DialogsTest, CreateOnAnotherDriveOffersThatDriveNextTime) {
   m.MakeDrive('B');
-  Run(Start() + Keys("C") + Backspace() + Backspace() + Text("b:list") + Enter() + Keys("C") + Then([&] {
+  Run(Start() + Keys("C") + Backspace() + Backspace() + Text("b:list") + Enter() + Esc() + Keys("C") + Then([&] {
         EXPECT_TRUE(Shows(24, 50, "NEW FILE: B:"));
       }) +
       Esc());

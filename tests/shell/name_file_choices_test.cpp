@@ -106,12 +106,18 @@ TEST_F(NameFileChoicesTest, RetrieveClosesTheLoadedFileFirst) {
 
 TEST_F(NameFileChoicesTest, CreateMakesAnEmptyFileAndStoreGivesItAnIndex) {
   Run(Start() + Keys("C") + Text("NEW.KIV") + Enter() + Then([&] {
+        // The new file is loaded and the editor adds its first name.
         EXPECT_TRUE(std::filesystem::exists(m.PathOf("NEW.KIV")));
         EXPECT_EQ(FileOnDisk("NEW.KIV"), "");
         EXPECT_EQ(FileState(), 1);
         EXPECT_EQ(program.names()->FileName, "A:NEW.KIV");
-        EXPECT_TRUE(Shows(23, 15, "      0 RECORDS "));
+        EXPECT_EQ(program.names()->AddMode, 1);
+      }) +
+      Esc() + Then([&] {
+        // Adding ended without a name: back at the menu, nothing written.
         EXPECT_TRUE(Shows(23, 49, "SELECT BY LETTER:"));
+        EXPECT_EQ(FileOnDisk("NEW.KIV"), "");
+        EXPECT_EQ(FileState(), 1);
       }) +
       Keys("S"));
   EXPECT_EQ(FileOnDisk("NEW.KIV"), IndexBlockBytes({}));

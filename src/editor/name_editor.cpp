@@ -1,0 +1,241 @@
+#include "editor/name_editor.h"
+
+#include "console/text.h"
+#include "namefile/keys.h"
+
+namespace orvanel {
+
+namespace {
+
+constexpr int kEditingBox = 51;
+constexpr int kDeleteBox = 55;
+constexpr int kFirstFieldRow = 8;
+constexpr int kFieldColumn = 14;
+
+}  // namespace
+
+NameEditor::NameEditor(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index,
+                       NameFile& names, PrintControl& printing, Selection& selection)
+    : machine_(machine),
+      errors_(errors),
+      console_(console),
+      index_(index),
+      names_(names),
+      printing_(printing),
+      selection_(selection) {}
+
+int NameEditor::FieldWidthOf(int line) { return line <= 4 ? 30 : line <= 8 ? 25 : 4; }
+
+void NameEditor::EditNames() {
+  errors_.Checkpoint(5006);
+  index_.WantedOrder = 1;
+  index_.SortIndex(console_);
+  console_.ShowInMessageArea(kEditingBox);
+  names_.FetchOp = fetch::kCurrent;
+  // With no live name there is nothing to fetch: the editor starts by adding,
+  // so no name is ever read or written through a line that holds none.
+  if (index_.NameCount == 0) names_.AddMode = 1;
+  if (index_.CurrentLine < 1) index_.CurrentLine = 1;
+  if (index_.CurrentLine > index_.NameCount && index_.NameCount > 0) index_.CurrentLine = index_.NameCount;
+
+  Step step = Step::kNextName;
+  while (step != Step::kLeave) {
+    if (step == Step::kNextName && !NextName()) break;
+    LineLoop();
+    step = FinishTheName();
+  }
+  Leave();
+}
+
+bool NameEditor::NextName() {
+  errors_.Checkpoint(5007);
+  RecordChanged = 0;
+  for (;;) {
+    if (names_.AddMode == 0) {
+      // Adding ended (or could not start) on a file without names: nothing
+      // is left to show, so the editor ends.
+      if (index_.NameCount == 0) return false;
+      names_.FetchName();
+      break;
+    }
+    ShowRoomToAdd();
+    if (errors_.ErrFlag == 0) {
+      names_.CurrentRecord.Clear();
+      break;
+    }
+    console_.ReportError();
+    names_.AddMode = 0;
+  }
+  if (console_.SelectionActive) selection_.MarkSelection(SelectRequest::kShowMarker);
+  console_.ShowCurrentRecord(names_.CurrentRecord, names_.AddMode == 1, index_.NameCount, index_.CurrentLine);
+  EditLine = 1;
+  console_.FieldCursor = 1;
+  return true;
+}
+
+void NameEditor::LineLoop() {
+  for (;;) {
+    if (console_.KeepMessage) {
+      console_.KeepMessage = false;
+    } else if (names_.AddMode == 0 && console_.MessageAreaScreen != kEditingBox) {
+      console_.ShowInMessageArea(kEditingBox);
+    }
+    const int width = FieldWidthOf(EditLine);
+    const int row = EditLine + kFirstFieldRow - 1;
+    std::string& slot = names_.CurrentRecord.Line(EditLine);
+    console_.MoveCursor(row, kFieldColumn);
+    if (console_.FieldCursor > width) console_.FieldCursor = width;
+    console_.FieldText = slot.substr(0, static_cast<size_t>(width));
+    console_.FieldWidth = -width;
+    console_.FieldRestoreOnEsc = 1;
+    console_.FieldInput();
+    if (console_.FieldChanged) {
+      RecordChanged = 1;
+      slot = PadTo(console_.FieldText, static_cast<size_t>(width));
+    }
+
+    int code = console_.KeyCode;
+    if (code == key::F(2)) {
+      // The same line of the name left last; the name counts as changed.
+      slot = PadTo(names_.SavedRecord.Line(EditLine), static_cast<size_t>(width));
+      RecordChanged = 1;
+      console_.PrintAt(slot, row * 100 + kFieldColumn);
+      console_.FieldCursor = 1;
+      console_.InsertMode = 0;
+      code = key::kAccept;
+    }
+    switch (code) {
+      case key::kAccept:
+        if (EditLine == 9) {
+          LastKey = key::kAccept;
+          return;
+        }
+        ++EditLine;
+        console_.FieldCursor = 1;
+        break;
+      case key::kUp:
+        if (EditLine > 1) --EditLine;
+        break;
+      case key::kDown:
+        if (EditLine < 9) ++EditLine;
+        break;
+      case key::kHome:
+        EditLine = 1;
+        break;
+      case key::kEnd:
+        EditLine = 9;
+        break;
+      case key::F(5):
+        printing_.PrintRecord(names_.CurrentRecord);
+        break;
+      case key::F(7):
+      case key::F(8):
+        if (console_.SelectionActive && names_.AddMode == 0) {
+          selection_.MarkSelection(code == key::F(7) ? SelectRequest::kSelect : SelectRequest::kDeselect);
+          selection_.MarkSelection(SelectRequest::kShowMarker);
+        }
+        break;
+      case key::kPgUp:
+      case key::kPgDn:
+      case key::F(1):
+      case key::F(3):
+      case key::F(4):
+      case key::kEsc:
+        LastKey = code;
+        return;
+      default:  // Left or Right at the field's ends, the other function keys
+        break;
+    }
+  }
+}
+
+NameEditor::Step NameEditor::FinishTheName() {
+  int key_pressed = LastKey;
+  if (names_.AddMode == 1 && TrimTrailingBlanks(names_.CurrentRecord.Line(1)).empty()) {
+    // A new name without a NAME is not written, whatever the key: adding
+    // ends, on the first name; in a file still without names, so does the
+    // editor.
+    index_.CurrentLine = 0;
+    if (index_.NameCount == 0) return Step::kLeave;
+    return Navigate(key::kPgDn);
+  }
+  if (RecordChanged == 1 && key_pressed != key::F(3)) {
+    names_.CurrentRecord.Line(12) = MakeAlphaKey(names_.CurrentRecord);
+    names_.CurrentRecord.Line(13) = MakeZipKey(names_.CurrentRecord);
+    names_.FetchOp = fetch::kFind;
+    names_.WriteName();
+  }
+  names_.SavedRecord = names_.CurrentRecord;
+
+  bool adding = names_.AddMode == 1;
+  switch (key_pressed) {
+    case key::kAccept:
+      return adding ? Step::kNextName : Navigate(key::kPgDn);
+    case key::F(1):
+      names_.AddMode = 1;
+      console_.InsertMode = 0;
+      return Step::kNextName;
+    case key::F(3):
+      return adding ? Step::kNextName : Delete();
+    case key::F(4):
+      names_.AddMode = 0;
+      SearchName();
+      return Step::kNextName;
+    case key::kEsc:
+      if (!adding) return Step::kLeave;
+      index_.CurrentLine = 0;
+      return Navigate(key::kPgDn);
+    default:
+      return Navigate(key_pressed);
+  }
+}
+
+NameEditor::Step NameEditor::Navigate(int key_pressed) {
+  names_.AddMode = 0;
+  index_.WantedOrder = 1;
+  index_.SortIndex(console_);
+  if (key_pressed == key::kPgUp) {
+    if (index_.CurrentLine > 1) {
+      names_.FetchOp = fetch::kPrevious;
+    } else {
+      console_.ErrorBeep();
+    }
+  } else if (index_.NameCount > index_.CurrentLine) {
+    names_.FetchOp = fetch::kNext;
+  } else {
+    console_.ErrorBeep();
+  }
+  return Step::kNextName;
+}
+
+NameEditor::Step NameEditor::Delete() {
+  console_.AttentionBeep();
+  console_.ShowInMessageArea(kDeleteBox);
+  errors_.ErrFlag = 0;
+  console_.MoveCursor(24, 20);
+  console_.FieldWidth = 0;
+  console_.FieldInput();
+  if (console_.KeyCode != 'Y' && console_.KeyCode != 'y') {
+    console_.ShowInMessageArea(kEditingBox);
+    console_.KeepMessage = false;
+    return Step::kLineLoop;
+  }
+  // A selected name leaves the selection before it leaves the file, so the
+  // count keeps agreeing with the marks.
+  selection_.MarkSelection(SelectRequest::kDeselect);
+  names_.FetchOp = fetch::kDelete;
+  names_.WriteName();
+  names_.FetchOp = fetch::kCurrent;
+  return Step::kNextName;
+}
+
+void NameEditor::Leave() {
+  errors_.Checkpoint(5008);
+  names_.AddMode = 0;
+  console_.InsertMode = 0;
+  console_.FieldRestoreOnEsc = 0;
+  console_.PrintAt(std::string(12, ' '), 1817);
+  index_.SortIndex(console_);
+}
+
+}  // namespace orvanel

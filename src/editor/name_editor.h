@@ -1,0 +1,60 @@
+#pragma once
+
+#include "console/console.h"
+#include "core/errors.h"
+#include "namefile/name_file.h"
+#include "namefile/name_index.h"
+#include "pc/machine.h"
+#include "printing/print_control.h"
+#include "selection/selection.h"
+
+namespace orvanel {
+
+// The full-screen editor of names: one name at a time in the name editing
+// area, walked in alphabetical order; adding, duplicating lines from the name
+// left last, deleting, searching. Every changed name is written when the user
+// leaves it; the index is stored only by S.
+class NameEditor {
+ public:
+  NameEditor(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index, NameFile& names,
+             PrintControl& printing, Selection& selection);
+
+  int EditLine = 1;       // the line with the cursor, 1-9
+  int LastKey = 0;        // the key that ended the work on the current name
+  int RecordChanged = 0;  // a line of the current name was changed
+
+  // Edits from index.CurrentLine, or adds names when names.AddMode is 1. On
+  // return CurrentLine is the last name shown and AddMode is 0.
+  void EditNames();
+  // F4: jump to the first name whose key begins with the letters typed.
+  void SearchName();
+  // The adding notice: box #56, the name left last, and the room left for
+  // more names. Sets ErrFlag (86 index full, 61 disk full, 71 drive) when no
+  // name can be added.
+  void ShowRoomToAdd();
+
+ private:
+  enum class Step { kNextName, kLineLoop, kLeave };
+
+  // Fetches or blanks the name to work on and shows it; false when there is
+  // no name to show at all.
+  bool NextName();
+  // Edits lines until a key ends the work on the name (LastKey), or until
+  // the editor is to leave.
+  void LineLoop();
+  Step FinishTheName();
+  Step Navigate(int key);
+  Step Delete();
+  void Leave();
+  static int FieldWidthOf(int line);
+
+  pc::Machine& machine_;
+  ErrorState& errors_;
+  Console& console_;
+  NameIndex& index_;
+  NameFile& names_;
+  PrintControl& printing_;
+  Selection& selection_;
+};
+
+}  // namespace orvanel

@@ -1,0 +1,58 @@
+#include "editor/name_editor.h"
+
+namespace orvanel {
+
+namespace {
+
+constexpr int kSearchBox = 52;
+constexpr int kNoExactMatchBox = 53;
+constexpr int kMultipleMatchesBox = 54;
+
+}  // namespace
+
+void NameEditor::SearchName() {
+  // Find needs a name to land on.
+  if (index_.NameCount == 0) {
+    console_.ErrorBeep();
+    return;
+  }
+  int result_box = 0;
+  for (;;) {
+    errors_.Checkpoint(4032);
+    console_.ShowInMessageArea(kSearchBox);
+    console_.MoveCursor(22, 27);
+    console_.FieldWidth = 10;
+    console_.FieldCursor = 1;
+    console_.FieldInput();
+    if (console_.KeyCode == key::kEsc) break;
+    if (console_.KeyCode != key::kAccept) continue;
+    console_.MessageLine = console_.FieldText + "     ";
+    console_.TrimUpper();
+    if (console_.MessageLine == " ") break;  // nothing typed
+    std::string search_key = console_.MessageLine.substr(0, 5);
+
+    index_.WantedOrder = 1;
+    index_.SortIndex(console_);
+    names_.FetchOp = fetch::kFind;
+    names_.SearchKey = search_key;
+    names_.FetchName();
+    auto begins_with_key = [&](int line) {
+      return index_.ReadLineAlpha(line).compare(0, search_key.size(), search_key) == 0;
+    };
+    if (!begins_with_key(index_.CurrentLine)) {
+      result_box = kNoExactMatchBox;
+    } else if (index_.CurrentLine < index_.NameCount && begins_with_key(index_.CurrentLine + 1)) {
+      result_box = kMultipleMatchesBox;
+    }
+    break;
+  }
+  if (result_box != 0) {
+    console_.ErrorBeep();
+    console_.ShowInMessageArea(result_box);
+  } else {
+    console_.ShowInMessageArea(0);
+    console_.KeepMessage = false;
+  }
+}
+
+}  // namespace orvanel

@@ -1,0 +1,369 @@
+#include "editor/name_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "console/text.h"
+#include "namefile/record_layout.h"
+#include "support/scenario.h"
+
+namespace orvanel {
+namespace {
+
+using namespace orvanel::testing;
+
+using Lines = std::vector<std::string>;
+
+// The nine lines of a name as typed on the adding screen, each ended with
+// Enter (Enter on line 9 writes the name and starts the next).
+KeyScript Name(const Lines& lines) {
+  KeyScript script;
+  for (size_t n = 0; n < 9; ++n) script = script + Text(n < lines.size() ? lines[n] : "") + Enter();
+  return script;
+}
+
+// C, A:NAMES, the names added, and Esc on the next blank name: the editor
+// then shows the first name of the file.
+KeyScript Create(const std::vector<Lines>& names) {
+  KeyScript script = Start() + Keys("C") + Text("NAMES") + Enter();
+  for (const Lines& name : names) script = script + Name(name);
+  return script + Esc();
+}
+
+class EditorTest : public Scenario {
+ protected:
+  // The name record of a pointer, read from the file itself.
+  NameRecord OnDisk(int pointer) const {
+    std::ifstream file(m.PathOf("NAMES"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    RecordBytes record{};
+    size_t at = static_cast<size_t>(FileRecordOf(pointer) - 1) * kRecordSize;
+    EXPECT_GE(bytes.size(), at + kRecordSize) << "no record for pointer " << pointer;
+    if (bytes.size() >= at + kRecordSize)
+      std::copy_n(bytes.begin() + static_cast<long>(at), kRecordSize, reinterpret_cast<char*>(record.data()));
+    return DecodeNameRecord(record);
+  }
+  std::string Shown(int line) const { return At(line + 7, 14, line <= 4 ? 30 : line <= 8 ? 25 : 4); }
+  std::string ShownName() const { return At(8, 14, 30); }
+  NameIndex& index() { return *program.index(); }
+  NameFile& names() { return *program.names(); }
+};
+
+TEST_F(EditorTest, AddingWritesEachNameAtEnterOnLine9) {
+  Run(Start() + Keys("C") + Text("NAMES") + Enter() + Then([&] {
+        EXPECT_EQ(names().AddMode, 1);
+        EXPECT_TRUE(Shows(24, 2, " F2  Duplicate Line  \xB3 Esc  Done Adding"));
+        EXPECT_TRUE(Shows(18, 2, "(0001)"));
+        EXPECT_EQ(m.video.CursorRow(), 8);
+        EXPECT_EQ(m.video.CursorColumn(), 14);
+      }) +
+      Name({"Ann Doe", "12 Main St", "Springfield IL 62704"}) + Then([&] {
+        EXPECT_EQ(index().NameCount, 1);
+        EXPECT_TRUE(Shows(18, 2, "(0002)"));
+        EXPECT_EQ(ShownName(), std::string(30, ' '));
+        // The room line names the name left last, with its ZIP key.
+        EXPECT_TRUE(Shows(20, 3, PadTo("Ann Doe", 34) + "62704 "));
+      }) +
+      Name({"Bob Roe"}));
+  EXPECT_EQ(index().NameCount, 2);
+  NameRecord ann = OnDisk(1);
+  EXPECT_EQ(ann.Line(1), PadTo("Ann Doe", 30));
+  EXPECT_EQ(ann.Line(3), PadTo("Springfield IL 62704", 30));
+  EXPECT_EQ(ann.Line(12), "DOE  ");
+  EXPECT_EQ(ann.Line(13), "62704 ");
+  EXPECT_EQ(OnDisk(2).Line(12), "ROE  ");
+  EXPECT_EQ(names().FileState, 2);
+}
+
+TEST_F(EditorTest, EscWritesTheNameBeingTypedAndShowsTheFirstName) {
+  Run(Start() + Keys("C") + Text("NAMES") + Enter() + Name({"Zed Young"}) + Text("Al Brown") + Enter() +
+      Text("1 Elm") + Enter() + Esc());
+  EXPECT_EQ(names().AddMode, 0);
+  EXPECT_EQ(index().NameCount, 2);
+  EXPECT_EQ(ShownName(), PadTo("Al Brown", 30));  // BROWN sorts first
+  EXPECT_EQ(Shown(2), PadTo("1 Elm", 30));
+  EXPECT_TRUE(Shows(18, 2, "(0001)"));
+  EXPECT_TRUE(Shows(20, 3, "F1 Add New Name(s)"));
+}
+
+TEST_F(EditorTest, AnEmptyNameEndsAddingWithoutWritingWhateverTheKey) {
+  struct Case {
+    const char* what;
+    KeyScript keys;
+  };
+  const Case cases[] = {
+      {"Esc", Esc()},       {"PgDn", PgDn()}, {"PgUp", PgUp()},         {"F1", F(1)},
+      {"F3", F(3)},         {"F4", F(4)},     {"Enter on line 9", End() + Enter()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::HeadlessMachine machine;
+    Program run{machine.machine()};
+    Feed(machine, Start() + Keys("C") + Text("NAMES") + Enter() + Name({"Ann Doe"}) + Down() + Text("an address") +
+                      c.keys);
+    EXPECT_THROW(run.Run(), pc::ScriptEnded);
+    EXPECT_EQ(run.index()->NameCount, 1);
+    EXPECT_EQ(run.names()->AddMode, 0);
+    EXPECT_EQ(machine.TextAt(8, 14, 7), "Ann Doe");  // back on the first name
+    EXPECT_EQ(run.names()->SavedRecord.Line(1), PadTo("Ann Doe", 30));
+  }
+}
+
+TEST_F(EditorTest, F3WhileAddingDropsTheNameButKeepsItForF2) {
+  Run(Start() + Keys("C") + Text("NAMES") + Enter() + Text("Dropped Name") + Enter() + Text("Dropped St") +
+      F(3) + Then([&] {
+        EXPECT_EQ(index().NameCount, 0);
+        EXPECT_EQ(ShownName(), std::string(30, ' '));
+      }) +
+      Text("Kept Name") + Enter() + F(2) + Then([&] {
+        EXPECT_EQ(Shown(2), PadTo("Dropped St", 30));
+        EXPECT_EQ(m.video.CursorRow(), 10);  // on to line 3
+      }) +
+      Esc());
+  EXPECT_EQ(index().NameCount, 1);
+  EXPECT_EQ(OnDisk(1).Line(1), PadTo("Kept Name", 30));
+  EXPECT_EQ(OnDisk(1).Line(2), PadTo("Dropped St", 30));
+}
+
+TEST_F(EditorTest, F2CopiesTheLineOfTheNameLeftLastAndMarksTheNameChanged) {
+  Run(Create({{"Ann Doe", "1 Main St", "Springfield"}, {"Bob Roe"}}) + Then([&] {
+        EXPECT_EQ(ShownName(), PadTo("Ann Doe", 30));
+      }) +
+      PgDn() + Then([&] { EXPECT_EQ(ShownName(), PadTo("Bob Roe", 30)); }) + Down() + Down() +
+      Then([&] {
+        // SavedRecord is Ann Doe, the name left by PgDn.
+        EXPECT_EQ(names().SavedRecord.Line(3), PadTo("Springfield", 30));
+      }) +
+      F(2) + Then([&] {
+        EXPECT_EQ(Shown(3), PadTo("Springfield", 30));
+        EXPECT_EQ(m.video.CursorRow(), 11);  // line 4
+      }) +
+      PgUp());
+  EXPECT_EQ(OnDisk(2).Line(3), PadTo("Springfield", 30));
+  EXPECT_EQ(ShownName(), PadTo("Ann Doe", 30));
+}
+
+TEST_F(EditorTest, EscInAFieldRestoresItWritesTheOtherLinesAndEndsEditing) {
+  Run(Create({{"Ann Doe", "Old Street", "Old Town"}}) + Down() + Home() + Down() + Text("New Street") + Enter() +
+      Text("Changed Town") + Esc());
+  NameRecord ann = OnDisk(1);
+  EXPECT_EQ(ann.Line(2), PadTo("New Street", 30));
+  EXPECT_EQ(ann.Line(3), PadTo("Old Town", 30));
+  EXPECT_EQ(program.MenuLevel, 0);
+  EXPECT_TRUE(Shows(23, 49, "SELECT BY LETTER:"));
+}
+
+TEST_F(EditorTest, DeleteAsksForYAndShowsTheNextName) {
+  struct Case {
+    const char* what;
+    KeyScript answer;
+    int names_left;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"Y", Keys("Y"), 2, "Cid Coe"},
+      {"y", Keys("y"), 2, "Cid Coe"},
+      {"N", Keys("N"), 3, "Bob Boe"},
+      {"Esc", Esc(), 3, "Bob Boe"},
+      {"another key", Keys("Q"), 3, "Bob Boe"},
+      {"an extended key", F(3), 3, "Bob Boe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::HeadlessMachine machine;
+    Program run{machine.machine()};
+    Feed(machine, Create({{"Ann Aoe"}, {"Bob Boe"}, {"Cid Coe"}}) + PgDn() + Down() + F(3) + Then([&] {
+                    EXPECT_EQ(machine.TextAt(21, 6, 25), "Press Y to confirm Delete");
+                  }) +
+                  c.answer);
+    EXPECT_THROW(run.Run(), pc::ScriptEnded);
+    EXPECT_EQ(run.index()->NameCount, c.names_left);
+    EXPECT_EQ(machine.TextAt(8, 14, 7), c.shown);
+    EXPECT_EQ(machine.TextAt(20, 3, 18), "F1 Add New Name(s)");
+    if (c.names_left == 3) {
+      EXPECT_EQ(machine.video.CursorRow(), 9);  // back on the same line
+    }
+  }
+}
+
+TEST_F(EditorTest, DeletingTheLastNameShowsTheNewLast) {
+  Run(Create({{"Ann Aoe"}, {"Bob Boe"}}) + PgDn() + F(3) + Keys("Y"));
+  EXPECT_EQ(index().NameCount, 1);
+  EXPECT_EQ(index().LineCount, 2);
+  EXPECT_EQ(ShownName(), PadTo("Ann Aoe", 30));
+  EXPECT_EQ(OnDisk(2).Line(1), PadTo("|DEL|", 30));
+}
+
+TEST_F(EditorTest, PagingPastEitherEndSoundsTheErrorAndRepeatsTheLastMove) {
+  // Adding ended with a step to the first name (Next): PgUp on it sounds the
+  // error and repeats that Next.
+  Run(Create({{"Ann Aoe"}, {"Bob Boe"}}) + PgUp() + Then([&] {
+        EXPECT_EQ(Tones(), 3u);
+        EXPECT_EQ(ShownName(), PadTo("Bob Boe", 30));
+      }) +
+      PgUp() + Then([&] { EXPECT_EQ(ShownName(), PadTo("Ann Aoe", 30)); }) + PgUp() + Then([&] {
+        EXPECT_EQ(Tones(), 6u);
+        EXPECT_EQ(ShownName(), PadTo("Ann Aoe", 30));  // the repeated Previous finds nothing before it
+      }) +
+      PgDn() + PgDn() + Then([&] {
+        EXPECT_EQ(Tones(), 9u);
+        EXPECT_EQ(ShownName(), PadTo("Bob Boe", 30));
+      }));
+}
+
+TEST_F(EditorTest, TheCursorKeepsItsColumnBetweenLinesWithinTheWidth) {
+  Run(Create({{"Ann Aoe"}}) + Ext(pc::scan::kEnd) + Then([&] {
+        EXPECT_EQ(m.video.CursorRow(), 16);
+      }) +
+      Home() + Tab() + Tab() + Tab() + Tab() + Tab() + Right() + Right() + Then([&] {
+        EXPECT_EQ(m.video.CursorColumn(), 14 + 27);  // position 28
+      }) +
+      Down() + Down() + Down() + Down() + Then([&] {
+        EXPECT_EQ(m.video.CursorRow(), 12);
+        EXPECT_EQ(m.video.CursorColumn(), 14 + 24);  // position 25 of a 25-character line
+      }));
+}
+
+TEST_F(EditorTest, EditingAFileWithoutNamesStartsAdding) {
+  Run(Create({}) + Then([&] {
+        // Adding ended at once without a name: nothing to edit, back at the menu.
+        EXPECT_EQ(index().NameCount, 0);
+        EXPECT_TRUE(Shows(23, 49, "SELECT BY LETTER:"));
+      }) +
+      Keys("E") + Then([&] {
+        EXPECT_EQ(names().AddMode, 1);
+        EXPECT_TRUE(Shows(18, 2, "(0001)"));
+      }) +
+      Name({"First Name"}) + Esc());
+  EXPECT_EQ(index().NameCount, 1);
+  EXPECT_EQ(OnDisk(1).Line(1), PadTo("First Name", 30));
+  EXPECT_EQ(ShownName(), PadTo("First Name", 30));
+}
+
+TEST_F(EditorTest, RoomToAddIsTheSmallerOfIndexAndDiskRoom) {
+  struct Case {
+    double free_memory;  // sets the index capacity
+    int names, lines;
+    uint64_t free_disk;
+    int error;
+    std::string room;
+  };
+  const Case cases[] = {
+      // 3906 whole records less 196 index records; the index has room for 4438.
+      {600000, 100, 100, 1000000, 0, "Room to add 3710 more names"},
+      // Free space past 2,560,000 bytes counts as that much.
+      {600000, 0, 0, 900000000, 0, "Room to add 4538 more names"},
+      {600000, 4000, 4000, 2560000, 0, "Room to add  538 more names"},
+      // Deleted lines are room on both counts.
+      {600000, 100, 130, 1000000, 0, "Room to add 3740 more names"},
+      {3600, 150, 150, 1000000, 0, "Room to add   50 more names"},
+      {3600, 200, 200, 1000000, pc::err::kIndexFull, ""},
+      {600000, 10, 10, 511, pc::err::kDiskFull, ""},
+      {600000, 10, 12, 511, 0, "Room to add    2 more names"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.room + std::to_string(c.error));
+    pc::HeadlessMachine machine;
+    machine.memory.free_bytes = c.free_memory;
+    Program run{machine.machine()};
+    Feed(machine, Start() + Then([&] {
+                    machine.disk.SetFreeSpace('A', c.free_disk);
+                    run.index()->NameCount = c.names;
+                    run.index()->LineCount = c.lines;
+                    run.names()->SavedRecord.Line(1) = "Ann Doe";
+                    run.names()->SavedRecord.Line(13) = "62704 ";
+                    run.editor()->ShowRoomToAdd();
+                  }));
+    EXPECT_THROW(run.Run(), pc::ScriptEnded);
+    EXPECT_EQ(run.errors().ErrFlag, c.error);
+    EXPECT_EQ(machine.TextAt(24, 2, 20), " F2  Duplicate Line ");
+    if (c.error == 0) {
+      EXPECT_EQ(machine.TextAt(22, 10, 27), c.room);
+      EXPECT_EQ(machine.TextAt(20, 3, 40), PadTo("Ann Doe", 34) + "62704 ");
+    } else {
+      EXPECT_EQ(machine.TextAt(22, 10, 11), std::string(11, ' '));
+    }
+  }
+}
+
+TEST_F(EditorTest, AFullDiskEndsAddingWithItsBox) {
+  Run(Create({{"Ann Doe"}}) + Then([&] { m.disk.SetFreeSpace('A', 100); }) + F(1));
+  EXPECT_TRUE(Shows(20, 17, "DISK F-U-L-L"));
+  EXPECT_EQ(names().AddMode, 0);
+  EXPECT_EQ(ShownName(), PadTo("Ann Doe", 30));
+  EXPECT_EQ(index().NameCount, 1);
+}
+
+TEST_F(EditorTest, SearchFindsTheFirstNameBeginningWithTheLetters) {
+  const std::vector<Lines> file = {{"Ann Adams"}, {"Bob Baker"}, {"Sue Smith"}, {"Tom Smith"},
+                                   {"Ulf Voss"},  {"Zoe Young"}};
+  struct Case {
+    const char* typed;
+    std::string shown_key;  // the AlphaKey of the name shown
+    std::string box;        // its first line, or "" for none
+  };
+  const Case cases[] = {
+      {"smi", "SMITH", "MULTIPLE MATCHES FOUND"},
+      {"Smithson", "SMITH", "MULTIPLE MATCHES FOUND"},
+      {"bak", "BAKER", ""},
+      {"you", "YOUNG", ""},  // only the last name matches
+      {"zz", "YOUNG", "NO EXACT MATCHES FOUND"},
+      {"aa", "ADAMS", "NO EXACT MATCHES FOUND"},
+      {"bz", "BAKER", "NO EXACT MATCHES FOUND"},
+      {"sn", "SMITH", "NO EXACT MATCHES FOUND"},
+      {" smi", "ADAMS", "NO EXACT MATCHES FOUND"},  // no key starts with a blank
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    pc::HeadlessMachine machine;
+    Program run{machine.machine()};
+    Feed(machine, Create(file) + PgDn() + F(4) + Then([&] {
+                    EXPECT_EQ(machine.TextAt(20, 10, 17), "SEARCH FOR A NAME");
+                    EXPECT_EQ(machine.video.CursorRow(), 22);
+                    EXPECT_EQ(machine.video.CursorColumn(), 27);
+                  }) +
+                  Text(c.typed) + Enter());
+    EXPECT_THROW(run.Run(), pc::ScriptEnded);
+    int line = run.index()->CurrentLine;
+    EXPECT_EQ(run.index()->ReadLineAlpha(line), PadTo(c.shown_key, 5));
+    EXPECT_EQ(TrimTrailingBlanks(machine.TextAt(8, 14, 30)).substr(4),
+              TrimTrailingBlanks(file[static_cast<size_t>(line) - 1][0]).substr(4));
+    if (c.box.empty()) {
+      EXPECT_EQ(machine.TextAt(20, 3, 18), "F1 Add New Name(s)");
+      EXPECT_EQ(machine.speaker.tones.size(), 0u);
+    } else {
+      EXPECT_EQ(machine.TextAt(21, 10, static_cast<int>(c.box.size())), c.box);
+      EXPECT_EQ(machine.speaker.tones.size(), 3u);
+    }
+    // A Smith found is the first of the two.
+    if (c.shown_key == "SMITH") {
+      EXPECT_EQ(run.index()->ReadLineAlpha(line - 1), "BAKER");
+    }
+  }
+}
+
+TEST_F(EditorTest, PgDnAfterMultipleMatchesShowsTheNextMatch) {
+  Run(Create({{"Sue Smith"}, {"Tom Smith"}, {"Zoe Young"}}) + F(4) + Text("SMITH") + Enter() + Then([&] {
+        EXPECT_TRUE(Shows(21, 10, "MULTIPLE MATCHES FOUND"));
+      }) +
+      PgDn());
+  EXPECT_EQ(index().CurrentLine, 2);
+  EXPECT_EQ(index().ReadLineAlpha(2), "SMITH");
+}
+
+TEST_F(EditorTest, SearchLeftEmptyOrWithEscChangesNothing) {
+  for (const KeyScript& keys : {Esc(), Enter(), Text("   ") + Enter()}) {
+    pc::HeadlessMachine machine;
+    Program run{machine.machine()};
+    Feed(machine, Create({{"Ann Adams"}, {"Bob Baker"}}) + PgDn() + F(4) + keys);
+    EXPECT_THROW(run.Run(), pc::ScriptEnded);
+    EXPECT_EQ(machine.TextAt(8, 14, 9), "Bob Baker");
+    EXPECT_EQ(machine.TextAt(20, 3, 18), "F1 Add New Name(s)");
+    EXPECT_EQ(machine.speaker.tones.size(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace orvanel

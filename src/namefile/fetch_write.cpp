@@ -20,8 +20,8 @@ void NameFile::FetchName() {
   errors_.Checkpoint(4011);
   FetchResult = 0;
   NameIndex& index = index_;
-  // Current, Next and Previous start from a name; outside the live names
-  // nothing is moved or read.
+  // Current and Previous start from a name, Next from a name or from before
+  // the first (line 0); outside that nothing is moved or read.
   const bool on_a_name = index.CurrentLine >= 1 && index.CurrentLine <= index.NameCount;
   switch (FetchOp) {
     case fetch::kFind: {
@@ -46,7 +46,7 @@ void NameFile::FetchName() {
     }
     case fetch::kNext:
       errors_.Checkpoint(4013);
-      if (!on_a_name || index.CurrentLine == index.NameCount) {
+      if (index.CurrentLine < 0 || index.CurrentLine >= index.NameCount) {
         FetchResult = kNothingRead;
       } else {
         ++index.CurrentLine;
@@ -160,15 +160,10 @@ void NameFile::WriteName() {
     }
     index.NameCount = line;
     index.CurrentLine = line;
-    // A name added while names are being selected counts as selected and
-    // is marked so: count and marks agree.
-    if (console_.SelectionActive) {
-      errors_.Checkpoint(4026);
-      index.WriteLinePointer(line, -pointer);
-      ++index.SelectedCount;
-    } else {
-      index.WriteLinePointer(line, pointer);
-    }
+    // A name added while names are being selected is not selected and does
+    // not change the count: count and marks agree.
+    if (console_.SelectionActive) errors_.Checkpoint(4026);
+    index.WriteLinePointer(line, pointer);
   }
   if (PadTo(alpha, kAlphaWidth) != index.ReadLineAlpha(line)) {
     index.WriteLineAlpha(line, alpha);

@@ -103,6 +103,7 @@ TEST_F(FetchWriteTest, OutsideTheLiveNamesNothingIsMovedOrRead) {
   const NameRecord before = names->CurrentRecord;
   for (int line : {0, 5, -1, 200}) {
     for (int op : {fetch::kCurrent, fetch::kNext, fetch::kPrevious}) {
+      if (line == 0 && op == fetch::kNext) continue;  // before the first name: Next reads it
       SCOPED_TRACE(::testing::Message() << "line " << line << " op " << op);
       index->CurrentLine = line;
       names->FetchOp = op;
@@ -114,6 +115,13 @@ TEST_F(FetchWriteTest, OutsideTheLiveNamesNothingIsMovedOrRead) {
       EXPECT_EQ(names->CurrentRecord, before);
     }
   }
+  // Next from before the first name (where the editor stands after adding)
+  // reads the first.
+  index->CurrentLine = 0;
+  names->FetchOp = fetch::kNext;
+  names->FetchName();
+  EXPECT_EQ(names->FetchResult, 0);
+  EXPECT_EQ(index->CurrentLine, 1);
   // Find needs a live name.
   Reopen();
   Create();
@@ -360,12 +368,13 @@ TEST_F(FetchWriteTest, AnAddWithTheIndexFullIsRefused) {
   EXPECT_EQ(index->ReadLinePointer(4), 1);
 }
 
-TEST_F(FetchWriteTest, ANameAddedWhileSelectingIsSelectedAndCounted) {
+TEST_F(FetchWriteTest, ANameAddedWhileSelectingIsNotSelected) {
   console.SelectionActive = true;
+  index->WriteLinePointer(1, -index->ReadLinePointer(1));
   index->SelectedCount = 1;
   Add({"Ed Evans", "", "EVANS", "10001 "});
-  EXPECT_EQ(index->ReadLinePointer(5), -5);
-  EXPECT_EQ(index->SelectedCount, 2);
+  EXPECT_EQ(index->ReadLinePointer(5), 5);
+  EXPECT_EQ(index->SelectedCount, 1);
   EXPECT_EQ(Record(6).substr(0, 8), "Ed Evans");
 }
 

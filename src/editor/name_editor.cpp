@@ -225,6 +225,7 @@ NameEditor::Step NameEditor::Delete() {
   selection_.MarkSelection(SelectRequest::kDeselect);
   names_.FetchOp = fetch::kDelete;
   names_.WriteName();
+  selection_.MarkSelection(SelectRequest::kShowCount);  // one name fewer
   names_.FetchOp = fetch::kCurrent;
   return Step::kNextName;
 }

@@ -365,5 +365,43 @@ TEST_F(EditorTest, SearchLeftEmptyOrWithEscChangesNothing) {
   }
 }
 
+TEST_F(EditorTest, F5PrintsTheNameAsItStands) {
+  Run(Create({{"Ann Doe", "1 Main St"}}) + Down() + Text("2") + F(5));
+  std::string expected = "   NAME: " + PadTo("Ann Doe", 30) + "\r\n" + "   ADD1: " + PadTo("2 Main St", 30) + "\r\n" +
+                         "   ADD2: " + std::string(30, ' ') + "\r\n" + "   ADD3: " + std::string(30, ' ') + "\r\n" +
+                         "   DEAR: " + std::string(25, ' ') + "\r\n" + "  PHONE: " + std::string(25, ' ') + "\r\n" +
+                         " MISC 1: " + std::string(25, ' ') + "\r\n" + " MISC 2: " + std::string(25, ' ') + "\r\n" +
+                         "   CODE: " + std::string(4, ' ') + "\r\n\n\n\n";
+  EXPECT_EQ(m.printer.bytes, expected);
+  EXPECT_EQ(m.video.CursorRow(), 9);  // still on the line
+}
+
+TEST_F(EditorTest, F7AndF8MarkNamesOnlyWhileSelecting) {
+  auto select_by_hand = [&] { program.selection()->SelectionMenu([&] { program.editor()->EditNames(); }); };
+  Run(Create({{"Ann Aoe"}, {"Bob Boe"}, {"Cid Coe"}}) + F(7) + Then([&] {
+        EXPECT_EQ(index().SelectedCount, 0);  // no selection in progress
+        EXPECT_EQ(At(18, 17, 12), std::string(12, ' '));
+      }) +
+      Esc() + Then(select_by_hand) + Keys("M") + F(7) + Then([&] {
+        EXPECT_EQ(At(18, 17, 12), "  SELECTED  ");
+        EXPECT_EQ(m.video.AttrAt(18, 17), program.console().InverseAttr);
+        EXPECT_TRUE(Shows(18, 48, "  OF    3 NAMES    1 SELECTED   "));
+      }) +
+      PgDn() + Then([&] { EXPECT_EQ(At(18, 17, 12), std::string(12, ' ')); }) + F(7) + PgDn() + F(7) + F(8) +
+      PgUp() + Then([&] { EXPECT_EQ(At(18, 17, 12), "  SELECTED  "); }) +
+      // Deleting a selected name takes it out of the count too.
+      F(3) + Keys("Y") + Then([&] { EXPECT_TRUE(Shows(18, 48, "  OF    2 NAMES    1 SELECTED   ")); }) + Esc() +
+      Then([&] {
+        EXPECT_EQ(At(18, 17, 12), std::string(12, ' '));  // cleared on leaving
+      }) +
+      Keys("X"));
+  EXPECT_EQ(index().SelectedCount, 1);
+  int negative = 0;
+  for (int line = 1; line <= index().NameCount; ++line) negative += index().ReadLinePointer(line) < 0;
+  EXPECT_EQ(negative, 1);
+  EXPECT_EQ(index().ReadLineAlpha(1), "AOE  ");
+  EXPECT_LT(index().ReadLinePointer(1), 0);
+}
+
 }  // namespace
 }  // namespace orvanel

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <stdexcept>
 
 #include "console/catalogue_table.h"
@@ -225,6 +226,19 @@ TEST_F(MenuTest, BadErrorModeStopsWithAFault) {
   EXPECT_TRUE(ended);
   EXPECT_NE(status, 0);
   EXPECT_TRUE(Shows(3, 1, "Fault in Error Handler"));
+}
+
+TEST_F(MenuTest, QPrintsTheQuickManualWithTheVersion) {
+  std::ofstream(m.PathOf("KIVQUICK.MAN")) << "QUICK MANUAL @VER\nsecond line\n";
+  Run(Start() + Keys("q") + Then([&] { EXPECT_TRUE(Shows(9, 54, "PRINT \"QUICK-GUIDE\"")); }) + Keys(" "));
+  EXPECT_EQ(m.printer.bytes, "QUICK MANUAL 2.11\r\nsecond line\r\n\f");
+  EXPECT_TRUE(ShowsScreen(m, 1));
+}
+
+TEST_F(MenuTest, QWithoutTheManualShowsItsBox) {
+  Run(Start() + Keys("Q") + Keys(" "));
+  EXPECT_TRUE(Shows(20, 5, "Missing File:  KIVQUICK.MAN"));
+  EXPECT_EQ(m.printer.bytes, "");
 }
 
 }  // namespace

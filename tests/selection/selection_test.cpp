@@ -266,5 +266,18 @@ TEST_F(SelectionTest, ByHandRunsTheEditorGiven) {
   EXPECT_EQ(names.CurrentRecord, NameRecord{});
 }
 
+TEST_F(SelectionTest, ALoadStartsWithNothingSelected) {
+  Load({{"Ann Adams", "", ""}, {"Bob Baker", "", ""}});
+  names.FileState = 2;
+  selection.SelectAll();
+  names.StoreFile();
+  ASSERT_EQ(names.FileState, 1);
+  names.FileState = 1;
+  names.RetrieveFile();
+  ASSERT_EQ(index.NameCount, 2);
+  EXPECT_EQ(index.SelectedCount, 0);
+  EXPECT_TRUE(Selected().empty());
+}
+
 }  // namespace
 }  // namespace orvanel

@@ -7,26 +7,12 @@ set -u
 BIN=$(realpath "${1:?usage: editor_test.sh PATH-TO-ORVANEL}")
 source "$(dirname "$0")/lib.sh"
 
-# Past the title picture (answering a first-run question if one is asked).
-pass_title() {
-  local end=$((SECONDS + DEADLINE_SECONDS))
-  until [[ "$(text_at 24 31 28)" == "Press <Spacebar> to Continue" ]]; do
-    if screen | grep -q "Type 1 or 2, and <return>"; then
-      tm send-keys -t T 1 Enter
-      sleep 0.2
-    fi
-    ((SECONDS < end)) || fail "no title picture"
-    sleep 0.05
-  done
-  tm send-keys -t T Space
-  wait_at 23 49 "SELECT BY LETTER:"
-}
-
 type_line() { tm send-keys -t T -l "$1"; tm send-keys -t T Enter; }
 escape() { tm send-keys -t T Escape; sleep 0.3; }
 
 start_pane "$BIN; echo exit=\$?"
 pass_title
+wait_at 23 49 "SELECT BY LETTER:"
 
 tm send-keys -t T C
 wait_at 24 50 "NEW FILE: A:"
@@ -65,6 +51,7 @@ wait_history '^exit=0$'
 # Again, on the same directory: retrieve and page.
 tm respawn-pane -k -t T "$BIN; echo second-exit=\$?"
 pass_title
+wait_at 23 49 "SELECT BY LETTER:"
 tm send-keys -t T R
 wait_at 24 50 "FILE NAME: A:"
 type_line "people"

@@ -91,3 +91,19 @@ expect_colours() {
   [[ $last_fg == "$fg" && $last_bg == "$bg" ]] ||
     fail "\"$text\" on row $row has colours $last_fg/$last_bg, not $fg/$bg"
 }
+
+# Waits for the title picture (answering the first-run compatibility
+# question if one is asked) and leaves it with Space.
+pass_title() {
+  local end=$((SECONDS + DEADLINE_SECONDS))
+  until [[ "$(text_at 24 31 28)" == "Press <Spacebar> to Continue" ]]; do
+    if screen | grep -q "Type 1 or 2, and <return>"; then
+      tm send-keys -t T 1 Enter
+      sleep 0.2
+    fi
+    ((SECONDS < end)) || fail "no title picture"
+    sleep 0.05
+  done
+  wait_at 7 28 "ORVANEL"
+  tm send-keys -t T Space
+}

@@ -11,19 +11,7 @@ source "$(dirname "$0")/lib.sh"
 # The wrapper shows the status and the terminal's modes after the program.
 start_pane "$BIN; echo exit=\$?; stty -a"
 
-# A first run in an empty directory may ask the compatibility question.
-end=$((SECONDS + DEADLINE_SECONDS))
-until [[ "$(text_at 24 31 28)" == "Press <Spacebar> to Continue" ]]; do
-  if screen | grep -q "Type 1 or 2, and <return>"; then
-    tm send-keys -t T 1 Enter
-    sleep 0.2
-  fi
-  ((SECONDS < end)) || fail "no title picture"
-  sleep 0.05
-done
-wait_at 7 28 "ORVANEL"
-
-tm send-keys -t T Space
+pass_title
 wait_at 2 7 "ORVANEL          Version 2.11"
 wait_at 1 1 "┌"
 wait_at 1 80 "┐"

@@ -1,0 +1,491 @@
+#include "printing/labels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "console/text.h"
+
+namespace orvanel {
+
+namespace {
+
+constexpr int kEntryCheckpoint = 6001;
+constexpr int kPrintCheckpoint = 6002;
+constexpr int kPassEndCheckpoint = 6004;
+constexpr int kLeaveCheckpoint = 6005;
+constexpr int kLabelCheckpoint = 6006;
+constexpr int kSortMarkCheckpoint = 6021;
+
+constexpr int kStoreFirstBox = 7;
+constexpr int kSetupScreen = 21;
+constexpr int kPrintingBox = 29;
+// "FILE NAME INVALID": the box, and the number left in ErrFlag with it.
+constexpr int kFileNameInvalid = 65;
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kListingMark = "LIST";
+
+// Blanks between the columns of a listing entry.
+constexpr size_t kListingGap = 5;
+
+enum class Rule { kFileName, kYesNo, kLines, kRange };
+
+struct EntryRule {
+  LabelEntryField field;
+  Rule rule;
+  int low;
+  int high;
+};
+
+// Entry 1 ... 9 of the set-up screen.
+constexpr std::array<EntryRule, kLabelEntries> kEntryRules = {{
+    {{14, 10, 66, 0}, Rule::kFileName, 0, 0},
+    {{1, 11, 66, 0}, Rule::kYesNo, 0, 0},
+    {{1, 12, 66, 0}, Rule::kYesNo, 0, 0},
+    {{9, 13, 66, 26}, Rule::kLines, 0, 0},
+    {{3, 14, 66, 0}, Rule::kRange, 1, 999},
+    {{2, 15, 68, 31}, Rule::kRange, 3, 18},
+    {{1, 15, 73, 32}, Rule::kRange, 1, 4},
+    {{2, 15, 77, 33}, Rule::kRange, 26, 60},
+    {{2, 16, 66, 0}, Rule::kRange, 0, 60},
+}};
+
+const EntryRule& RuleOf(int entry) { return kEntryRules[static_cast<size_t>(entry - 1)]; }
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A whole value as a count or width. Accepted entries are small; anything
+// else is held within the int range.
+int AsCount(double whole) { return static_cast<int>(std::clamp(whole, -1.0e9, 1.0e9)); }
+
+}  // namespace
+
+const LabelEntryField& LabelField(int entry) { return RuleOf(entry).field; }
+
+double WholeValue(std::string_view text) { return std::nearbyint(ReadNumber(text)); }
+
+bool LabelEntryAcceptable(int entry, std::string_view text) {
+  if (entry < 1 || entry > kLabelEntries) return false;
+  const EntryRule& rule = RuleOf(entry);
+  switch (rule.rule) {
+    case Rule::kFileName:
+      return text.size() >= 3;
+    case Rule::kYesNo:
+      return text == "Y" || text == "N";
+    case Rule::kLines:
+      return IsListing(text) || AllDigits(text);
+    case Rule::kRange: {
+      double whole = WholeValue(text);
+      return whole >= rule.low && whole <= rule.high;
+    }
+  }
+  return false;
+}
+
+bool IsListing(std::string_view lines_to_use) {
+  return lines_to_use.substr(0, kListingMark.size()) == kListingMark;
+}
+
+LabelLayout LayoutOf(const LabelSetupEntries& setup) {
+  namespace e = label_entry;
+  LabelLayout layout;
+  layout.lines = setup[e::kLines];
+  layout.listing = IsListing(layout.lines);
+  layout.height = AsCount(WholeValue(setup[e::kHeight]));
+  layout.across = ReadNumber(setup[e::kAcross]);
+  layout.width = ReadNumber(setup[e::kWidth]);
+  layout.cut = AsCount(WholeValue(setup[e::kWidth]));
+  layout.margin = AsCount(WholeValue(setup[e::kMargin]));
+  layout.sets = ReadNumber(setup[e::kSets]);
+  return layout;
+}
+
+std::string LabelPiece(const NameRecord& record, char digit, int position, const LabelLayout& layout) {
+  std::string text;
+  if (digit >= '1' && digit <= '9') {
+    const std::string& line = record.Line(digit - '0');
+    text = line.substr(0, static_cast<size_t>(std::max(layout.cut, 0)));
+  }
+  if (position == 1) text = StripSortMark(text);
+  auto length = static_cast<double>(text.size());
+  if (length < layout.width)
+    text.append(static_cast<size_t>(std::max(AsCount(std::nearbyint(layout.width - length)), 0)), ' ');
+  return text;
+}
+
+void LabelRowBuffers::Add(const NameRecord& record, const LabelLayout& layout) {
+  for (size_t i = 0; i < layout.lines.size() && i < buffer.size(); ++i)
+    buffer[i] += LabelPiece(record, layout.lines[i], static_cast<int>(i) + 1, layout);
+  ++count;
+}
+
+std::string LabelRowBuffers::PrintLine(int position, const LabelLayout& layout) const {
+  std::string line(static_cast<size_t>(std::max(layout.margin, 0)), ' ');
+  line += TrimTrailingBlanks(buffer[static_cast<size_t>(position - 1)]);
+  line += kLineEnd;
+  return line;
+}
+
+void LabelRowBuffers::Clear() {
+  for (std::string& text : buffer) text.clear();
+  count = 0;
+}
+
+std::array<std::string, 4> ListingLines(const NameRecord& record, int margin) {
+  const std::string gap(kListingGap, ' ');
+  auto field = [&](int line) {
+    return PadTo(record.Line(line), static_cast<size_t>(NameRecord::kWidths[static_cast<size_t>(line - 1)]));
+  };
+  const std::string front(static_cast<size_t>(std::max(margin, 0)), ' ');
+  std::string end(kLineEnd);
+  return {
+      front + field(1) + gap + field(5) + gap + field(9) + end,
+      front + field(2) + gap + field(6) + end,
+      front + field(3) + gap + field(7) + end,
+      front + field(4) + gap + field(8) + end,
+  };
+}
+
+LabelPrinter::LabelPrinter(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index,
+                           NameFile& names, Selection& selection, PrintControl& print,
+                           std::function<void()> select_by_hand)
+    : machine_(machine),
+      errors_(errors),
+      console_(console),
+      index_(index),
+      names_(names),
+      selection_(selection),
+      print_(print),
+      select_by_hand_(std::move(select_by_hand)) {}
+
+void LabelPrinter::PrintLabels() {
+  errors_.Checkpoint(kEntryCheckpoint);
+  if (names_.FileState == 2) {
+    console_.ErrorBeep();
+    console_.ShowInMessageArea(kStoreFirstBox);
+    return;
+  }
+  console_.ShowInMultiUseArea(kSetupScreen);
+  LabelSetup[label_entry::kFile] = names_.FileName;
+  for (int entry = 1; entry <= kLabelEntries; ++entry) {
+    const LabelEntryField& field = LabelField(entry);
+    console_.PrintAt(LabelSetup[entry], field.row * 100 + field.column);
+  }
+  // An empty name editing area with the line numbers to pick LINES TO USE by.
+  console_.ShowLineNumbers(names_.CurrentRecord);
+
+  for (;;) {
+    if (!EditEntries()) break;
+    if (!Print()) break;
+  }
+  Leave();
+}
+
+bool LabelPrinter::EditEntries() {
+  namespace e = label_entry;
+  int entry = e::kFile;
+  int last_key = key::kAccept;
+  // The attempt before showed a box about itself (an error number in
+  // ErrFlag, or a file that is no name file): it stays for the next try.
+  bool keep_box = false;
+  for (;;) {
+    if (errors_.ErrFlag > 0) {
+      errors_.ErrFlag = 0;
+    } else if (!keep_box) {
+      console_.ShowInMessageArea(0);
+    }
+    keep_box = false;
+    if (entry == e::kWidth && LabelSetup[e::kAcross] == "1") {
+      entry = last_key == key::kUp ? e::kAcross : e::kMargin;
+      continue;
+    }
+    const LabelEntryField& field = LabelField(entry);
+    console_.ShowInPromptArea(field.help_box);
+
+    console_.FieldText = LabelSetup[entry];
+    console_.FieldWidth = -field.width;
+    console_.FieldCursor = entry == e::kFile ? 3 : 1;
+    console_.MoveCursor(field.row, field.column);
+    console_.FieldInput();
+    const int end_key = console_.KeyCode;
+    if (end_key == key::kEsc) return false;
+    last_key = end_key;
+    const std::string typed = console_.FieldText;
+    console_.MessageLine = typed;
+    console_.TrimUpper();
+    const std::string answer = console_.MessageLine;
+
+    bool accepted = LabelEntryAcceptable(entry, answer);
+    if (entry == e::kFile) {
+      if (!accepted) {
+        // Asked again from the value it had.
+        console_.ErrorBeep();
+        errors_.ErrFlag = kFileNameInvalid;
+        console_.ShowInMessageArea(kFileNameInvalid);
+        continue;
+      }
+      if (answer == names_.FileName) {
+        index_.CountLive();
+      } else if (!LoadNamedFile(answer)) {
+        LabelSetup[entry] = typed;
+        keep_box = true;
+        continue;
+      }
+    } else if (entry == e::kAllNames && accepted) {
+      if (answer == "Y") {
+        selection_.SelectAll();
+      } else {
+        selection_.SelectionMenu(select_by_hand_);
+      }
+    }
+    if (!accepted) {
+      LabelSetup[entry] = typed;
+      console_.ErrorBeep();
+      continue;
+    }
+
+    LabelSetup[entry] = answer;
+    switch (end_key) {
+      case key::kAccept:
+        if (entry == e::kMargin) return true;
+        ++entry;
+        break;
+      case key::kDown:
+        entry = std::min(entry + 1, static_cast<int>(e::kMargin));
+        break;
+      case key::kUp:
+        entry = std::max(entry - 1, static_cast<int>(e::kFile));
+        break;
+      default:
+        LabelSetup[entry] = typed;
+        console_.ErrorBeep();
+        break;
+    }
+  }
+}
+
+bool LabelPrinter::LoadNamedFile(const std::string& name) {
+  // Only whether the file opens is tested; the loaded names stay until it
+  // does.
+  print_.SetErrorMode("Trap");
+  pc::FileId file = 0;
+  if (errors_.Check(machine_.disk.Open(name, pc::OpenMode::kInput, &file)) == 0)
+    errors_.Check(machine_.disk.Close(file));
+  print_.SetErrorMode("Abort");
+  if (errors_.ErrFlag != 0) {
+    console_.ReportError();
+    return false;
+  }
+  names_.ClearNames();
+  names_.FileState = 1;
+  names_.FileName = name;
+  names_.RetrieveFile();
+  if (names_.FileState == 0) return false;
+  index_.CountLive();
+  return true;
+}
+
+bool LabelPrinter::Print() {
+  namespace e = label_entry;
+  errors_.Checkpoint(kPrintCheckpoint);
+  if (LabelSetup[e::kAcross] == "1") LabelSetup[e::kWidth] = "30";
+  index_.WantedOrder = LabelSetup[e::kZipOrder] == "Y" ? 2 : 1;
+  index_.SortIndex(console_);
+  console_.ShowInMessageArea(0);
+  console_.SelectionActive = false;
+  index_.CurrentLine = 0;
+  // A row or entry a printer failure kept belongs to the set-up before.
+  LabelRow.Clear();
+  entry_lines_ = -1;
+  line_open_ = false;
+  read_failed_ = false;
+  sets_done_ = false;
+  SetCounter = 1;
+  layout_ = LayoutOf(LabelSetup);
+
+  for (;;) {
+    // What was printed goes out as its own job while the user decides.
+    EndJob();
+    switch (print_.PrintChoicePrompt()) {
+      case 'P':
+        if (!SendPending()) break;
+        sets_done_ = false;
+        index_.NextSelected();
+        if (index_.CurrentLine == 0) return false;
+        PutLabel();
+        FlushLabels();
+        break;
+      case 'R':
+        // Nothing has been printed yet: there is no name to print again.
+        if (index_.CurrentLine == 0) {
+          console_.ErrorBeep();
+          break;
+        }
+        if (!SendPending()) break;
+        sets_done_ = false;
+        PutLabel();
+        FlushLabels();
+        break;
+      case 'N':
+        console_.ShowInPromptArea(kPrintingBox);
+        if (!SendPending()) break;
+        if (NonStop() == Run::kEnded) return false;
+        break;
+      case 'C':
+        return true;
+      default:  // X or Esc
+        return false;
+    }
+  }
+}
+
+LabelPrinter::Run LabelPrinter::NonStop() {
+  for (;;) {
+    if (sets_done_) {
+      // Only the last row is left; a failure keeps it for the next N.
+      if (FlushLabels() != 0 && Pending()) return Run::kPaused;
+      return Run::kEnded;
+    }
+    index_.NextSelected();
+    if (index_.CurrentLine != 0) {
+      if (PutLabel() != 0) {
+        FlushLabels();
+        return Run::kPaused;
+      }
+      continue;
+    }
+    errors_.Checkpoint(kPassEndCheckpoint);
+    // Each set begins on a new row, except that the sets of a single name
+    // fill rows side by side.
+    int stop = index_.SelectedCount > 1 ? FlushLabels() : 0;
+    ++SetCounter;
+    if (SetCounter > layout_.sets) {
+      sets_done_ = true;
+      continue;
+    }
+    index_.CurrentLine = 0;
+    // A row the printer failed to take halts the run before the next set.
+    if (stop != 0 && Pending()) return Run::kPaused;
+  }
+}
+
+bool LabelPrinter::Pending() const { return layout_.listing ? entry_lines_ >= 0 : LabelRow.count > 0; }
+
+bool LabelPrinter::SendPending() { return !Pending() || FlushLabels() == 0; }
+
+void LabelPrinter::EndJob() {
+  if (job_open_) machine_.printer.EndJob();
+  job_open_ = false;
+}
+
+void LabelPrinter::Leave() {
+  errors_.Checkpoint(kLeaveCheckpoint);
+  EndJob();
+  LabelRow.Clear();
+  entry_lines_ = -1;
+  line_open_ = false;
+  console_.ClearLineNumbers();
+  index_.CurrentLine = 1;
+}
+
+int LabelPrinter::PutLabel() { return layout_.listing ? ListingEntry(false) : Labels(false); }
+
+int LabelPrinter::FlushLabels() { return layout_.listing ? ListingEntry(true) : Labels(true); }
+
+bool LabelPrinter::Send(const std::string& text, int* bytes_sent) {
+  job_open_ = true;
+  PrinterSendResult result = PrinterSend(machine_.printer, PrintControl::kPrinterNumber, text);
+  if (bytes_sent != nullptr) *bytes_sent = result.bytes_sent;
+  if (result.PrinterStatus == 0) return true;
+  print_.ReportPrintFailure();
+  return false;
+}
+
+void LabelPrinter::FetchCurrent() {
+  names_.FetchOp = fetch::kCurrent;
+  names_.FetchName();
+  // The failure has been shown; the name is built from what CurrentRecord
+  // still holds.
+  if (errors_.ErrFlag != 0) read_failed_ = true;
+}
+
+int LabelPrinter::Labels(bool flush) {
+  errors_.Checkpoint(kLabelCheckpoint);
+  if (!flush) {
+    FetchCurrent();
+    errors_.Checkpoint(kSortMarkCheckpoint);
+    LabelRow.Add(names_.CurrentRecord, layout_);
+  } else if (LabelRow.count > 0) {
+    LabelRow.count = LabelRowBuffers::kForceOut;
+  }
+  if (LabelRow.count < layout_.across) return 0;
+
+  const int lines = static_cast<int>(layout_.lines.size());
+  bool stopped = false;
+  for (int position = 1; position <= lines; ++position) {
+    // The row stays whole for the flush that follows the stop.
+    if (!Send(LabelRow.PrintLine(position, layout_))) return 1;
+    console_.EscPressed();
+    if (console_.KeyCode == 1) {
+      stopped = true;  // the rest of the row is dropped
+      break;
+    }
+  }
+  LabelRow.Clear();
+  const bool read_failed = std::exchange(read_failed_, false);
+  if (stopped) return 1;
+  for (int n = lines; n < layout_.height; ++n)
+    if (!Send(std::string(kLineEnd))) return 1;
+  if (read_failed) {
+    print_.ReportPrintFailure();
+    return 1;
+  }
+  return 0;
+}
+
+int LabelPrinter::ListingEntry(bool flush) {
+  errors_.Checkpoint(kLabelCheckpoint);
+  if (flush) {
+    console_.EscPressed();
+    if (console_.KeyCode == 1) return 1;
+    if (entry_lines_ < 0) return 0;
+  } else {
+    read_failed_ = false;
+    FetchCurrent();
+    const std::array<std::string, 4> text = ListingLines(names_.CurrentRecord, layout_.margin);
+    entry_lines_ = 0;
+    line_open_ = false;
+    for (const std::string& line : text) {
+      int sent = 0;
+      if (!Send(line, &sent)) {
+        // Filler is owed only by an entry that reached the paper; a line
+        // cut off part way still needs its line end.
+        if (entry_lines_ == 0 && sent == 0) entry_lines_ = -1;
+        line_open_ = sent > 0;
+        return 1;
+      }
+      ++entry_lines_;
+    }
+    console_.EscPressed();
+    if (console_.KeyCode == 1) return 1;
+  }
+
+  if (line_open_) {
+    if (!Send(std::string(kLineEnd))) return 1;
+    line_open_ = false;
+    ++entry_lines_;
+  }
+  for (; entry_lines_ < layout_.height; ++entry_lines_)
+    if (!Send(std::string(kLineEnd))) return 1;
+  entry_lines_ = -1;
+  if (std::exchange(read_failed_, false)) {
+    print_.ReportPrintFailure();
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace orvanel

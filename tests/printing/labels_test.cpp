@@ -1,0 +1,780 @@
+#include "printing/labels.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/text.h"
+#include "namefile/keys.h"
+#include "namefile/record_layout.h"
+#include "pc/headless/headless_machine.h"
+#include "support/keys.h"
+
+namespace orvanel {
+namespace {
+
+using namespace orvanel::testing;
+namespace e = label_entry;
+
+using Lines = std::vector<std::string>;
+using Entries = std::map<int, std::string>;
+
+// The text padded with blanks to width: one label of a row as printed.
+std::string Pad(const std::string& text, size_t width) {
+  std::string padded = text;
+  padded.resize(std::max(width, text.size()), ' ');
+  return padded;
+}
+
+constexpr std::string_view kCrLf = "\r\n";
+
+NameRecord RecordOf(const Lines& lines) {
+  NameRecord record;
+  for (size_t n = 0; n < lines.size(); ++n) record.Line(static_cast<int>(n) + 1) = lines[n];
+  return record;
+}
+
+// --- the pure pieces ----------------------------------------------------------
+
+TEST(LabelEntryTest, AcceptanceRules) {
+  struct Case {
+    int entry;
+    const char* text;  // trimmed and upper-cased, as the entry loop checks it
+    bool accepted;
+  };
+  const Case cases[] = {
+      {e::kFile, "A:N", true},      {e::kFile, "A:", false},    {e::kAllNames, "Y", true},
+      {e::kAllNames, "N", true},    {e::kAllNames, " ", false}, {e::kZipOrder, "N", true},
+      {e::kZipOrder, "YES", false}, {e::kLines, "1234", true},  {e::kLines, "0", true},
+      {e::kLines, "LISTING", true}, {e::kLines, "LIST", true},  {e::kLines, "LISX", false},
+      {e::kLines, "12A", false},    {e::kLines, " ", false},    {e::kLines, "1 2", false},
+      {e::kSets, "0", false},       {e::kSets, "1", true},      {e::kSets, "999", true},
+      {e::kSets, "1.5", true},      {e::kSets, "0.5", false},  // whole value 0: halves go to even
+      {e::kSets, "2X", true},       {e::kSets, "X2", false},   // the leading number only
+      {e::kHeight, "2", false},     {e::kHeight, "3", true},    {e::kHeight, "18", true},
+      {e::kHeight, "19", false},    {e::kAcross, "0", false},   {e::kAcross, "4", true},
+      {e::kAcross, "5", false},     {e::kWidth, "25", false},   {e::kWidth, "26", true},
+      {e::kWidth, "60", true},      {e::kWidth, "61", false},   {e::kMargin, "0", true},
+      {e::kMargin, " ", true},      {e::kMargin, "60", true},  // no number reads as 0
+      {e::kMargin, "61", false},    {e::kMargin, "-1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.entry) + " \"" + c.text + "\"");
+    EXPECT_EQ(LabelEntryAcceptable(c.entry, c.text), c.accepted);
+  }
+}
+
+TEST(LabelEntryTest, WholeValueRoundsHalvesToEven) {
+  const std::pair<const char*, double> cases[] = {
+      {"2.5", 2}, {"3.5", 4},  {"1.5", 2}, {"0.5", 0},   {"2.51", 3},
+      {"  7", 7}, {"12A", 12}, {"", 0},    {"-2.5", -2},
+  };
+  for (const auto& [text, whole] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(WholeValue(text), whole);
+  }
+}
+
+TEST(LabelRowTest, PiecesAreCutStrippedAndPadded) {
+  LabelLayout layout;
+  layout.width = 26;
+  layout.cut = 26;
+  struct Case {
+    const char* what;
+    std::string line;
+    char digit;
+    int position;
+    std::string piece;
+  };
+  const Case cases[] = {
+      {"a sort word after the mark goes", "Jane Doe*DOE", '1', 1, Pad("Jane Doe", 26)},
+      {"a mark before a blank goes alone", "Mary *Van Buren", '1', 1, Pad("Mary Van Buren", 26)},
+      {"the mark stays on a later line", "Jane Doe*DOE", '1', 2, Pad("Jane Doe*DOE", 26)},
+      {"the first line is stripped whatever it holds", "12 *Elm St", '2', 1, Pad("12 Elm St", 26)},
+      {"cut to the width", "Bartholomew Fitzgerald-Smythe", '1', 2, "Bartholomew Fitzgerald-Smy"},
+      {"line 0 is empty", "Ann Adams", '0', 2, Pad("", 26)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NameRecord record;
+    record.Line(c.digit == '2' ? 2 : 1) = c.line;
+    EXPECT_EQ(LabelPiece(record, c.digit, c.position, layout), c.piece);
+  }
+}
+
+TEST(LabelRowTest, PaddingComparesWithTheWidthAsRead) {
+  // A width of 30.5 cuts lines to 30 but pads by the whole value of
+  // 30.5 - length: 1.5 gives 2 blanks, 0.5 gives none.
+  LabelLayout layout;
+  layout.width = 30.5;
+  layout.cut = 30;
+  NameRecord record;
+  record.Line(2) = std::string(29, 'x');
+  EXPECT_EQ(LabelPiece(record, '2', 2, layout), std::string(29, 'x') + "  ");
+  record.Line(2) = std::string(30, 'x');
+  EXPECT_EQ(LabelPiece(record, '2', 2, layout), std::string(30, 'x'));
+}
+
+TEST(LabelRowTest, RowLinesCarryTheMarginAndLoseTrailingBlanks) {
+  LabelSetupEntries setup;
+  setup[e::kLines] = "1204";
+  setup[e::kAcross] = "2";
+  setup[e::kWidth] = "26";
+  setup[e::kMargin] = "3";
+  const LabelLayout layout = LayoutOf(setup);
+  LabelRowBuffers row;
+  row.Add(RecordOf({"Ann Adams", "1 Elm St", "", "Springfield"}), layout);
+  row.Add(RecordOf({"Bob Baker", "", "", "Shelbyville"}), layout);
+  EXPECT_EQ(row.count, 2);
+  EXPECT_EQ(row.PrintLine(1, layout), "   " + Pad("Ann Adams", 26) + "Bob Baker\r\n");
+  EXPECT_EQ(row.PrintLine(2, layout), "   1 Elm St\r\n");
+  EXPECT_EQ(row.PrintLine(3, layout), "   \r\n");
+  EXPECT_EQ(row.PrintLine(4, layout), "   " + Pad("Springfield", 26) + "Shelbyville\r\n");
+  row.Clear();
+  EXPECT_EQ(row.count, 0);
+  EXPECT_EQ(row.PrintLine(1, layout), "   \r\n");
+}
+
+TEST(LabelRowTest, ListingLinesKeepStoredWidthsAndTheMark) {
+  const NameRecord record =
+      RecordOf({"Jane *Doe", "1 Elm St", "Apt 2", "Springfield", "Jane", "555-0100", "Board", "Donor", "A1"});
+  const std::array<std::string, 4> lines = ListingLines(record, 2);
+  EXPECT_EQ(lines[0], "  " + Pad("Jane *Doe", 35) + Pad("Jane", 30) + "A1  \r\n");
+  EXPECT_EQ(lines[1], "  " + Pad("1 Elm St", 35) + Pad("555-0100", 25) + "\r\n");
+  EXPECT_EQ(lines[2], "  " + Pad("Apt 2", 35) + Pad("Board", 25) + "\r\n");
+  EXPECT_EQ(lines[3], "  " + Pad("Springfield", 35) + Pad("Donor", 25) + "\r\n");
+  EXPECT_TRUE(IsListing("LISTING"));
+  EXPECT_FALSE(IsListing("LIS"));
+}
+
+// --- the whole function -------------------------------------------------------
+
+// Keys typed while the program prints are the ones its Esc polls find;
+// the script's keys answer only the program's waits.
+class PrintingKeyboard final : public pc::Keyboard {
+ public:
+  explicit PrintingKeyboard(pc::ScriptedKeyboard& script) : script_(script) {}
+  pc::Key WaitKey() override { return script_.WaitKey(); }
+  std::optional<pc::Key> ReadKey() override {
+    if (pressed.empty()) return std::nullopt;
+    pc::Key key = pressed.front();
+    pressed.pop_front();
+    return key;
+  }
+  void Flush() override {
+    pressed.clear();
+    script_.Flush();
+  }
+
+  std::deque<pc::Key> pressed;
+
+ private:
+  pc::ScriptedKeyboard& script_;
+};
+
+// Captures the bytes; can run out of paper once a number of bytes have been
+// printed (until Fix), and can have Esc pressed once a number have been.
+class TestPrinter final : public pc::Printer {
+ public:
+  static constexpr uint8_t kReady = kSelected | kNotBusy;
+  static constexpr uint8_t kNoPaper = kSelected | kOutOfPaper | kNotBusy;
+  static constexpr size_t kNever = std::string::npos;
+
+  explicit TestPrinter(PrintingKeyboard& keyboard) : keyboard_(keyboard) {}
+
+  uint8_t Status() override { return bytes.size() >= fail_at ? kNoPaper : kReady; }
+  uint8_t PrintByte(uint8_t byte) override {
+    bytes.push_back(static_cast<char>(byte));
+    if (bytes.size() == esc_after) keyboard_.pressed.push_back(pc::CharKey(27));
+    return kReady;
+  }
+  void EndJob() override { ++jobs; }
+  void Fix() { fail_at = kNever; }
+
+  std::string bytes;
+  size_t fail_at = kNever;
+  size_t esc_after = kNever;
+  int jobs = 0;
+
+ private:
+  PrintingKeyboard& keyboard_;
+};
+
+const Lines kAnn = {"Ann Adams", "1 Elm St", "Springfield 40201"};
+const Lines kBob = {"Bob Baker", "2 Oak Ave", "Shelbyville 40202"};
+const Lines kCid = {"Cid Clark", "3 Ash Rd", "Ogdenville 40203"};
+const Lines kDan = {"Dan Davis", "4 Fir Ln", "North Haverbrook 40204"};
+const Lines kEve = {"Eve Evans", "5 Yew Ct", "Capital City 40205"};
+const Lines kFay = {"Fay Fox", "6 Elm St", "Brockway 40206"};
+const Lines kGus = {"Gus Gray", "7 Oak Ave", "Cypress Creek 40207"};
+
+// The label printer with everything below it, on a headless machine whose
+// printer and keyboard the test controls.
+class Rig {
+ public:
+  // Writes the people to a name file with a stored index, as a retrieve
+  // leaves it: alphabetical, nothing selected, FileState 1.
+  void Load(const std::vector<Lines>& people, const std::string& file = "A:NAMES") {
+    if (names.IsOpen()) names.CloseNameFile();
+    names.ClearNames();
+    names.FileName = file;
+    errors.SetErrorMode("Trap", 4004);
+    ASSERT_EQ(names.OpenNameFile(), 0);
+    for (size_t i = 0; i < people.size(); ++i) {
+      int pointer = static_cast<int>(i) + 1;
+      NameRecord record = RecordOf(people[i]);
+      record.Line(12) = MakeAlphaKey(record);
+      record.Line(13) = MakeZipKey(record);
+      names.buffer() = EncodeNameRecord(record);
+      ASSERT_EQ(names.WriteRecord(FileRecordOf(pointer)), 0);
+      index.WriteLineAlpha(pointer, record.Line(12));
+      index.WriteLinePointer(pointer, pointer);
+      index.WriteLineZip(pointer, record.Line(13));
+    }
+    errors.SetErrorMode("Abort", 4004);
+    index.NameCount = index.LineCount = static_cast<int>(people.size());
+    index.IndexOrder = 0;
+    index.SelectedCount = 0;
+    names.StoreFile();
+    ASSERT_EQ(names.FileState, 1);
+    index.CurrentLine = 1;
+    console.ShowInMessageArea(0);
+  }
+
+  void Preset(const Entries& entries) {
+    for (const auto& [entry, text] : entries) labels.LabelSetup[entry] = text;
+  }
+
+  // Enter on every entry (W only when A is not 1): the set-up as it stands.
+  KeyScript AcceptSetUp() const { return Times(Enter(), labels.LabelSetup[e::kAcross] == "1" ? 8 : 9); }
+  static KeyScript Times(const KeyScript& keys, int n) {
+    KeyScript all;
+    for (int i = 0; i < n; ++i) all = all + keys;
+    return all;
+  }
+  // Types over the whole field of an entry (entry 1 after its drive).
+  static KeyScript Over(int entry, const std::string& text) {
+    size_t room = static_cast<size_t>(LabelField(entry).width - (entry == e::kFile ? 2 : 0));
+    return Text(PadTo(text, room));
+  }
+
+  // Runs PrintLabels over the keys; every key must be used.
+  void Labels(const KeyScript& keys) {
+    Feed(m, keys);
+    labels.PrintLabels();
+    EXPECT_EQ(m.keyboard.Waiting(), 0u) << "keys left over";
+  }
+
+  int ErrorBeeps() const {
+    return static_cast<int>(std::count_if(m.speaker.tones.begin(), m.speaker.tones.end(),
+                                          [](const pc::ToneRecord& tone) { return tone.hertz == 200; }));
+  }
+  // Where the next field edit waits.
+  std::pair<int, int> Cursor() const { return {m.video.CursorRow(), m.video.CursorColumn()}; }
+  static std::pair<int, int> FieldAt(int entry) {
+    const LabelEntryField& field = LabelField(entry);
+    return {field.row, field.column + (entry == e::kFile ? 2 : 0)};
+  }
+
+  pc::HeadlessMachine m;
+  PrintingKeyboard keyboard{m.keyboard};
+  TestPrinter printer{keyboard};
+  pc::Machine machine{m.video, keyboard, m.speaker, m.clock, printer, m.disk, m.memory};
+  ErrorState errors{m.video};
+  Console console{machine, errors};
+  NameIndex index{4538, errors};
+  NameFile names{m.disk, errors, index, console};
+  Selection selection{errors, console, index, names};
+  PrintControl print{machine, errors, console};
+  LabelPrinter labels{machine, errors, console, index, names, selection, print, [] {}};
+};
+
+class LabelsTest : public ::testing::Test, public Rig {};
+
+// Printer bytes of whole runs: the set-up, the keys at the prompt, and the
+// bytes the printer got.
+TEST(LabelPrintingTest, GoldenPrinterBytes) {
+  struct Case {
+    const char* what;
+    std::vector<Lines> people;
+    Entries setup;
+    const char* prompt_keys;
+    std::string bytes;
+  };
+  const std::vector<Lines> seven = {kAnn, kBob, kCid, kDan, kEve, kFay, kGus};
+  const Case cases[] = {
+      {"A = 1: each name is its own row of H lines",
+       {kAnn, kBob},
+       {{e::kLines, "12"}, {e::kHeight, "3"}},
+       "N",
+       "Ann Adams\r\n1 Elm St\r\n\r\nBob Baker\r\n2 Oak Ave\r\n\r\n"},
+      {"A = 3, seven names: rows of 3, 3 and 1",
+       seven,
+       {{e::kLines, "1"}, {e::kHeight, "3"}, {e::kAcross, "3"}, {e::kWidth, "26"}},
+       "N",
+       Pad("Ann Adams", 26) + Pad("Bob Baker", 26) + "Cid Clark\r\n\r\n\r\n" + Pad("Dan Davis", 26) +
+           Pad("Eve Evans", 26) + "Fay Fox\r\n\r\n\r\nGus Gray\r\n\r\n\r\n"},
+      {"one name, three sets across",
+       {kAnn},
+       {{e::kLines, "12"}, {e::kHeight, "3"}, {e::kAcross, "3"}, {e::kWidth, "26"}, {e::kSets, "3"}},
+       "N",
+       Pad("Ann Adams", 26) + Pad("Ann Adams", 26) + "Ann Adams\r\n" + Pad("1 Elm St", 26) +
+           Pad("1 Elm St", 26) + "1 Elm St\r\n\r\n"},
+      {"two names, two sets: each set on a row of its own",
+       {kAnn, kBob},
+       {{e::kLines, "1"}, {e::kHeight, "3"}, {e::kAcross, "3"}, {e::kWidth, "26"}, {e::kSets, "2"}},
+       "N",
+       Pad("Ann Adams", 26) + "Bob Baker\r\n\r\n\r\n" + Pad("Ann Adams", 26) + "Bob Baker\r\n\r\n\r\n"},
+      {"LINES TO USE 1204: the third line is blank",
+       {{"Ann Adams", "1 Elm St", "Apt 2", "Springfield 40201"},
+        {"Bob Baker", "2 Oak Ave", "", "Shelbyville 40202"}},
+       {{e::kLines, "1204"}, {e::kHeight, "4"}, {e::kAcross, "2"}, {e::kWidth, "26"}},
+       "N",
+       Pad("Ann Adams", 26) + "Bob Baker\r\n" + Pad("1 Elm St", 26) + "2 Oak Ave\r\n\r\n" +
+           Pad("Springfield 40201", 26) + "Shelbyville 40202\r\n"},
+      {"H 3 with 12345: a row takes 5 lines",
+       {kAnn},
+       {{e::kLines, "12345"}, {e::kHeight, "3"}},
+       "N",
+       "Ann Adams\r\n1 Elm St\r\nSpringfield 40201\r\n\r\n\r\n"},
+      {"H 9 with 1234: 4 lines of text and 5 filler lines",
+       {kAnn},
+       {{e::kLines, "1234"}, {e::kHeight, "9"}},
+       "N",
+       "Ann Adams\r\n1 Elm St\r\nSpringfield 40201\r\n\r\n\r\n\r\n\r\n\r\n\r\n"},
+      {"margins go before every row line, not before filler",
+       {kAnn, kBob},
+       {{e::kLines, "102"}, {e::kHeight, "4"}, {e::kAcross, "2"}, {e::kWidth, "26"}, {e::kMargin, "4"}},
+       "N",
+       "    " + Pad("Ann Adams", 26) + "Bob Baker\r\n    \r\n    " + Pad("1 Elm St", 26) +
+           "2 Oak Ave\r\n\r\n"},
+      {"NUMBER OF SETS 1.5 makes one pass",
+       {kAnn, kBob},
+       {{e::kLines, "1"}, {e::kHeight, "3"}, {e::kSets, "1.5"}},
+       "N",
+       "Ann Adams\r\n\r\n\r\nBob Baker\r\n\r\n\r\n"},
+      {"sort marks: the first label line loses its mark",
+       {{"Jane Doe*DOE", "Mary *Van Buren"}, {"Mary *Van Buren"}},
+       {{e::kZipOrder, "N"}, {e::kLines, "12"}, {e::kHeight, "3"}},
+       "N",
+       "Jane Doe\r\nMary *Van Buren\r\n\r\nMary Van Buren\r\n\r\n\r\n"},
+      {"LINES TO USE 21: ADD1 is stripped, NAME keeps its mark",
+       {{"Jane Doe*DOE", "12 *Elm St"}},
+       {{e::kLines, "21"}, {e::kHeight, "3"}},
+       "N",
+       "12 Elm St\r\nJane Doe*DOE\r\n\r\n"},
+      {"P and R print one name as a row; P past the last name ends",
+       {kAnn, kBob},
+       {{e::kLines, "1"}, {e::kHeight, "3"}, {e::kAcross, "3"}, {e::kWidth, "26"}},
+       "PRPP",
+       "Ann Adams\r\n\r\n\r\nAnn Adams\r\n\r\n\r\nBob Baker\r\n\r\n\r\n"},
+      {"listing with H 6: six lines an entry, the mark kept",
+       {{"Jane *Doe", "1 Elm St", "", "", "Jane", "555-0100", "", "", "A1"}},
+       {{e::kLines, "LISTING"}, {e::kHeight, "6"}, {e::kMargin, "1"}},
+       "N",
+       " " + Pad("Jane *Doe", 35) + Pad("Jane", 30) + "A1  \r\n " + Pad("1 Elm St", 35) +
+           Pad("555-0100", 25) + "\r\n " + Pad("", 35) + Pad("", 25) + "\r\n " + Pad("", 35) + Pad("", 25) +
+           "\r\n\r\n\r\n"},
+      {"listing with H 3 takes 4 lines an entry",
+       {kAnn, kBob},
+       {{e::kLines, "LIST"}, {e::kHeight, "3"}},
+       "N",
+       Pad("Ann Adams", 65) + "    \r\n" + Pad("1 Elm St", 60) + "\r\n" + Pad("Springfield 40201", 60) +
+           "\r\n" + Pad("", 60) + "\r\n" + Pad("Bob Baker", 65) + "    \r\n" + Pad("2 Oak Ave", 60) + "\r\n" +
+           Pad("Shelbyville 40202", 60) + "\r\n" + Pad("", 60) + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig r;
+    r.Load(c.people);
+    r.Preset(c.setup);
+    r.Labels(r.AcceptSetUp() + Keys(c.prompt_keys));
+    EXPECT_EQ(r.printer.bytes, c.bytes);
+    EXPECT_EQ(r.errors.ErrFlag, 0);
+    EXPECT_EQ(r.ErrorBeeps(), 0);
+    EXPECT_EQ(r.labels.LabelRow.count, 0);
+    EXPECT_EQ(r.index.CurrentLine, 1);
+  }
+}
+
+TEST_F(LabelsTest, SetUpScreenAndLeaving) {
+  Load({kAnn});
+  Labels(Then([&] {
+           EXPECT_EQ(console.MultiUseScreen, 21);
+           EXPECT_EQ(m.TextAt(8, 56, 12), "LABEL SET-UP");
+           EXPECT_EQ(m.TextAt(10, 66, 7), "A:NAMES");
+           EXPECT_EQ(m.TextAt(13, 66, 4), "1234");
+           EXPECT_EQ(m.TextAt(15, 50, 27), " LABEL SPACING: H-6  A-1 W-");
+           EXPECT_EQ(m.TextAt(8, 2, 2), " 1");
+           EXPECT_EQ(m.TextAt(16, 2, 2), " 9");
+           EXPECT_EQ(Cursor(), FieldAt(e::kFile));
+         }) +
+         Esc());
+  EXPECT_EQ(m.TextAt(8, 2, 2), "  ");
+  EXPECT_EQ(m.TextAt(16, 2, 2), "  ");
+  EXPECT_EQ(index.CurrentLine, 1);
+  EXPECT_EQ(printer.bytes, "");
+}
+
+TEST_F(LabelsTest, RefusedUntilStored) {
+  Load({kAnn});
+  names.FileState = 2;
+  Labels({});
+  EXPECT_EQ(console.MessageAreaScreen, 7);
+  EXPECT_EQ(m.TextAt(22, 15, 14), "STORE FIRST !!");
+  EXPECT_EQ(ErrorBeeps(), 1);
+  EXPECT_EQ(console.MultiUseScreen, 0);
+}
+
+// Each entry's rule through the entry loop: the entry is typed over and
+// left with cursor-up. Accepted: the trimmed, upper-cased text is kept and
+// the previous entry is edited (A, not W, before MARGIN while A is 1).
+// Rejected: the error sound, the text as typed kept, the same entry again.
+TEST(LabelEntryLoopTest, EachEntryIsAcceptedOrAskedAgain) {
+  struct Case {
+    int entry;
+    const char* typed;
+    bool accepted;
+    int across = 1;
+  };
+  const Case cases[] = {
+      {e::kMargin, "60", true},     {e::kMargin, "61", false},   {e::kSets, "0", false},
+      {e::kSets, "1.5", true},      {e::kWidth, "25", false, 2}, {e::kWidth, "61", false, 2},
+      {e::kWidth, "26", true, 2},   {e::kHeight, "2", false},    {e::kHeight, "19", false},
+      {e::kHeight, "18", true},     {e::kAcross, "5", false},    {e::kAcross, "4", true},
+      {e::kLines, "listing", true}, {e::kLines, "LISX", false},  {e::kLines, "12A", false},
+      {e::kZipOrder, "n", true},    {e::kZipOrder, "X", false},  {e::kMargin, "60", true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.entry) + " \"" + c.typed + "\" across " + std::to_string(c.across));
+    Rig r;
+    r.Load({kAnn});
+    r.Preset({{e::kAcross, std::to_string(c.across)}, {e::kWidth, "30"}});
+    const bool skip_width = c.across == 1;
+    int before = c.entry - 1 - (skip_width && c.entry > e::kWidth ? 1 : 0);
+    int previous = c.entry - 1 == e::kWidth && skip_width ? e::kAcross : c.entry - 1;
+    const int width = LabelField(c.entry).width;
+    r.Labels(Rig::Times(Enter(), before) + Rig::Over(c.entry, c.typed) + Up() + Then([&] {
+               if (c.accepted) {
+                 EXPECT_EQ(r.Cursor(), Rig::FieldAt(previous));
+                 EXPECT_EQ(r.labels.LabelSetup[c.entry], UpperLetters(c.typed));
+                 EXPECT_EQ(r.ErrorBeeps(), 0);
+               } else {
+                 EXPECT_EQ(r.Cursor(), Rig::FieldAt(c.entry));
+                 EXPECT_EQ(r.labels.LabelSetup[c.entry], PadTo(c.typed, static_cast<size_t>(width)));
+                 EXPECT_EQ(r.ErrorBeeps(), 1);
+               }
+               EXPECT_EQ(r.console.MessageAreaScreen, 0);
+             }) +
+             Esc());
+    // Esc leaves the entry as it stood: a rejected text waits to be corrected.
+    EXPECT_EQ(r.labels.LabelSetup[c.entry],
+              c.accepted ? UpperLetters(c.typed) : PadTo(c.typed, static_cast<size_t>(width)));
+  }
+}
+
+TEST_F(LabelsTest, CursorKeysMoveBetweenEntries) {
+  Load({kAnn});
+  auto at = [&](int entry) { return Then([&, entry] { EXPECT_EQ(Cursor(), FieldAt(entry)); }); };
+  Labels(Up() + at(e::kFile) + Down() + at(e::kAllNames) + Times(Enter(), 5) + at(e::kAcross) +
+         // While A is 1 the width is passed over both ways.
+         Enter() + at(e::kMargin) + Up() + at(e::kAcross) + Over(e::kAcross, "2") + Enter() + at(e::kWidth) +
+         Over(e::kWidth, "30") + Up() + at(e::kAcross) + Down() + Down() + at(e::kMargin) + Down() +
+         at(e::kMargin) +
+         // A key that ends the field but moves nowhere: the text as typed,
+         // the error sound, the same entry.
+         Up() + Up() + Up() + Up() + Up() + at(e::kLines) + Over(e::kLines, "12") + PgDn() + at(e::kLines) +
+         Then([&] {
+           EXPECT_EQ(labels.LabelSetup[e::kLines], "12       ");
+           EXPECT_EQ(ErrorBeeps(), 1);
+         }) +
+         F(1) + at(e::kLines) + Esc());
+  EXPECT_EQ(ErrorBeeps(), 2);
+  EXPECT_EQ(labels.LabelSetup[e::kAcross], "2");
+  EXPECT_EQ(labels.LabelSetup[e::kWidth], "30");
+}
+
+TEST_F(LabelsTest, FileEntryLoadsAnotherFile) {
+  Load({{"Oscar Other", "9 Far Rd"}}, "A:OTHER");
+  std::ofstream(m.PathOf("JUNK"), std::ios::binary) << std::string(300, 'x');
+  struct Case {
+    const char* what;
+    KeyScript typing;
+    int box;            // shown when the entry is asked again; 0 = accepted
+    std::string value;  // of the entry afterwards
+    std::string file_name;
+    int name_count;
+  };
+  const Case cases[] = {
+      {"shorter than 3: box #65 and the value before", Times(Del(), 12), 65, "A:NAMES", "A:NAMES", 2},
+      {"a missing file: box #60, the loaded names stay", Over(e::kFile, "MISSING"), 60, "A:MISSING     ",
+       "A:NAMES", 2},
+      {"no name file: box #70 stays, nothing is loaded", Over(e::kFile, "junk"), 70, "A:junk        ",
+       "A:", 0},
+      {"the loaded file itself", Enter(), 0, "A:NAMES", "A:NAMES", 2},
+      {"another name file is loaded", Over(e::kFile, "other"), 0, "A:OTHER", "A:OTHER", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load({kAnn, kBob});
+    m.speaker.tones.clear();
+    KeyScript typing = c.typing;
+    if (c.box != 0 || c.value != "A:NAMES") typing = typing + Enter();
+    Labels(typing + Then([&] {
+             EXPECT_EQ(Cursor(), FieldAt(c.box == 0 ? e::kAllNames : e::kFile));
+             EXPECT_EQ(console.MessageAreaScreen, c.box);
+             EXPECT_EQ(labels.LabelSetup[e::kFile], c.value);
+             EXPECT_EQ(ErrorBeeps(), c.box == 0 ? 0 : 1);
+           }) +
+           Esc());
+    EXPECT_EQ(names.FileName, c.file_name);
+    EXPECT_EQ(index.NameCount, c.name_count);
+  }
+  // The names printed are those of the file loaded.
+  Load({kAnn, kBob});
+  printer.bytes.clear();
+  Preset({{e::kLines, "12"}, {e::kHeight, "3"}});
+  Labels(Over(e::kFile, "OTHER") + Times(Enter(), 8) + Keys("N"));
+  EXPECT_EQ(printer.bytes, "Oscar Other\r\n9 Far Rd\r\n\r\n");
+}
+
+TEST_F(LabelsTest, ZipOrAlphabeticalOrder) {
+  const std::vector<Lines> people = {{"Ann Adams", "", "Springfield 40203"},
+                                     {"Bob Baker", "", "Shelbyville 40201"},
+                                     {"Cid Clark", "", "Ogdenville 40202"}};
+  struct Case {
+    const char* zip_order;
+    std::string bytes;
+    int index_order;
+  };
+  const Case cases[] = {
+      {"Y", "Bob Baker\r\nCid Clark\r\nAnn Adams\r\n", 2},
+      {"N", "Ann Adams\r\nBob Baker\r\nCid Clark\r\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zip_order);
+    Load(people);
+    printer.bytes.clear();
+    Preset({{e::kZipOrder, c.zip_order}, {e::kLines, "1"}, {e::kHeight, "3"}});
+    Labels(AcceptSetUp() + Keys("N"));
+    std::string names_only;
+    for (size_t at = 0; at < printer.bytes.size();) {
+      size_t end = printer.bytes.find("\r\n", at);
+      if (end > at) names_only += printer.bytes.substr(at, end - at) + "\r\n";
+      at = end + 2;
+    }
+    EXPECT_EQ(names_only, c.bytes);
+    // The index keeps the order it was printed in.
+    EXPECT_EQ(index.IndexOrder, c.index_order);
+  }
+}
+
+TEST_F(LabelsTest, EscMidRowDropsTheRestAndNGoesOn) {
+  Load({kAnn, kBob, kCid});
+  Preset({{e::kLines, "123"}, {e::kHeight, "4"}});
+  printer.esc_after = 3;  // while Ann's first line is printing
+  Labels(AcceptSetUp() + Keys("N") + Then([&] {
+           EXPECT_EQ(printer.bytes, "Ann Adams\r\n");
+           EXPECT_EQ(console.PromptAreaScreen, 28);
+           EXPECT_EQ(labels.LabelRow.count, 0);
+         }) +
+         Keys("N"));
+  EXPECT_EQ(printer.bytes,
+            "Ann Adams\r\n"
+            "Bob Baker\r\n2 Oak Ave\r\nShelbyville 40202\r\n\r\n"
+            "Cid Clark\r\n3 Ash Rd\r\nOgdenville 40203\r\n\r\n");
+}
+
+TEST_F(LabelsTest, NothingSelectedPrintsNothing) {
+  Load({kAnn, kBob});
+  Preset({{e::kAllNames, "N"}, {e::kSets, "3"}});
+  // The selection box takes X at once: no name is selected.
+  Labels(Enter() + Enter() + Keys("X") + Then([&] { EXPECT_EQ(Cursor(), FieldAt(e::kZipOrder)); }) +
+         Times(Enter(), 6) + Keys("N"));
+  EXPECT_EQ(printer.bytes, "");
+  EXPECT_EQ(index.SelectedCount, 0);
+  EXPECT_EQ(labels.SetCounter, 4);
+}
+
+TEST_F(LabelsTest, RWithNothingPrintedYetOnlySounds) {
+  Load({kAnn});
+  Preset({{e::kLines, "1"}, {e::kHeight, "3"}});
+  Labels(AcceptSetUp() + Keys("R") + Then([&] {
+           EXPECT_EQ(ErrorBeeps(), 1);
+           EXPECT_EQ(printer.bytes, "");
+         }) +
+         Keys("P") + Then([&] { EXPECT_EQ(printer.jobs, 1); }) + Keys("R") + Keys("X"));
+  EXPECT_EQ(printer.bytes, "Ann Adams\r\n\r\n\r\nAnn Adams\r\n\r\n\r\n");
+  // Each print at the prompt is a job of its own.
+  EXPECT_EQ(printer.jobs, 2);
+}
+
+TEST_F(LabelsTest, ChangeSetUpStartsAgainFromTheFirstName) {
+  Load({kAnn, kBob});
+  Preset({{e::kLines, "1"}, {e::kHeight, "3"}});
+  Labels(AcceptSetUp() + Keys("P") + Keys("C") + Then([&] { EXPECT_EQ(Cursor(), FieldAt(e::kFile)); }) +
+         Times(Enter(), 3) + Over(e::kLines, "2") + Times(Enter(), 5) + Keys("P") + Keys("X"));
+  EXPECT_EQ(printer.bytes, "Ann Adams\r\n\r\n\r\n1 Elm St\r\n\r\n\r\n");
+}
+
+// A printer that runs out of paper at a chosen byte and stays so until it is
+// fixed at the prompt: box #80, the prompt, and the row that was not sent
+// goes out whole before anything new.
+TEST(LabelFailureTest, AKeptRowIsSentWholeFirst) {
+  const std::string row1 = Pad("Ann Adams", 26) + "Bob Baker\r\n" + Pad("1 Elm St", 26) + "2 Oak Ave\r\n\r\n";
+  const std::string row2 = Pad("Cid Clark", 26) + "Dan Davis\r\n" + Pad("3 Ash Rd", 26) + "4 Fir Ln\r\n\r\n";
+  const std::string first_line = Pad("Ann Adams", 26) + "Bob Baker\r\n";
+  const Entries two_across = {{e::kLines, "12"}, {e::kHeight, "3"}, {e::kAcross, "2"}, {e::kWidth, "26"}};
+  Entries one_line = {
+      {e::kLines, "1"}, {e::kHeight, "3"}, {e::kAcross, "3"}, {e::kWidth, "26"}, {e::kSets, "2"}};
+  struct Case {
+    const char* what;
+    std::vector<Lines> people;
+    Entries setup;
+    size_t fail_at;
+    const char* after_fix;  // prompt keys once the printer is fixed
+    std::string before_fix;
+    std::string bytes;
+    int beeps;  // error sounds: each failing send shows box #80
+  };
+  const Case cases[] = {
+      {"mid-row: N sends the whole row, then goes on",
+       {kAnn, kBob, kCid, kDan},
+       two_across,
+       first_line.size() + 4,
+       "N",
+       first_line + "1 El",
+       first_line + "1 El" + row1 + row2,
+       2},
+      {"P sends the kept row, then the next name",
+       {kAnn, kBob, kCid, kDan},
+       two_across,
+       first_line.size() + 4,
+       "PX",
+       first_line + "1 El",
+       first_line + "1 El" + row1 + "Cid Clark\r\n3 Ash Rd\r\n\r\n",
+       2},
+      {"R sends the kept row, then the last name again",
+       {kAnn, kBob, kCid, kDan},
+       two_across,
+       first_line.size() + 4,
+       "RX",
+       first_line + "1 El",
+       first_line + "1 El" + row1 + "Bob Baker\r\n2 Oak Ave\r\n\r\n",
+       2},
+      {"the row between two sets",
+       {kAnn, kBob},
+       one_line,
+       0,
+       "N",
+       "",
+       Pad("Ann Adams", 26) + "Bob Baker\r\n\r\n\r\n" + Pad("Ann Adams", 26) + "Bob Baker\r\n\r\n\r\n",
+       1},
+      {"the last row of the run",
+       {kAnn},
+       one_line,
+       0,
+       "N",
+       "",
+       Pad("Ann Adams", 26) + "Ann Adams\r\n\r\n\r\n",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig r;
+    r.Load(c.people);
+    r.Preset(c.setup);
+    r.printer.fail_at = c.fail_at;
+    r.Labels(r.AcceptSetUp() + Keys("N") + Then([&] {
+               EXPECT_EQ(r.printer.bytes, c.before_fix);
+               EXPECT_EQ(r.console.MessageAreaScreen, 80);
+               EXPECT_EQ(r.errors.ErrFlag, 90);
+               EXPECT_EQ(r.console.PromptAreaScreen, 28);
+               EXPECT_EQ(r.labels.LabelRow.count, LabelRowBuffers::kForceOut);
+               r.printer.Fix();
+             }) +
+             Keys(c.after_fix));
+    EXPECT_EQ(r.printer.bytes, c.bytes);
+    EXPECT_EQ(r.labels.LabelRow.count, 0);
+    // A stopped run's flush tries the row once more; the row sent once the
+    // printer works raises no box.
+    EXPECT_EQ(r.ErrorBeeps(), c.beeps);
+  }
+}
+
+TEST(LabelFailureTest, XDropsAKeptRow) {
+  Rig r;
+  r.Load({kAnn});
+  r.Preset({{e::kLines, "1"}, {e::kHeight, "3"}});
+  r.printer.fail_at = 0;
+  r.Labels(r.AcceptSetUp() + Keys("P") + Then([&] { EXPECT_EQ(r.labels.LabelRow.count, 999); }) + Keys("X"));
+  EXPECT_EQ(r.printer.bytes, "");
+  EXPECT_EQ(r.labels.LabelRow.count, 0);
+  EXPECT_EQ(r.labels.LabelRow.buffer[0], "");
+}
+
+TEST(LabelFailureTest, ANameThatCannotBeReadIsReportedAfterItsRow) {
+  Rig r;
+  r.Load({kAnn, kBob});
+  r.Preset({{e::kLines, "12"}, {e::kHeight, "3"}});
+  r.m.disk.FailNth(pc::FaultyDisk::Op::kRead, 1, pc::err::kDiskMedia);
+  r.Labels(r.AcceptSetUp() + Keys("N") + Then([&] {
+             // The label was made of the empty lines the record still held.
+             EXPECT_EQ(r.printer.bytes, "\r\n\r\n\r\n");
+             EXPECT_EQ(r.console.MessageAreaScreen, 80);
+             EXPECT_EQ(r.errors.ErrFlag, 90);
+           }) +
+           Keys("N"));
+  EXPECT_EQ(r.printer.bytes, "\r\n\r\n\r\nBob Baker\r\n2 Oak Ave\r\n\r\n");
+  EXPECT_EQ(r.ErrorBeeps(), 2);  // the read's box, then the printer's
+}
+
+TEST(LabelListingTest, EscAndFailuresOweTheFillerLines) {
+  const Lines ann = {"Ann Adams"};
+  const std::string blank_pair = Pad("", 60) + "\r\n";
+  const std::string ann_entry = Pad("Ann Adams", 65) + "    \r\n" + blank_pair + blank_pair + blank_pair;
+  const std::string bob_entry = Pad("Bob Baker", 65) + "    \r\n" + blank_pair + blank_pair + blank_pair;
+  {
+    SCOPED_TRACE("Esc after an entry: its filler follows, then the prompt");
+    Rig r;
+    r.Load({ann, {"Bob Baker"}});
+    r.Preset({{e::kZipOrder, "N"}, {e::kLines, "LISTING"}, {e::kHeight, "6"}});
+    r.printer.esc_after = ann_entry.size();
+    r.Labels(r.AcceptSetUp() + Keys("N") + Keys("X"));
+    EXPECT_EQ(r.printer.bytes, ann_entry + "\r\n\r\n");
+  }
+  {
+    SCOPED_TRACE("a failure part way through a line: the line is ended and the entry filled out first");
+    Rig r;
+    r.Load({ann, {"Bob Baker"}});
+    r.Preset({{e::kZipOrder, "N"}, {e::kLines, "LISTING"}, {e::kHeight, "6"}});
+    const size_t first_line = Pad("Ann Adams", 65).size() + 6;
+    r.printer.fail_at = first_line + 10;
+    r.Labels(r.AcceptSetUp() + Keys("N") + Then([&] {
+               EXPECT_EQ(r.printer.bytes, ann_entry.substr(0, first_line + 10));
+               EXPECT_EQ(r.console.MessageAreaScreen, 80);
+               r.printer.Fix();
+             }) +
+             Keys("N"));
+    EXPECT_EQ(r.printer.bytes,
+              ann_entry.substr(0, first_line + 10) + "\r\n\r\n\r\n\r\n\r\n" + bob_entry + "\r\n\r\n");
+  }
+  {
+    SCOPED_TRACE("a failure before the entry reached the paper owes nothing");
+    Rig r;
+    r.Load({ann});
+    r.Preset({{e::kZipOrder, "N"}, {e::kLines, "LISTING"}, {e::kHeight, "6"}});
+    r.printer.fail_at = 0;
+    r.Labels(r.AcceptSetUp() + Keys("P") + Then([&] { r.printer.Fix(); }) + Keys("R") + Keys("X"));
+    EXPECT_EQ(r.printer.bytes, ann_entry + "\r\n\r\n");
+  }
+}
+
+}  // namespace
+}  // namespace orvanel

@@ -311,7 +311,7 @@ TEST(LabelPrintingTest, GoldenPrinterBytes) {
   const Case cases[] = {
       {"A = 1: each name is its own row of H lines",
        {kAnn, kBob},
-       {{e::kLines, "12"}, {e::kHeight, "3"}},
+       {{e::kLines, "12"}, {e::kHeight, "3"}, {e::kWidth, "45"}},
        "N",
        "Ann Adams\r\n1 Elm St\r\n\r\nBob Baker\r\n2 Oak Ave\r\n\r\n"},
       {"A = 3, seven names: rows of 3, 3 and 1",
@@ -400,6 +400,10 @@ TEST(LabelPrintingTest, GoldenPrinterBytes) {
     EXPECT_EQ(r.ErrorBeeps(), 0);
     EXPECT_EQ(r.labels.LabelRow.count, 0);
     EXPECT_EQ(r.index.CurrentLine, 1);
+    // One across prints with a width of 30, whatever W said before.
+    if (r.labels.LabelSetup[e::kAcross] == "1") {
+      EXPECT_EQ(r.labels.LabelSetup[e::kWidth], "30");
+    }
   }
 }
 

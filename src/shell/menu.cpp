@@ -98,13 +98,16 @@ Program::Next Program::PrimaryDispatch() {
       errors_.Checkpoint(1005);
       MenuLevel = 1;
       return Next::kLoopTop;
+    case 6:  // M
+      labels_->PrintLabels();
+      return Next::kLoopTop;
     case 8:  // Q
       printing_.PrintQuickManual(VersionText);
       return Next::kLoopTop;
     case 10:  // X
       ExitProgram();
       return Next::kLoopTop;
-    default:  // D, M, F are not part of this program yet; anything else is no choice
+    default:  // D and F are not part of this program yet; anything else is no choice
       console_.ErrorBeep();
       return Next::kLoopTop;
   }

@@ -40,6 +40,8 @@ void Program::StartUp() {
   names_ = std::make_unique<NameFile>(machine_.disk, errors_, *index_, console_);
   selection_ = std::make_unique<Selection>(errors_, console_, *index_, *names_);
   editor_ = std::make_unique<NameEditor>(machine_, errors_, console_, *index_, *names_, printing_, *selection_);
+  labels_ = std::make_unique<LabelPrinter>(machine_, errors_, console_, *index_, *names_, *selection_, printing_,
+                                           [this] { editor_->EditNames(); });
   VersionText = "2.11";
   // The settings of a first run: sounds on, grey on black, direct video.
   console_.BeepsOff = 0;

@@ -9,6 +9,7 @@
 #include "namefile/name_file.h"
 #include "namefile/name_index.h"
 #include "pc/machine.h"
+#include "printing/labels.h"
 #include "printing/print_control.h"
 #include "selection/selection.h"
 
@@ -44,6 +45,7 @@ class Program {
   NameFile* names() { return names_.get(); }
   Selection* selection() { return selection_.get(); }
   NameEditor* editor() { return editor_.get(); }
+  LabelPrinter* labels() { return labels_.get(); }
   PrintControl& printing() { return printing_; }
 
  private:
@@ -72,6 +74,7 @@ class Program {
   std::unique_ptr<NameFile> names_;
   std::unique_ptr<Selection> selection_;
   std::unique_ptr<NameEditor> editor_;
+  std::unique_ptr<LabelPrinter> labels_;
 };
 
 }  // namespace orvanel

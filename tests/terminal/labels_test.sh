@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Mailing labels in a real terminal: a file of two names made through the
+# keys and stored, M with the set-up as it stands, non-stop printing to a
+# printer file, and the bytes that reach the file.
+#
+# usage: bash labels_test.sh PATH-TO-ORVANEL
+set -u
+BIN=$(realpath "${1:?usage: labels_test.sh PATH-TO-ORVANEL}")
+source "$(dirname "$0")/lib.sh"
+
+PRINTER="$WORK_DIR/out.prn"
+start_pane "$BIN --printer '$PRINTER'; echo exit=\$?"
+
+type_line() { tm send-keys -t T -l "$1"; tm send-keys -t T Enter; }
+escape() { tm send-keys -t T Escape; sleep 0.3; }
+# A name as its lines, then Enter through to line 9, which writes it.
+add_name() {
+  local line n
+  for line in "$@"; do type_line "$line"; done
+  for ((n = $#; n < 9; n++)); do tm send-keys -t T Enter; done
+}
+
+pass_title
+wait_at 23 49 "SELECT BY LETTER:"
+
+# C, the file name, two names; Esc on the next blank name ends adding and
+# Esc again leaves the editor; S stores the index, as M asks.
+tm send-keys -t T C
+wait_at 24 50 "NEW FILE: A:"
+type_line "NAMES"
+wait_at 18 2 "(0001)"
+add_name "Ann Adams" "1 Elm St" "Springfield 40201"
+wait_at 18 2 "(0002)"
+add_name "Bob Baker" "2 Oak Ave" "Shelbyville 40202"
+wait_at 18 2 "(0003)"
+escape
+wait_at 8 14 "Ann Adams"
+escape
+wait_at 23 49 "SELECT BY LETTER:"
+tm send-keys -t T S
+wait_at 21 17 "Index Stored"
+
+# The set-up as it stands: LINES TO USE 1234, H 6, one across, W passed over.
+tm send-keys -t T M
+wait_at 8 56 "LABEL SET-UP"
+wait_at 10 66 "A:NAMES"
+wait_at 8 2 " 1"
+for ((n = 0; n < 8; n++)); do tm send-keys -t T Enter; sleep 0.05; done
+wait_at 18 48 "P - PRINT 1 LETTER/LABEL & STOP"
+tm send-keys -t T N
+wait_at 15 49 "M - MAILING LABELS"
+wait_at 8 2 "  "
+
+tm send-keys -t T X
+wait_at 20 27 "THANKS FOR SUPPORTING Kiv !"
+tm send-keys -t T Space
+wait_history '^exit=0$'
+
+[[ -f "$PRINTER" ]] || fail "nothing reached the printer file"
+expected="$WORK_DIR/expected.prn"
+printf 'Ann Adams\r\n1 Elm St\r\nSpringfield 40201\r\n\r\n\r\n\r\nBob Baker\r\n2 Oak Ave\r\nShelbyville 40202\r\n\r\n\r\n\r\n' >"$expected"
+cmp "$PRINTER" "$expected" || {
+  echo "--- printed:"
+  od -c "$PRINTER"
+  fail "the printer file does not hold the two labels"
+}
+
+echo "PASS"

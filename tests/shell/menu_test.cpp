@@ -241,5 +241,27 @@ TEST_F(MenuTest, QWithoutTheManualShowsItsBox) {
   EXPECT_EQ(m.printer.bytes, "");
 }
 
+TEST_F(MenuTest, MPrintsLabelsOfTheStoredFile) {
+  auto name = [](const std::string& line1, const std::string& line3) {
+    KeyScript script = Text(line1) + Enter() + Enter() + Text(line3) + Enter();
+    for (int line = 4; line <= 9; ++line) script = script + Enter();
+    return script;
+  };
+  KeyScript accept_setup;
+  for (int entry = 1; entry <= 8; ++entry) accept_setup = accept_setup + Enter();  // W is skipped: A is 1
+  Run(Start() + Keys("C") + Text("NAMES") + Enter() + name("Zoe Young", "Town 99999") +
+      name("Al Brown*BROWN", "Town 11111") + Esc() + Esc() + Keys("M") + Then([&] {
+        EXPECT_TRUE(Shows(22, 15, "STORE FIRST !!"));  // the new names are not stored yet
+      }) +
+      Keys("S") + Keys("M") + Then([&] { EXPECT_TRUE(Shows(8, 56, "LABEL SET-UP")); }) + accept_setup +
+      Then([&] { EXPECT_TRUE(Shows(18, 48, "P - PRINT 1 LETTER/LABEL & STOP")); }) + Keys("N"));
+  // ZIP order, one label across, four lines and two filler lines each.
+  EXPECT_EQ(m.printer.bytes,
+            "Al Brown\r\n\r\nTown 11111\r\n\r\n\r\n\r\n"
+            "Zoe Young\r\n\r\nTown 99999\r\n\r\n\r\n\r\n");
+  EXPECT_TRUE(Shows(23, 49, "SELECT BY LETTER:"));
+  EXPECT_TRUE(ShowsScreen(m, 1));
+}
+
 }  // namespace
 }  // namespace orvanel

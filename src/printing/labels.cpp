@@ -388,6 +388,9 @@ void LabelPrinter::Leave() {
   entry_lines_ = -1;
   line_open_ = false;
   console_.ClearLineNumbers();
+  // "Y" at USE ALL NAMES selects and leaves the selection going; whichever
+  // way the labels end, it ends with them.
+  console_.SelectionActive = false;
   index_.CurrentLine = 1;
 }
 

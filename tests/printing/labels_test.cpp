@@ -426,6 +426,13 @@ TEST_F(LabelsTest, SetUpScreenAndLeaving) {
   EXPECT_EQ(printer.bytes, "");
 }
 
+TEST_F(LabelsTest, LeavingAfterSelectingAllEndsTheSelection) {
+  Load({kAnn});
+  Labels(Enter() + Enter() + Then([&] { EXPECT_TRUE(console.SelectionActive); }) + Esc());
+  EXPECT_FALSE(console.SelectionActive);
+  EXPECT_EQ(index.SelectedCount, 1);  // the marks stay for the next printing
+}
+
 TEST_F(LabelsTest, RefusedUntilStored) {
   Load({kAnn});
   names.FileState = 2;

@@ -44,8 +44,8 @@ constexpr const char* kHelp =
     "\n"
     "The program needs a terminal of at least 80 x 25. Keys: the letters of the\n"
     "menus, Enter, Esc (back), F1 to F10, the cursor keys, Home, End, PgUp,\n"
-    "PgDn, Ins and Del, Backspace and Tab. The settings are kept in KIV.DEF in\n"
-    "the current directory.\n";
+    "PgDn, Ins and Del, Backspace and Tab. The quick manual KIVQUICK.MAN is\n"
+    "read from the current directory.\n";
 
 static_assert(orvanel::pc::HostPrinter::kWriteDeadline == std::chrono::seconds(10),
               "the help text names the printer's deadline");

@@ -15,6 +15,7 @@
 #include "namefile/record_layout.h"
 #include "pc/headless/headless_machine.h"
 #include "support/keys.h"
+#include "support/name_writer.h"
 
 namespace orvanel {
 namespace {
@@ -223,24 +224,15 @@ class Rig {
   void Load(const std::vector<Lines>& people, const std::string& file = "A:NAMES") {
     if (names.IsOpen()) names.CloseNameFile();
     names.ClearNames();
-    names.FileName = file;
-    errors.SetErrorMode("Trap", 4004);
-    ASSERT_EQ(names.OpenNameFile(), 0);
-    for (size_t i = 0; i < people.size(); ++i) {
-      int pointer = static_cast<int>(i) + 1;
-      NameRecord record = RecordOf(people[i]);
+    std::vector<NameRecord> records;
+    for (const Lines& person : people) {
+      NameRecord record = RecordOf(person);
       record.Line(12) = MakeAlphaKey(record);
       record.Line(13) = MakeZipKey(record);
-      names.buffer() = EncodeNameRecord(record);
-      ASSERT_EQ(names.WriteRecord(FileRecordOf(pointer)), 0);
-      index.WriteLineAlpha(pointer, record.Line(12));
-      index.WriteLinePointer(pointer, pointer);
-      index.WriteLineZip(pointer, record.Line(13));
+      records.push_back(record);
     }
-    errors.SetErrorMode("Abort", 4004);
-    index.NameCount = index.LineCount = static_cast<int>(people.size());
+    ASSERT_NO_FATAL_FAILURE(WriteNames(names, index, errors, file, records));
     index.IndexOrder = 0;
-    index.SelectedCount = 0;
     names.StoreFile();
     ASSERT_EQ(names.FileState, 1);
     index.CurrentLine = 1;

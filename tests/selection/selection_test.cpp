@@ -9,6 +9,7 @@
 #include "namefile/record_layout.h"
 #include "pc/headless/headless_machine.h"
 #include "support/keys.h"
+#include "support/name_writer.h"
 
 namespace orvanel {
 namespace {
@@ -26,25 +27,16 @@ class SelectionTest : public ::testing::Test {
   // Writes the people to A:NAMES, pointers 1, 2, ... in the order given, and
   // puts their lines into the index in that order.
   void Load(const std::vector<Person>& people) {
-    names.FileName = "A:NAMES";
-    errors.SetErrorMode("Trap", 4004);
-    ASSERT_EQ(names.OpenNameFile(), 0);
-    for (size_t i = 0; i < people.size(); ++i) {
-      int pointer = static_cast<int>(i) + 1;
+    std::vector<NameRecord> records;
+    for (const Person& person : people) {
       NameRecord record;
-      record.Line(1) = people[i].name;
-      record.Line(9) = people[i].code;
+      record.Line(1) = person.name;
+      record.Line(9) = person.code;
       record.Line(12) = MakeAlphaKey(record);
-      record.Line(13) = people[i].zip_key;
-      names.buffer() = EncodeNameRecord(record);
-      ASSERT_EQ(names.WriteRecord(FileRecordOf(pointer)), 0);
-      index.WriteLineAlpha(pointer, record.Line(12));
-      index.WriteLinePointer(pointer, pointer);
-      index.WriteLineZip(pointer, record.Line(13));
+      record.Line(13) = person.zip_key;
+      records.push_back(record);
     }
-    errors.SetErrorMode("Abort", 4004);
-    index.NameCount = index.LineCount = static_cast<int>(people.size());
-    index.SelectedCount = 0;
+    ASSERT_NO_FATAL_FAILURE(WriteNames(names, index, errors, "A:NAMES", records));
   }
   void Reload(const std::vector<Person>& people) {
     names.CloseNameFile();

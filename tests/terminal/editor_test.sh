@@ -7,8 +7,6 @@ set -u
 BIN=$(realpath "${1:?usage: editor_test.sh PATH-TO-ORVANEL}")
 source "$(dirname "$0")/lib.sh"
 
-type_line() { tm send-keys -t T -l "$1"; tm send-keys -t T Enter; }
-escape() { tm send-keys -t T Escape; sleep 0.3; }
 
 start_pane "$BIN; echo exit=\$?"
 pass_title

@@ -11,8 +11,6 @@ source "$(dirname "$0")/lib.sh"
 PRINTER="$WORK_DIR/out.prn"
 start_pane "$BIN --printer '$PRINTER'; echo exit=\$?"
 
-type_line() { tm send-keys -t T -l "$1"; tm send-keys -t T Enter; }
-escape() { tm send-keys -t T Escape; sleep 0.3; }
 # A name as its lines, then Enter through to line 9, which writes it.
 add_name() {
   local line n

@@ -107,3 +107,8 @@ pass_title() {
   wait_at 7 28 "ORVANEL"
   tm send-keys -t T Space
 }
+
+# Types the text literally, then Enter.
+type_line() { tm send-keys -t T -l "$1"; tm send-keys -t T Enter; }
+# A lone Esc, with the pause that keeps it from becoming Alt with the next key.
+escape() { tm send-keys -t T Escape; sleep 0.3; }

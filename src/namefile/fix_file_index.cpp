@@ -3,6 +3,7 @@
 
 #include "console/console.h"
 #include "console/text.h"
+#include "core/file_check.h"
 #include "namefile/name_file.h"
 
 namespace orvanel {
@@ -22,9 +23,7 @@ int NameFile::FileExists() {
   errors_.SetErrorMode("Trap", kDiskTrapCheckpoint);
   // The plain-file channel is never left open, so there is nothing to close
   // before the test.
-  pc::FileId file = 0;
-  const bool opened = errors_.Check(disk_.Open(FileName, pc::OpenMode::kInput, &file)) == 0;
-  if (opened) errors_.Check(disk_.Close(file));
+  const bool opened = OpenAndClose(disk_, errors_, FileName) == 0;
   errors_.SetErrorMode("Abort", kDiskTrapCheckpoint);
   return opened ? 1 : 0;
 }

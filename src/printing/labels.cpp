@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "console/text.h"
+#include "core/file_check.h"
 
 namespace orvanel {
 
@@ -271,9 +272,7 @@ bool LabelPrinter::LoadNamedFile(const std::string& name) {
   // Only whether the file opens is tested; the loaded names stay until it
   // does.
   print_.SetErrorMode("Trap");
-  pc::FileId file = 0;
-  if (errors_.Check(machine_.disk.Open(name, pc::OpenMode::kInput, &file)) == 0)
-    errors_.Check(machine_.disk.Close(file));
+  OpenAndClose(machine_.disk, errors_, name);
   print_.SetErrorMode("Abort");
   if (errors_.ErrFlag != 0) {
     console_.ReportError();

@@ -1,6 +1,7 @@
 #include <string_view>
 
 #include "core/disk_space.h"
+#include "core/file_check.h"
 #include "shell/program.h"
 
 namespace orvanel {
@@ -140,12 +141,6 @@ Program::Next Program::AdvancedDispatch() {
   }
 }
 
-int Program::TryOpen(std::string_view name) {
-  pc::FileId file = 0;
-  if (errors_.Check(machine_.disk.Open(name, pc::OpenMode::kInput, &file)) != 0) return errors_.ErrFlag;
-  return errors_.Check(machine_.disk.Close(file));
-}
-
 void Program::RetrieveDialog() {
   for (;;) {
     console_.ClearPromptRows();
@@ -179,7 +174,7 @@ void Program::RetrieveDialog() {
     errors_.Checkpoint(1008);
     // The file dropped from memory is closed first.
     int error = names_->CloseNameFile();
-    if (error == 0) error = TryOpen(name);
+    if (error == 0) error = OpenAndClose(machine_.disk, errors_, name);
     errors_.SetErrorMode("Abort", kGroupOneTrap);
     if (error != 0) {
       console_.ReportError();

@@ -61,8 +61,6 @@ class Program {
   void RetrieveDialog();
   Next CreateDialog();
   void EditFromMenu();
-  // Opens and closes the file for reading; 0 when it exists and can be read.
-  int TryOpen(std::string_view name);
   void ExitProgram();
   int SorryScreen(int error);
 

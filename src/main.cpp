@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pc/terminal/terminal_machine.h"
+#include "core/version.h"
 #include "shell/program.h"
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 constexpr const char* kUsage = "usage: orvanel [--help] [--version] [--drive X=DIR]... [--printer TARGET]";
 
 constexpr const char* kHelp =
-    "ORVANEL 2.11, names and addresses: mailing labels and form letters.\n"
+    "names and addresses: mailing labels and form letters.\n"
     "\n"
     "usage: orvanel [--help] [--version] [--drive X=DIR]... [--printer TARGET]\n"
     "\n"
@@ -116,11 +117,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
+    std::printf("ORVANEL %.*s, ", static_cast<int>(orvanel::kVersionText.size()), orvanel::kVersionText.data());
     std::fputs(kHelp, stdout);
     return 0;
   }
   if (options.version) {
-    std::puts("ORVANEL 2.11");
+    std::printf("ORVANEL %.*s\n", static_cast<int>(orvanel::kVersionText.size()), orvanel::kVersionText.data());
     return 0;
   }
 

@@ -47,7 +47,7 @@ void Console::PrintAt() {
   errors_.Checkpoint(3017);
   int row = MessagePos / 100;
   int column = MessagePos % 100;
-  if (DisplayMode == 0) {
+  if (DisplayMode == DisplayMode::kDirect) {
     FastWrite(MessageLine, 0, row, column, TextAttr);
   } else {
     int attr = TextAttr == NormalAttr ? NormalAttr : InverseAttr;
@@ -224,7 +224,7 @@ void Console::DrawMainScreen(std::string_view version, std::string_view file_nam
   PrintAt("\xC3" + std::string(32, kHorizontal) + "\xB4", 747);
   PrintAt("NAME EDITING AREA", 614);
   PrintAt("MULTI-USE AREA", 656);
-  ShowScreen(50);
+  ShowScreen(screen::kNameLines);
   ShowFileName(file_name);
 }
 

@@ -5,8 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "console/screens.h"
 #include "core/errors.h"
 #include "core/name_record.h"
+#include "core/states.h"
 #include "pc/machine.h"
 
 namespace orvanel {
@@ -30,6 +32,31 @@ constexpr int F(int n) { return -29 - n; }  // F1 = -30 ... F10 = -39
 // The error box (catalogue screen) that explains an error number.
 int ErrorBoxFor(int error);
 
+// How a dialog asks for a file name: an optional heading line, then a label
+// followed by the 14-column field, which starts out holding the drive
+// prefix (or the text the caller offers) with the cursor after it.
+struct FileNamePrompt {
+  std::string_view heading;  // "" for none
+  int heading_pos = 0;
+  std::string_view label;
+  int label_pos = 0;
+  int checkpoint = 0;         // recorded as the field opens; 0 for none
+  bool upper_case = true;     // the answer upper-cased (TrimUpper) or as typed (TrimText)
+};
+
+// What the user gave for a file name.
+struct FileNameAnswer {
+  static constexpr size_t kShortest = 3;
+
+  int end_key = 0;          // the KeyCode the field ended with
+  std::string typed;        // the field as it was left
+  std::string name;         // trailing blanks removed, upper-cased when asked
+  bool Accepted() const { return end_key == key::kAccept; }
+  // Shorter names (such as the drive prefix alone) are refused by every
+  // dialog, each in its own way.
+  bool LongEnough() const { return name.size() >= kShortest; }
+};
+
 // The console: the screen catalogue, the fixed screen areas, colours and
 // direct video writes, the one-line field editor, the sounds and the small
 // text routines every dialog shares. The members named like the program's
@@ -50,7 +77,7 @@ class Console {
   int NormalAttr = 7;   // BackColour * 16 + TextColour
   int InverseAttr = 0x70;
   int TextAttr = 7;     // attribute of the next PrintAt; PrintAt resets it to NormalAttr
-  int DisplayMode = 0;  // 0 = direct video writes, else BIOS printing
+  orvanel::DisplayMode DisplayMode = DisplayMode::kDirect;
   int BeepsOff = 0;
 
   // The screen last drawn into each area; 0 = clear.
@@ -114,6 +141,15 @@ class Console {
 
   // Sounds the error and shows the box for ErrFlag in the message area.
   void ReportError();
+
+  // --- the file-name prompt ---------------------------------------------------
+  static constexpr int kFileNameWidth = 14;
+  // Prints the prompt's texts (the label followed by `offered`) and edits
+  // the name in the field after the label.
+  FileNameAnswer AskFileName(const FileNamePrompt& prompt, std::string_view offered);
+  // Edits a file name in the 14-column field at row, column, starting from
+  // `offered` with the cursor on position 3 (after a drive prefix).
+  FileNameAnswer EditFileName(int row, int column, std::string_view offered, bool upper_case = true);
 
   pc::Machine& machine() { return machine_; }
   ErrorState& errors() { return errors_; }

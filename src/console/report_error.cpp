@@ -10,10 +10,13 @@ struct ErrorBox {
   int screen;
 };
 constexpr ErrorBox kErrorBoxes[] = {
-    {pc::err::kFileNotFound, 60},     {pc::err::kFileExists, 66}, {pc::err::kDiskFull, 61},
-    {pc::err::kPermissionDenied, 62}, {pc::err::kDiskNotReady, 63}, {pc::err::kDiskMedia, 64},
+    {pc::err::kFileNotFound, screen::kFileNotFound},
+    {pc::err::kFileExists, screen::kNameOnDisk},
+    {pc::err::kDiskFull, screen::kDiskFull},
+    {pc::err::kPermissionDenied, screen::kWriteProtected},
+    {pc::err::kDiskNotReady, screen::kDiskNotReady},
+    {pc::err::kDiskMedia, screen::kDiskMedia},
 };
-constexpr int kInvalidNameBox = 65;
 
 }  // namespace
 
@@ -23,7 +26,7 @@ int ErrorBoxFor(int error) {
   // The program's own numbers 81 to 90 have their boxes ten below them
   // (#71 to #80); a number beyond them would name no box at all.
   if (error > 80 && error <= 90) return error - 10;
-  return kInvalidNameBox;
+  return screen::kFileNameInvalid;
 }
 
 void Console::ReportError() {

@@ -7,8 +7,6 @@ namespace orvanel {
 
 namespace {
 
-constexpr int kEditingBox = 51;
-constexpr int kDeleteBox = 55;
 constexpr int kFirstFieldRow = 8;
 constexpr int kFieldColumn = 14;
 
@@ -28,10 +26,10 @@ int NameEditor::FieldWidthOf(int line) { return line <= 4 ? 30 : line <= 8 ? 25 
 
 void NameEditor::EditNames() {
   errors_.Checkpoint(5006);
-  index_.WantedOrder = 1;
-  index_.SortIndex(console_);
-  console_.ShowInMessageArea(kEditingBox);
-  names_.FetchOp = fetch::kCurrent;
+  index_.WantedOrder = IndexOrder::kAlpha;
+  index_.SortIndex(SortingNotice(console_));
+  console_.ShowInMessageArea(screen::kEditingKeys);
+  names_.FetchOp = FetchOp::kCurrent;
   // With no live name there is nothing to fetch: the editor starts by adding,
   // so no name is ever read or written through a line that holds none.
   if (index_.NameCount == 0) names_.AddMode = 1;
@@ -77,8 +75,8 @@ void NameEditor::LineLoop() {
   for (;;) {
     if (console_.KeepMessage) {
       console_.KeepMessage = false;
-    } else if (names_.AddMode == 0 && console_.MessageAreaScreen != kEditingBox) {
-      console_.ShowInMessageArea(kEditingBox);
+    } else if (names_.AddMode == 0 && console_.MessageAreaScreen != screen::kEditingKeys) {
+      console_.ShowInMessageArea(screen::kEditingKeys);
     }
     const int width = FieldWidthOf(EditLine);
     const int row = EditLine + kFirstFieldRow - 1;
@@ -162,7 +160,7 @@ NameEditor::Step NameEditor::FinishTheName() {
   if (RecordChanged == 1 && key_pressed != key::F(3)) {
     names_.CurrentRecord.Line(12) = MakeAlphaKey(names_.CurrentRecord);
     names_.CurrentRecord.Line(13) = MakeZipKey(names_.CurrentRecord);
-    names_.FetchOp = fetch::kFind;
+    names_.FetchOp = FetchOp::kFind;
     names_.WriteName();
   }
   names_.SavedRecord = names_.CurrentRecord;
@@ -192,16 +190,16 @@ NameEditor::Step NameEditor::FinishTheName() {
 
 NameEditor::Step NameEditor::Navigate(int key_pressed) {
   names_.AddMode = 0;
-  index_.WantedOrder = 1;
-  index_.SortIndex(console_);
+  index_.WantedOrder = IndexOrder::kAlpha;
+  index_.SortIndex(SortingNotice(console_));
   if (key_pressed == key::kPgUp) {
     if (index_.CurrentLine > 1) {
-      names_.FetchOp = fetch::kPrevious;
+      names_.FetchOp = FetchOp::kPrevious;
     } else {
       console_.ErrorBeep();
     }
   } else if (index_.NameCount > index_.CurrentLine) {
-    names_.FetchOp = fetch::kNext;
+    names_.FetchOp = FetchOp::kNext;
   } else {
     console_.ErrorBeep();
   }
@@ -210,23 +208,23 @@ NameEditor::Step NameEditor::Navigate(int key_pressed) {
 
 NameEditor::Step NameEditor::Delete() {
   console_.AttentionBeep();
-  console_.ShowInMessageArea(kDeleteBox);
+  console_.ShowInMessageArea(screen::kConfirmDelete);
   errors_.ErrFlag = 0;
   console_.MoveCursor(24, 20);
   console_.FieldWidth = 0;
   console_.FieldInput();
   if (console_.KeyCode != 'Y' && console_.KeyCode != 'y') {
-    console_.ShowInMessageArea(kEditingBox);
+    console_.ShowInMessageArea(screen::kEditingKeys);
     console_.KeepMessage = false;
     return Step::kLineLoop;
   }
   // A selected name leaves the selection before it leaves the file, so the
   // count keeps agreeing with the marks.
   selection_.MarkSelection(SelectRequest::kDeselect);
-  names_.FetchOp = fetch::kDelete;
+  names_.FetchOp = FetchOp::kDelete;
   names_.WriteName();
   selection_.MarkSelection(SelectRequest::kShowCount);  // one name fewer
-  names_.FetchOp = fetch::kCurrent;
+  names_.FetchOp = FetchOp::kCurrent;
   return Step::kNextName;
 }
 
@@ -236,7 +234,7 @@ void NameEditor::Leave() {
   console_.InsertMode = 0;
   console_.FieldRestoreOnEsc = 0;
   console_.PrintAt(std::string(12, ' '), 1817);
-  index_.SortIndex(console_);
+  index_.SortIndex(SortingNotice(console_));
 }
 
 }  // namespace orvanel

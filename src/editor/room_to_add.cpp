@@ -9,7 +9,6 @@ namespace orvanel {
 
 namespace {
 
-constexpr int kAddingBox = 56;
 // Free space beyond this adds nothing to the room shown.
 constexpr uint32_t kFreeSpaceCounted = 2560000;
 constexpr uint32_t kMinimumFree = 512;
@@ -18,7 +17,7 @@ constexpr uint32_t kMinimumFree = 512;
 
 void NameEditor::ShowRoomToAdd() {
   errors_.Checkpoint(3000);
-  if (console_.MessageAreaScreen != kAddingBox) console_.ShowInMessageArea(kAddingBox);
+  if (console_.MessageAreaScreen != screen::kAddingNames) console_.ShowInMessageArea(screen::kAddingNames);
   errors_.ErrFlag = 0;
   DiskSpaceResult space = DiskSpace(machine_.disk, errors_, names_.FileName);
   if (errors_.ErrFlag != 0) return;

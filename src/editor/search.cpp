@@ -4,9 +4,6 @@ namespace orvanel {
 
 namespace {
 
-constexpr int kSearchBox = 52;
-constexpr int kNoExactMatchBox = 53;
-constexpr int kMultipleMatchesBox = 54;
 
 }  // namespace
 
@@ -19,7 +16,7 @@ void NameEditor::SearchName() {
   int result_box = 0;
   for (;;) {
     errors_.Checkpoint(4032);
-    console_.ShowInMessageArea(kSearchBox);
+    console_.ShowInMessageArea(screen::kSearch);
     console_.MoveCursor(22, 27);
     console_.FieldWidth = 10;
     console_.FieldCursor = 1;
@@ -31,18 +28,18 @@ void NameEditor::SearchName() {
     if (console_.MessageLine == " ") break;  // nothing typed
     std::string search_key = console_.MessageLine.substr(0, 5);
 
-    index_.WantedOrder = 1;
-    index_.SortIndex(console_);
-    names_.FetchOp = fetch::kFind;
+    index_.WantedOrder = IndexOrder::kAlpha;
+    index_.SortIndex(SortingNotice(console_));
+    names_.FetchOp = FetchOp::kFind;
     names_.SearchKey = search_key;
     names_.FetchName();
     auto begins_with_key = [&](int line) {
       return index_.ReadLineAlpha(line).compare(0, search_key.size(), search_key) == 0;
     };
     if (!begins_with_key(index_.CurrentLine)) {
-      result_box = kNoExactMatchBox;
+      result_box = screen::kNoExactMatch;
     } else if (index_.CurrentLine < index_.NameCount && begins_with_key(index_.CurrentLine + 1)) {
-      result_box = kMultipleMatchesBox;
+      result_box = screen::kMultipleMatches;
     }
     break;
   }

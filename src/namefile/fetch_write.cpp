@@ -10,7 +10,6 @@ namespace orvanel {
 namespace {
 
 constexpr int kTrapCheckpoint = 4004;  // this module's SetErrorMode
-constexpr int kNothingRead = 9;
 constexpr size_t kAlphaWidth = 5;
 constexpr size_t kZipWidth = 6;
 
@@ -18,16 +17,16 @@ constexpr size_t kZipWidth = 6;
 
 void NameFile::FetchName() {
   errors_.Checkpoint(4011);
-  FetchResult = 0;
+  FetchResult = FetchResult::kRead;
   NameIndex& index = index_;
   // Current and Previous start from a name, Next from a name or from before
   // the first (line 0); outside that nothing is moved or read.
   const bool on_a_name = index.CurrentLine >= 1 && index.CurrentLine <= index.NameCount;
   switch (FetchOp) {
-    case fetch::kFind: {
+    case FetchOp::kFind: {
       errors_.Checkpoint(4012);
       if (index.NameCount < 1) {
-        FetchResult = kNothingRead;
+        FetchResult = FetchResult::kNothing;
         break;
       }
       std::string key = UpperLetters(std::string_view(SearchKey).substr(0, kAlphaWidth));
@@ -44,28 +43,28 @@ void NameFile::FetchName() {
       index.CurrentLine = line;
       break;
     }
-    case fetch::kNext:
+    case FetchOp::kNext:
       errors_.Checkpoint(4013);
       if (index.CurrentLine < 0 || index.CurrentLine >= index.NameCount) {
-        FetchResult = kNothingRead;
+        FetchResult = FetchResult::kNothing;
       } else {
         ++index.CurrentLine;
       }
       break;
-    case fetch::kPrevious:
+    case FetchOp::kPrevious:
       errors_.Checkpoint(4014);
       if (!on_a_name || index.CurrentLine == 1) {
-        FetchResult = kNothingRead;
+        FetchResult = FetchResult::kNothing;
       } else {
         --index.CurrentLine;
       }
       break;
     default:
       errors_.Checkpoint(4015);
-      if (!on_a_name) FetchResult = kNothingRead;
+      if (!on_a_name) FetchResult = FetchResult::kNothing;
       break;
   }
-  if (FetchResult != 0) return;
+  if (FetchResult != FetchResult::kRead) return;
 
   errors_.Checkpoint(4016);
   const int pointer = std::abs(index.ReadLinePointer(index.CurrentLine));
@@ -95,7 +94,7 @@ void NameFile::WriteName() {
   errors_.Checkpoint(4024);
   NameIndex& index = index_;
   const bool adding = AddMode == 1;
-  const bool deleting = FetchOp == fetch::kDelete;
+  const bool deleting = FetchOp == FetchOp::kDelete;
 
   // The line and record the name goes to. The index is changed only once
   // the record is written, so a write that fails leaves it as it was.
@@ -146,7 +145,7 @@ void NameFile::WriteName() {
   errors_.SetErrorMode("Abort", kTrapCheckpoint);
   if (errors_.ErrFlag != 0) {
     console_.ReportError();
-    FileState = 2;
+    FileState = FileState::kChanged;
     return;
   }
   errors_.Checkpoint(4028);
@@ -179,11 +178,11 @@ void NameFile::WriteName() {
     --index.NameCount;
     if (index.CurrentLine > index.NameCount) index.CurrentLine = index.NameCount;
     // Only a sort moves the deleted line behind the live ones.
-    if (index.WantedOrder != 2) index.WantedOrder = 1;
-    index.SortIndex(console_);
+    if (index.WantedOrder != IndexOrder::kZip) index.WantedOrder = IndexOrder::kAlpha;
+    index.SortIndex(SortingNotice(console_));
   }
   errors_.Checkpoint(4029);
-  FileState = 2;
+  FileState = FileState::kChanged;
 }
 
 }  // namespace orvanel

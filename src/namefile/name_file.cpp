@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/console.h"
 #include "pc/error_numbers.h"
 
 namespace orvanel {
@@ -10,6 +11,22 @@ namespace {
 uint64_t OffsetOf(int record_no) { return static_cast<uint64_t>(record_no - 1) * kRecordSize; }
 
 }  // namespace
+
+NameIndex::SortNotice SortingNotice(Console& console) {
+  return [&console](IndexOrder sorting) {
+    switch (sorting) {
+      case IndexOrder::kAlpha:
+        console.ShowInMessageArea(screen::kSortingAlpha);
+        break;
+      case IndexOrder::kZip:
+        console.ShowInMessageArea(screen::kSortingZip);
+        break;
+      case IndexOrder::kNone:
+        console.ShowInMessageArea(screen::kNone);
+        break;
+    }
+  };
+}
 
 NameFile::NameFile(pc::Disk& disk, ErrorState& errors, NameIndex& index, Console& console)
     : disk_(disk), errors_(errors), index_(index), console_(console) {}
@@ -75,7 +92,7 @@ int NameFile::SyncNameFile() {
 void NameFile::ClearNames() {
   errors_.Checkpoint(4000);
   index_.BlankLines(index_.NameCount);
-  FileState = 0;
+  FileState = FileState::kNone;
   CurrentRecord.Clear();
   SavedRecord.Clear();
   index_.CurrentLine = 1;

@@ -13,10 +13,9 @@ namespace orvanel {
 
 class Console;
 
-// What FetchName does (FetchOp), and 9: what tells WriteName to delete.
-namespace fetch {
-constexpr int kFind = 1, kNext = 2, kPrevious = 3, kCurrent = 4, kDelete = 9;
-}  // namespace fetch
+// The sorting notice in the message area: screen #10 or #11 while the index
+// is sorted alphabetically or by ZIP, the area cleared after.
+NameIndex::SortNotice SortingNotice(Console& console);
 
 // The loaded name file: its name and state, the current name, and the one
 // open file with its record buffer. The file stays open for reading and
@@ -40,7 +39,7 @@ class NameFile {
   NameFile& operator=(const NameFile&) = delete;
 
   std::string FileName = "A:";  // drive and name, upper case; only the drive while none is loaded
-  int FileState = 0;            // 0 none loaded, 1 loaded and stored, 2 changed since the store
+  orvanel::FileState FileState = FileState::kNone;
   NameRecord CurrentRecord;
   NameRecord SavedRecord;
 
@@ -53,10 +52,8 @@ class NameFile {
   // Find looks for its first five characters; a fetch leaves the name's
   // AlphaKey followed by its pointer as two bytes, low byte first.
   std::string SearchKey;
-  int FetchOp = fetch::kCurrent;
-  // 0: a name was read (or its read failed and was reported); 9: nothing
-  // read, there is no next or previous name (or no name at CurrentLine).
-  int FetchResult = 0;
+  orvanel::FetchOp FetchOp = FetchOp::kCurrent;
+  orvanel::FetchResult FetchResult = FetchResult::kRead;
   // 1 while the editor adds names: WriteName makes CurrentRecord a new name.
   int AddMode = 0;
 
@@ -81,9 +78,11 @@ class NameFile {
   // 1), or deletes that name when FetchOp is 9, and brings its index line up
   // to date. FileState 2 afterwards.
   void WriteName();
-  // Advanced-menu F: asks, takes a file name, rebuilds its index from its
-  // records and stores it.
-  void FixFileIndex();
+  // The file work of the index fix: loads the named file rebuilding its
+  // index from its records, and stores that index. A file that cannot be
+  // opened leaves nothing loaded; every failure is left in ErrFlag (the
+  // rebuild's and the store's are also shown) for the caller to report.
+  void RebuildAndStore(const std::string& name);
   // 1 when FileName opens for reading as a plain file; else 0 with the error
   // in ErrFlag.
   int FileExists();
@@ -150,9 +149,6 @@ class NameFile {
   // The first deleted line after the live names, whose record a new name
   // takes over; 0 when there is none.
   int FreeLineForNewName() const;
-  // The question and the file name of FixFileIndex; no value when the user
-  // leaves.
-  std::optional<std::string> AskFileToFix();
 
   pc::Disk& disk_;
   ErrorState& errors_;

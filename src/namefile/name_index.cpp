@@ -19,10 +19,6 @@ constexpr size_t kPointerOffset = 5;
 constexpr size_t kZipOffset = 7;
 constexpr size_t kZipWidth = 6;
 
-constexpr int kMessageClear = 0;
-// Screen #10 announces the alphabetical sort, #11 the sort by ZIP.
-constexpr int kSortScreenBase = 9;
-
 }  // namespace
 
 int SortLines(std::span<uint8_t> lines, size_t record_size, size_t count, size_t key_offset,
@@ -137,7 +133,7 @@ void NameIndex::WriteLineAlpha(int n, std::string_view key) {
   std::string line = IndxReadLin(n);
   line.replace(kAlphaOffset, kAlphaWidth, PadTo(key, kAlphaWidth));
   IndxWriteLin(n, line);
-  if (IndexOrder == 1) IndexOrder = 0;
+  if (IndexOrder == IndexOrder::kAlpha) IndexOrder = IndexOrder::kNone;
 }
 
 void NameIndex::WriteLinePointer(int n, int value) {
@@ -166,13 +162,13 @@ void NameIndex::WriteLineZip(int n, std::string_view key) {
   std::string line = IndxReadLin(n);
   line.replace(kZipOffset, kZipWidth, PadTo(key, kZipWidth));
   IndxWriteLin(n, line);
-  if (IndexOrder == 2) IndexOrder = 0;
+  if (IndexOrder == IndexOrder::kZip) IndexOrder = IndexOrder::kNone;
 }
 
-void NameIndex::SortIndex(Console& console) {
+void NameIndex::SortIndex(const SortNotice& notice) {
   Mark(4037);
   if (WantedOrder == IndexOrder) return;
-  if (WantedOrder != 1 && WantedOrder != 2) {
+  if (WantedOrder != IndexOrder::kAlpha && WantedOrder != IndexOrder::kZip) {
     Fail(pc::err::kBadArgument);
     return;
   }
@@ -180,12 +176,12 @@ void NameIndex::SortIndex(Console& console) {
     Fail(pc::err::kSubscript);
     return;
   }
-  console.ShowInMessageArea(WantedOrder + kSortScreenBase);
-  bool alphabetical = WantedOrder == 1;
+  if (notice) notice(WantedOrder);
+  bool alphabetical = WantedOrder == IndexOrder::kAlpha;
   SortLines(block_, kLineSize, static_cast<size_t>(LineCount), alphabetical ? kAlphaOffset : kZipOffset,
             alphabetical ? kAlphaWidth : kZipWidth);
   IndexOrder = WantedOrder;
-  console.ShowInMessageArea(kMessageClear);
+  if (notice) notice(IndexOrder::kNone);
 }
 
 void NameIndex::CountLive() {

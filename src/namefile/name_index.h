@@ -2,16 +2,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/errors.h"
+#include "core/states.h"
 
 namespace orvanel {
-
-class Console;
 
 // Sorts lines 1 ... count of `lines`, records of record_size bytes, into
 // ascending order of the key_width bytes at key_offset (unsigned bytes, the
@@ -49,8 +49,8 @@ class NameIndex {
   int NameCount = 0;    // live names: lines 1 ... NameCount
   int LineCount = 0;    // lines in use: live names, then deleted ones
   int CurrentLine = 0;  // 1 ... NameCount; 0 = none
-  int IndexOrder = 0;   // 0 none, 1 by AlphaKey, 2 by ZipKey
-  int WantedOrder = 0;  // the order SortIndex brings the lines into
+  orvanel::IndexOrder IndexOrder = IndexOrder::kNone;
+  orvanel::IndexOrder WantedOrder = IndexOrder::kNone;
   int SelectedCount = 0;
 
   // Whole lines the block holds (a little more than IndexCapacity).
@@ -73,10 +73,14 @@ class NameIndex {
   // Key padded with spaces to 6 bytes; IndexOrder 2 becomes 0.
   void WriteLineZip(int n, std::string_view key);
 
-  // Brings lines 1 ... LineCount into WantedOrder (1 or 2) unless IndexOrder
-  // already is that, showing screen #10 or #11 in the message area while it
-  // sorts and clearing the area after.
-  void SortIndex(Console& console);
+  // What a sort shows while it runs: called with the order being brought
+  // about before the lines move, and with IndexOrder::kNone when they are
+  // in place.
+  using SortNotice = std::function<void(orvanel::IndexOrder sorting)>;
+
+  // Brings lines 1 ... LineCount into WantedOrder (alphabetical or by ZIP)
+  // unless IndexOrder already is that, telling `notice` around the sort.
+  void SortIndex(const SortNotice& notice = nullptr);
   // NameCount = LineCount less the deleted lines at the end.
   void CountLive();
   // Moves CurrentLine to the next line up to NameCount whose pointer is zero

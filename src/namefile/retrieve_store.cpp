@@ -13,11 +13,6 @@ namespace {
 constexpr int kTrapCheckpoint = 4004;  // this module's SetErrorMode
 
 // Message-area screens.
-constexpr int kClearArea = 0;
-constexpr int kIndexStored = 8;
-constexpr int kRebuilding = 12;
-constexpr int kNotANameFile = 70;
-constexpr int kTooBigForIndex = 77;
 
 // An index line in memory form.
 std::string IndexLineOf(std::string_view alpha, int pointer, std::string_view zip) {
@@ -30,14 +25,14 @@ std::string IndexLineOf(std::string_view alpha, int pointer, std::string_view zi
 void NameFile::RetrieveFile() {
   errors_.Checkpoint(4017);
   CloseNameFile();
-  console_.ShowInMessageArea(kClearArea);
+  console_.ShowInMessageArea(screen::kNone);
   LoadIndex();
   errors_.Checkpoint(4022);
-  if (FileState == 0) {
+  if (FileState == FileState::kNone) {
     FileName = FileName.substr(0, 2);
     index_.NameCount = 0;
   } else {
-    index_.IndexOrder = 1;  // the stored and the rebuilt index are alphabetical
+    index_.IndexOrder = IndexOrder::kAlpha;  // the stored and the rebuilt index are alphabetical
     index_.SelectedCount = 0;
     console_.ShowRecordCount(index_.NameCount);
   }
@@ -47,13 +42,13 @@ void NameFile::RetrieveFile() {
 void NameFile::LoadIndex() {
   if (OpenNameFile() != 0) {
     console_.ReportError();
-    FileState = 0;
+    FileState = FileState::kNone;
     return;
   }
   index_.LineCount = 0;
   IndexDirty = 0;
-  if (FileState == 0) {  // a new file: empty until its first name
-    FileState = 1;
+  if (FileState == FileState::kNone) {  // a new file: empty until its first name
+    FileState = FileState::kStored;
     return;
   }
 
@@ -63,14 +58,14 @@ void NameFile::LoadIndex() {
   errors_.SetErrorMode("Abort", kTrapCheckpoint);
   if (errors_.ErrFlag != 0) {
     console_.ReportError();
-    FileState = 0;
+    FileState = FileState::kNone;
     return;
   }
   // A file too short to hold record 1 is no name file either.
   if (CutShort() || !HasFileMarker(buffer_)) {
     console_.ErrorBeep();
-    console_.ShowInMessageArea(kNotANameFile);
-    FileState = 0;
+    console_.ShowInMessageArea(screen::kNotANameFile);
+    FileState = FileState::kNone;
     return;
   }
 
@@ -86,7 +81,7 @@ void NameFile::LoadIndex() {
       index_.CountLive();
       return;
     case StoredIndexRead::kFailed:
-      FileState = 0;
+      FileState = FileState::kNone;
       return;
     case StoredIndexRead::kCutShort:
       // The names the file still holds carry their own keys: rebuilding
@@ -99,7 +94,7 @@ void NameFile::LoadIndex() {
 void NameFile::RebuildForRetrieve() {
   console_.AttentionBeep();
   RebuildIndex();
-  if (rebuild_failed_) FileState = 0;
+  if (rebuild_failed_) FileState = FileState::kNone;
 }
 
 NameFile::StoredIndexRead NameFile::ReadStoredIndex() {
@@ -125,7 +120,7 @@ NameFile::StoredIndexRead NameFile::ReadStoredIndex() {
       }
       if (lines >= index_.IndexCapacity) {
         console_.ErrorBeep();
-        console_.ShowInMessageArea(kTooBigForIndex);
+        console_.ShowInMessageArea(screen::kTooBigForIndex);
         return StoredIndexRead::kFailed;
       }
       index_.IndxWriteLin(++lines, line);
@@ -152,9 +147,9 @@ void NameFile::RebuildIndex() {
   errors_.Checkpoint(4030);
   rebuild_failed_ = false;
   console_.ErrorBeep();
-  console_.ShowInMessageArea(kRebuilding);
+  console_.ShowInMessageArea(screen::kIndexRebuilding);
   ClearNames();
-  FileState = 2;
+  FileState = FileState::kChanged;
   index_.CurrentLine = 1;
   for (;;) {
     const int pointer = index_.CurrentLine;
@@ -169,7 +164,7 @@ void NameFile::RebuildIndex() {
     if (PastEnd()) break;
     if (pointer > index_.IndexCapacity) {
       console_.ErrorBeep();
-      console_.ShowInMessageArea(kTooBigForIndex);
+      console_.ShowInMessageArea(screen::kTooBigForIndex);
       rebuild_failed_ = true;
       return;
     }
@@ -187,9 +182,9 @@ void NameFile::RebuildIndex() {
   }
   errors_.Checkpoint(4031);
   index_.LineCount = index_.CurrentLine - 1;
-  index_.IndexOrder = 0;
-  index_.WantedOrder = 1;
-  index_.SortIndex(console_);
+  index_.IndexOrder = IndexOrder::kNone;
+  index_.WantedOrder = IndexOrder::kAlpha;
+  index_.SortIndex(SortingNotice(console_));
   index_.CountLive();
   index_.CurrentLine = 1;
 }
@@ -202,11 +197,11 @@ int NameFile::MarkIndexBad() {
 
 void NameFile::StoreFile() {
   errors_.Checkpoint(4038);
-  if (index_.IndexOrder != 1) {
-    index_.WantedOrder = 1;  // the stored index is always alphabetical
-    index_.SortIndex(console_);
+  if (index_.IndexOrder != IndexOrder::kAlpha) {
+    index_.WantedOrder = IndexOrder::kAlpha;  // the stored index is always alphabetical
+    index_.SortIndex(SortingNotice(console_));
   }
-  console_.ShowInMessageArea(kClearArea);
+  console_.ShowInMessageArea(screen::kNone);
 
   const int line_count = index_.LineCount;
   // Blocks from record 1 up to the one holding the first filler line.
@@ -237,13 +232,13 @@ void NameFile::StoreFile() {
   index_.CurrentLine = blocks * kLinesPerBlock + 1;
   if (errors_.ErrFlag != 0) {
     console_.ReportError();
-    FileState = 2;
+    FileState = FileState::kChanged;
     return;
   }
   IndexDirty = 0;
-  FileState = 1;
+  FileState = FileState::kStored;
   errors_.ErrFlag = 0;
-  console_.ShowInMessageArea(kIndexStored);
+  console_.ShowInMessageArea(screen::kIndexStored);
   console_.ShowRecordCount(index_.NameCount);
 }
 

@@ -18,11 +18,8 @@ constexpr int kLeaveCheckpoint = 6005;
 constexpr int kLabelCheckpoint = 6006;
 constexpr int kSortMarkCheckpoint = 6021;
 
-constexpr int kStoreFirstBox = 7;
-constexpr int kSetupScreen = 21;
-constexpr int kPrintingBox = 29;
-// "FILE NAME INVALID": the box, and the number left in ErrFlag with it.
-constexpr int kFileNameInvalid = 65;
+// "FILE NAME INVALID" is also the number left in ErrFlag with its box.
+constexpr int kFileNameInvalid = screen::kFileNameInvalid;
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kListingMark = "LIST";
@@ -44,11 +41,11 @@ constexpr std::array<EntryRule, kLabelEntries> kEntryRules = {{
     {{14, 10, 66, 0}, Rule::kFileName, 0, 0},
     {{1, 11, 66, 0}, Rule::kYesNo, 0, 0},
     {{1, 12, 66, 0}, Rule::kYesNo, 0, 0},
-    {{9, 13, 66, 26}, Rule::kLines, 0, 0},
+    {{9, 13, 66, screen::kLabelLinesHelp}, Rule::kLines, 0, 0},
     {{3, 14, 66, 0}, Rule::kRange, 1, 999},
-    {{2, 15, 68, 31}, Rule::kRange, 3, 18},
-    {{1, 15, 73, 32}, Rule::kRange, 1, 4},
-    {{2, 15, 77, 33}, Rule::kRange, 26, 60},
+    {{2, 15, 68, screen::kLabelHeightHelp}, Rule::kRange, 3, 18},
+    {{1, 15, 73, screen::kLabelAcrossHelp}, Rule::kRange, 1, 4},
+    {{2, 15, 77, screen::kLabelWidthHelp}, Rule::kRange, 26, 60},
     {{2, 16, 66, 0}, Rule::kRange, 0, 60},
 }};
 
@@ -164,12 +161,12 @@ LabelPrinter::LabelPrinter(pc::Machine& machine, ErrorState& errors, Console& co
 
 void LabelPrinter::PrintLabels() {
   errors_.Checkpoint(kEntryCheckpoint);
-  if (names_.FileState == 2) {
+  if (names_.FileState == FileState::kChanged) {
     console_.ErrorBeep();
-    console_.ShowInMessageArea(kStoreFirstBox);
+    console_.ShowInMessageArea(screen::kStoreFirst);
     return;
   }
-  console_.ShowInMultiUseArea(kSetupScreen);
+  console_.ShowInMultiUseArea(screen::kLabelSetup);
   LabelSetup[label_entry::kFile] = names_.FileName;
   for (int entry = 1; entry <= kLabelEntries; ++entry) {
     const LabelEntryField& field = LabelField(entry);
@@ -196,7 +193,7 @@ bool LabelPrinter::EditEntries() {
     if (errors_.ErrFlag > 0) {
       errors_.ErrFlag = 0;
     } else if (!keep_box) {
-      console_.ShowInMessageArea(0);
+      console_.ShowInMessageArea(screen::kNone);
     }
     keep_box = false;
     if (entry == e::kWidth && LabelSetup[e::kAcross] == "1") {
@@ -225,7 +222,7 @@ bool LabelPrinter::EditEntries() {
         // Asked again from the value it had.
         console_.ErrorBeep();
         errors_.ErrFlag = kFileNameInvalid;
-        console_.ShowInMessageArea(kFileNameInvalid);
+        console_.ShowInMessageArea(screen::kFileNameInvalid);
         continue;
       }
       if (answer == names_.FileName) {
@@ -279,10 +276,10 @@ bool LabelPrinter::LoadNamedFile(const std::string& name) {
     return false;
   }
   names_.ClearNames();
-  names_.FileState = 1;
+  names_.FileState = FileState::kStored;
   names_.FileName = name;
   names_.RetrieveFile();
-  if (names_.FileState == 0) return false;
+  if (names_.FileState == FileState::kNone) return false;
   index_.CountLive();
   return true;
 }
@@ -291,9 +288,9 @@ bool LabelPrinter::Print() {
   namespace e = label_entry;
   errors_.Checkpoint(kPrintCheckpoint);
   if (LabelSetup[e::kAcross] == "1") LabelSetup[e::kWidth] = "30";
-  index_.WantedOrder = LabelSetup[e::kZipOrder] == "Y" ? 2 : 1;
-  index_.SortIndex(console_);
-  console_.ShowInMessageArea(0);
+  index_.WantedOrder = LabelSetup[e::kZipOrder] == "Y" ? IndexOrder::kZip : IndexOrder::kAlpha;
+  index_.SortIndex(SortingNotice(console_));
+  console_.ShowInMessageArea(screen::kNone);
   console_.SelectionActive = false;
   index_.CurrentLine = 0;
   // A row or entry a printer failure kept belongs to the set-up before.
@@ -329,7 +326,7 @@ bool LabelPrinter::Print() {
         FlushLabels();
         break;
       case 'N':
-        console_.ShowInPromptArea(kPrintingBox);
+        console_.ShowInPromptArea(screen::kWhilePrinting);
         if (!SendPending()) break;
         if (NonStop() == Run::kEnded) return false;
         break;
@@ -407,7 +404,7 @@ bool LabelPrinter::Send(const std::string& text, int* bytes_sent) {
 }
 
 void LabelPrinter::FetchCurrent() {
-  names_.FetchOp = fetch::kCurrent;
+  names_.FetchOp = FetchOp::kCurrent;
   names_.FetchName();
   // The failure has been shown; the name is built from what CurrentRecord
   // still holds.

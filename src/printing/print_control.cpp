@@ -19,9 +19,6 @@ constexpr int kPrintRecordCheckpoint = 6019;
 constexpr int kQuickManualCheckpoint = 6020;
 constexpr int kSortMarkCheckpoint = 6021;
 
-constexpr int kPrimaryMenuScreen = 1;
-constexpr int kChoiceBox = 28;
-constexpr int kQuickManualScreen = 30;
 
 constexpr std::string_view kChoiceLetters = "PRNCX";
 constexpr std::string_view kLineEnd = "\r\n";
@@ -106,7 +103,7 @@ void PrintControl::ReportPrintFailure() {
 char PrintControl::PrintChoicePrompt() {
   for (;;) {
     console_.AttentionBeep();
-    console_.ShowInPromptArea(kChoiceBox);
+    console_.ShowInPromptArea(screen::kPrintChoice);
     console_.MoveCursor(24, 71);
     console_.FieldWidth = 0;
     console_.FieldInput();
@@ -139,7 +136,7 @@ void PrintControl::PrintRecord(const NameRecord& record) {
 
 void PrintControl::PrintQuickManual(std::string_view version_text) {
   errors_.Checkpoint(kQuickManualCheckpoint);
-  console_.ShowInMultiUseArea(kQuickManualScreen);
+  console_.ShowInMultiUseArea(screen::kQuickManual);
   console_.MoveCursor(23, 53);
   console_.FieldWidth = 0;
   console_.FieldInput();
@@ -164,7 +161,7 @@ void PrintControl::PrintQuickManual(std::string_view version_text) {
     // An unreadable manual is reported as the printer's problem too.
     ReportPrintFailure();
   }
-  console_.ShowInMultiUseArea(kPrimaryMenuScreen);
+  console_.ShowInMultiUseArea(screen::kPrimaryMenu);
   machine_.printer.EndJob();
 }
 

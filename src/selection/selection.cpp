@@ -89,7 +89,7 @@ void Selection::SelectionMenu(const std::function<void()>& edit_names) {
   console_.SelectionActive = true;
   for (;;) {
     MarkSelection(SelectRequest::kShowCount);
-    console_.ShowInPromptArea(22);
+    console_.ShowInPromptArea(screen::kSelectionBox);
     console_.MoveCursor(24, 55);
     console_.FieldWidth = 0;
     console_.FieldInput();
@@ -114,12 +114,12 @@ void Selection::SelectionMenu(const std::function<void()>& edit_names) {
         break;
       case 'M':
         errors_.Checkpoint(2043);
-        console_.ShowInPromptArea(25);
+        console_.ShowInPromptArea(screen::kSelectByHand);
         index_.CurrentLine = 1;
         edit_names();
         names_.CurrentRecord.Clear();
         console_.ShowCurrentRecord(names_.CurrentRecord, false, index_.NameCount, index_.CurrentLine);
-        console_.ShowInMessageArea(0);
+        console_.ShowInMessageArea(screen::kNone);
         break;
       case 'K':
         errors_.Checkpoint(2044);
@@ -128,14 +128,14 @@ void Selection::SelectionMenu(const std::function<void()>& edit_names) {
     }
   }
   errors_.Checkpoint(2045);
-  console_.ShowInPromptArea(0);
+  console_.ShowInPromptArea(screen::kNone);
   console_.FieldText = "N";
   console_.SelectionActive = false;
 }
 
 void Selection::SelectByZip() {
   for (;;) {
-    console_.ShowInPromptArea(23);
+    console_.ShowInPromptArea(screen::kSelectByZip);
     std::string from;
     std::string thru;
     for (bool have_range = false; !have_range;) {
@@ -176,7 +176,7 @@ void Selection::SelectByZip() {
 }
 
 void Selection::SelectByCode() {
-  console_.ShowInPromptArea(24);
+  console_.ShowInPromptArea(screen::kSelectByCode);
   std::string from;
   std::string thru;
   for (bool have_range = false; !have_range;) {

@@ -1,34 +1,55 @@
-#include <string_view>
+#include <span>
 
-#include "core/disk_space.h"
-#include "core/file_check.h"
 #include "shell/program.h"
 
 namespace orvanel {
 
 namespace {
 
-constexpr std::string_view kPrimaryLetters = "DRSECMFQAX";
-constexpr std::string_view kAdvancedLetters = "RWFCBDNZP";
 constexpr int kDiagnosticsKey = 33;  // "!", shown on no menu
-constexpr int kGroupOneTrap = 1024;  // the checkpoint this module's SetErrorMode records
-
-// 1-based place of the letter in the menu's letters, 0 when absent. An
-// extended key, Enter or a blank never matches.
-int MenuChoice(std::string_view letters, std::string_view letter) {
-  if (letter.size() != 1) return 0;
-  size_t at = letters.find(letter[0]);
-  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
-}
+constexpr int kMultiUseTitlePos = 652;
+// Screen #2 writes its own title over the multi-use box's; this puts the
+// box's back.
+constexpr std::string_view kMultiUseTitle = "    MULTI-USE AREA    ";
 
 }  // namespace
 
+// The primary menu, letter by letter as screen #1 offers them. A refused
+// choice goes back to the prompt.
+const Program::MenuRow Program::kPrimaryMenu[] = {
+    // letter, checkpoint, refused when ({} never), action, then
+    {'D', 0, {}, &Program::NotBuilt, Then::kLoopTop},
+    {'R', 1006, {FileState::kChanged, screen::kStoreFirst}, &Program::RetrieveDialog, Then::kPrompt},
+    {'S', 1010, {FileState::kNone, screen::kLoadFirst}, &Program::StoreFromMenu, Then::kPrompt},
+    {'E', 1013, {FileState::kNone, screen::kLoadFirst}, &Program::EditFromMenu, Then::kLoopTop},
+    {'C', 1015, {FileState::kChanged, screen::kStoreFirst}, &Program::CreateDialog, Then::kLoopTopOnceLoaded},
+    {'M', 0, {}, &Program::LabelsFromMenu, Then::kLoopTop},
+    {'F', 0, {}, &Program::NotBuilt, Then::kLoopTop},
+    {'Q', 0, {}, &Program::QuickManualFromMenu, Then::kLoopTop},
+    {'A', 1005, {}, &Program::ToAdvancedMenu, Then::kLoopTop},
+    {'X', 0, {}, &Program::ExitProgram, Then::kLoopTop},  // back only when refused
+};
+
+// The advanced features menu, as screen #2 offers it. None of its choices
+// needs a loaded file here; the routines behind them make their own tests.
+const Program::MenuRow Program::kAdvancedMenu[] = {
+    {'R', 0, {}, &Program::NotBuilt, Then::kLoopTop},
+    {'W', 0, {}, &Program::NotBuilt, Then::kLoopTop},
+    {'F', 0, {}, &Program::FixDialog, Then::kLoopTop},
+    {'C', 0, {}, &Program::NotBuilt, Then::kLoopTop},
+    {'B', 0, {}, &Program::NotBuilt, Then::kLoopTop},
+    {'D', 0, {}, &Program::NotBuilt, Then::kLoopTop},
+    {'N', 0, {}, &Program::NotBuilt, Then::kLoopTop},
+    {'Z', 0, {}, &Program::NotBuilt, Then::kLoopTop},
+    {'P', 0, {}, &Program::ToPrimaryMenu, Then::kLoopTop},
+};
+
 void Program::MenuLoop() {
-  Next next = Next::kLoopTop;
+  Then next = Then::kLoopTop;
   for (;;) {
-    if (next == Next::kLoopTop) {
+    if (next == Then::kLoopTop) {
       errors_.Checkpoint(1002);
-      console_.ShowInMultiUseArea(MenuLevel + 1);
+      console_.ShowInMultiUseArea(MenuLevel == MenuLevel::kPrimary ? screen::kPrimaryMenu : screen::kAdvancedMenu);
       names_->CurrentRecord.Clear();
       console_.ShowCurrentRecord(names_->CurrentRecord, false, index_->NameCount, index_->CurrentLine);
     }
@@ -37,7 +58,7 @@ void Program::MenuLoop() {
     if (console_.KeepMessage) {
       console_.KeepMessage = false;
     } else {
-      console_.ShowInMessageArea(0);
+      console_.ShowInMessageArea(screen::kNone);
     }
     console_.ClearPromptRows();
     console_.ShowFileName(names_->FileName);
@@ -48,211 +69,74 @@ void Program::MenuLoop() {
     MenuKey = console_.KeyCode;
     console_.TrimUpper();
     MenuLetter = console_.MessageLine;
-    console_.ShowInMessageArea(0);
+    console_.ShowInMessageArea(screen::kNone);
 
     if (MenuKey == kDiagnosticsKey) {
-      console_.ErrorBeep();  // the index diagnostics are not part of this program yet
-      next = Next::kLoopTop;
+      NotBuilt();  // the index diagnostics are not part of this program yet
+      next = Then::kLoopTop;
     } else if (MenuKey == key::kEsc) {
-      MenuLevel = 0;
-      console_.PrintAt("    MULTI-USE AREA    ", 652);
-      next = Next::kLoopTop;
-    } else if (MenuLevel == 1) {
-      next = AdvancedDispatch();
+      ToPrimaryMenu();
+      next = Then::kLoopTop;
+    } else if (MenuLevel == MenuLevel::kAdvanced) {
+      errors_.Checkpoint(1004);
+      next = Dispatch(kAdvancedMenu);
     } else {
-      next = PrimaryDispatch();
+      errors_.Checkpoint(1003);
+      next = Dispatch(kPrimaryMenu);
     }
   }
 }
 
-Program::Next Program::Refuse(int screen_no) {
-  console_.ErrorBeep();
-  console_.ShowInMessageArea(screen_no);
-  return Next::kPrompt;
+const Program::MenuRow* Program::FindChoice(std::span<const MenuRow> menu, std::string_view letter) {
+  // An extended key, Enter or a blank is no letter of any menu.
+  if (letter.size() != 1) return nullptr;
+  for (const MenuRow& row : menu)
+    if (row.letter == letter[0]) return &row;
+  return nullptr;
 }
 
-Program::Next Program::PrimaryDispatch() {
-  errors_.Checkpoint(1003);
-  constexpr int kStoreFirst = 7;
-  constexpr int kLoadFirst = 3;
-  switch (MenuChoice(kPrimaryLetters, MenuLetter)) {
-    case 2:  // R
-      errors_.Checkpoint(1006);
-      if (names_->FileState == 2) return Refuse(kStoreFirst);
-      RetrieveDialog();
-      return Next::kPrompt;
-    case 3:  // S
-      errors_.Checkpoint(1010);
-      if (names_->FileState == 0) return Refuse(kLoadFirst);
-      names_->StoreFile();
-      return Next::kPrompt;
-    case 4:  // E
-      errors_.Checkpoint(1013);
-      if (names_->FileState == 0) return Refuse(kLoadFirst);
-      EditFromMenu();
-      return Next::kLoopTop;
-    case 5:  // C
-      errors_.Checkpoint(1015);
-      if (names_->FileState == 2) return Refuse(kStoreFirst);
-      return CreateDialog();
-    case 9:  // A
-      errors_.Checkpoint(1005);
-      MenuLevel = 1;
-      return Next::kLoopTop;
-    case 6:  // M
-      labels_->PrintLabels();
-      return Next::kLoopTop;
-    case 8:  // Q
-      printing_.PrintQuickManual(VersionText);
-      return Next::kLoopTop;
-    case 10:  // X
-      ExitProgram();
-      return Next::kLoopTop;
-    default:  // D and F are not part of this program yet; anything else is no choice
-      console_.ErrorBeep();
-      return Next::kLoopTop;
+Program::Then Program::Dispatch(std::span<const MenuRow> menu) {
+  const MenuRow* row = FindChoice(menu, MenuLetter);
+  if (row == nullptr) {
+    console_.ErrorBeep();
+    return Then::kLoopTop;
   }
+  if (row->checkpoint != 0) errors_.Checkpoint(row->checkpoint);
+  if (row->refusal.applies && names_->FileState == row->refusal.when) {
+    console_.ErrorBeep();
+    console_.ShowInMessageArea(row->refusal.screen_no);
+    return Then::kPrompt;
+  }
+  (this->*row->action)();
+  if (row->then == Then::kLoopTopOnceLoaded)
+    return names_->FileState == FileState::kNone ? Then::kPrompt : Then::kLoopTop;
+  return row->then;
 }
+
+void Program::NotBuilt() { console_.ErrorBeep(); }
+
+void Program::StoreFromMenu() { names_->StoreFile(); }
 
 void Program::EditFromMenu() {
   index_->CurrentLine = EditStartLine == 0 ? 1 : EditStartLine;
-  console_.ShowInMultiUseArea(0);
+  console_.ShowInMultiUseArea(screen::kNone);
   console_.SelectionActive = false;
   errors_.Checkpoint(1014);
   editor_->EditNames();
   EditStartLine = index_->CurrentLine;
   // An error box left by the editing stays.
-  if (errors_.ErrFlag == 0) console_.ShowInMessageArea(0);
+  if (errors_.ErrFlag == 0) console_.ShowInMessageArea(screen::kNone);
 }
 
-Program::Next Program::AdvancedDispatch() {
-  errors_.Checkpoint(1004);
-  switch (MenuChoice(kAdvancedLetters, MenuLetter)) {
-    case 3:  // F
-      names_->FixFileIndex();
-      return Next::kLoopTop;
-    case 9:  // P
-      MenuLevel = 0;
-      console_.PrintAt("    MULTI-USE AREA    ", 652);
-      return Next::kLoopTop;
-    default:  // the other advanced choices are not part of this program yet
-      console_.ErrorBeep();
-      return Next::kLoopTop;
-  }
-}
+void Program::LabelsFromMenu() { labels_->PrintLabels(); }
 
-void Program::RetrieveDialog() {
-  for (;;) {
-    console_.ClearPromptRows();
-    names_->ClearNames();
-    names_->FileName = names_->FileName.substr(0, 2);
-    console_.ShowFileName(names_->FileName);
-    console_.ShowCurrentRecord(names_->CurrentRecord, false, index_->NameCount, index_->CurrentLine);
-    names_->FileState = 1;
-    console_.PrintAt("EXISTING", 2350);
-    console_.FieldText = names_->FileName;
-    console_.PrintAt("FILE NAME: " + console_.FieldText, 2450);
-    console_.FieldWidth = -14;
-    console_.FieldCursor = 3;
-    console_.MoveCursor(24, 61);
-    errors_.Checkpoint(1007);
-    console_.FieldInput();
-    if (console_.KeyCode == key::kEsc) {
-      names_->FileState = 0;
-      return;
-    }
-    if (console_.KeyCode < 0) continue;
-    console_.MessageLine = console_.FieldText;
-    console_.TrimUpper();
-    if (console_.MessageLine.size() < 3) {
-      console_.ErrorBeep();
-      continue;
-    }
-    std::string name = console_.MessageLine;
+void Program::QuickManualFromMenu() { printing_.PrintQuickManual(VersionText); }
 
-    errors_.SetErrorMode("Trap", kGroupOneTrap);
-    errors_.Checkpoint(1008);
-    // The file dropped from memory is closed first.
-    int error = names_->CloseNameFile();
-    if (error == 0) error = OpenAndClose(machine_.disk, errors_, name);
-    errors_.SetErrorMode("Abort", kGroupOneTrap);
-    if (error != 0) {
-      console_.ReportError();
-      names_->FileState = 0;
-      return;
-    }
-    errors_.Checkpoint(1009);
-    names_->FileName = name;
-    names_->RetrieveFile();
-    if (names_->FileState == 0) return;
-    console_.ShowInMessageArea(4);  // "File Loaded - Press E to Edit"
-    console_.ShowRecordCount(index_->NameCount);
-    EditStartLine = 1;
-    return;
-  }
-}
+void Program::ToAdvancedMenu() { MenuLevel = MenuLevel::kAdvanced; }
 
-Program::Next Program::CreateDialog() {
-  for (;;) {
-    errors_.Checkpoint(1016);
-    names_->ClearNames();
-    names_->FileName = names_->FileName.substr(0, 2);
-    console_.ShowFileName(names_->FileName);
-    console_.ClearPromptRows();
-    console_.PrintAt("NAME FOR", 2350);
-    console_.FieldText = names_->FileName.substr(0, 2);
-    console_.PrintAt("NEW FILE: " + console_.FieldText, 2450);
-    console_.FieldWidth = -14;
-    console_.MoveCursor(24, 60);
-    console_.FieldCursor = 3;
-    errors_.Checkpoint(1017);
-    console_.FieldInput();
-    if (console_.KeyCode == key::kEsc) return Next::kPrompt;
-    if (console_.KeyCode != key::kAccept) continue;
-    console_.MessageLine = console_.FieldText;
-    console_.TrimUpper();
-    if (console_.MessageLine.size() < 3) {
-      console_.ErrorBeep();
-      continue;
-    }
-    std::string name = console_.MessageLine;
-
-    errors_.Checkpoint(1018);
-    errors_.SetErrorMode("Trap", kGroupOneTrap);
-    DiskSpaceResult space = DiskSpace(machine_.disk, errors_, name);
-    if (errors_.ErrFlag == 0 && space.free_bytes < 512) errors_.ErrFlag = pc::err::kDiskFull;
-    if (errors_.ErrFlag == 0) {
-      errors_.SetErrorMode("Trap", kGroupOneTrap);
-      errors_.Checkpoint(1019);
-      // The file dropped from memory is closed first.
-      names_->CloseNameFile();
-    }
-    if (errors_.ErrFlag == 0) {
-      pc::FileId file = 0;
-      if (errors_.Check(machine_.disk.Open(name, pc::OpenMode::kInput, &file)) != 0) {
-        // It cannot be opened for reading: the name is free.
-        errors_.SetErrorMode("Abort", kGroupOneTrap);
-        errors_.Checkpoint(1020);
-        names_->FileName = name;
-        names_->RetrieveFile();  // with FileState 0: sets up the new, empty file
-        if (names_->FileState == 0) return Next::kPrompt;
-        names_->AddMode = 1;
-        console_.ShowInMultiUseArea(0);
-        errors_.Checkpoint(1021);
-        editor_->EditNames();
-        return Next::kLoopTop;
-      }
-      if (errors_.Check(machine_.disk.Close(file)) == 0) {
-        errors_.SetErrorMode("Abort", kGroupOneTrap);
-        errors_.ErrFlag = pc::err::kNameAlreadyUsed;
-        console_.ReportError();
-        continue;
-      }
-    }
-    errors_.SetErrorMode("Abort", kGroupOneTrap);
-    console_.ReportError();
-    return Next::kPrompt;
-  }
+void Program::ToPrimaryMenu() {
+  MenuLevel = MenuLevel::kPrimary;
+  console_.PrintAt(kMultiUseTitle, kMultiUseTitlePos);
 }
 
 }  // namespace orvanel

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "console/text.h"
+#include "core/version.h"
 #include "pc/headless_stop.h"
 
 namespace orvanel {
@@ -42,17 +43,17 @@ void Program::StartUp() {
   editor_ = std::make_unique<NameEditor>(machine_, errors_, console_, *index_, *names_, printing_, *selection_);
   labels_ = std::make_unique<LabelPrinter>(machine_, errors_, console_, *index_, *names_, *selection_, printing_,
                                            [this] { editor_->EditNames(); });
-  VersionText = "2.11";
+  VersionText = kVersionText;
   // The settings of a first run: sounds on, grey on black, direct video.
   console_.BeepsOff = 0;
   console_.TextColour = 7;
   console_.BackColour = 0;
-  console_.DisplayMode = 0;
+  console_.DisplayMode = DisplayMode::kDirect;
   names_->FileName = "A:";
   console_.ApplyColours();
   console_.ShowTitle(VersionText);
   console_.DrawMainScreen(VersionText, names_->FileName);
-  names_->FileState = 0;
+  names_->FileState = FileState::kNone;
 }
 
 int Program::SizeIndex() {
@@ -74,7 +75,7 @@ void Program::NoMemoryStop() {
   console_.ApplyColours();
   console_.ClearScreen();
   console_.DrawBox("07231764");
-  console_.ShowScreen(78);
+  console_.ShowScreen(screen::kNoMemory);
   console_.ErrorBeep();
   console_.MoveCursor(20, 1);
   throw ProgramExit{1};
@@ -82,9 +83,9 @@ void Program::NoMemoryStop() {
 
 void Program::ExitProgram() {
   errors_.Checkpoint(3009);
-  if (names_->FileState == 2) {
+  if (names_->FileState == FileState::kChanged) {
     console_.ErrorBeep();
-    console_.ShowInMessageArea(7);
+    console_.ShowInMessageArea(screen::kStoreFirst);
     return;
   }
   console_.ClearScreen();

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "core/errors.h"
@@ -32,7 +35,7 @@ class Program {
   int Run();
 
   // --- the program's state, open to tests ---------------------------------
-  int MenuLevel = 0;  // 0 primary menu, 1 advanced features menu
+  orvanel::MenuLevel MenuLevel = MenuLevel::kPrimary;
   int EditStartLine = 0;
   std::string VersionText;
   int MenuKey = 0;
@@ -49,19 +52,50 @@ class Program {
   PrintControl& printing() { return printing_; }
 
  private:
-  enum class Next { kLoopTop, kPrompt };
+  // Where the menu loop goes after a choice: the loop top redraws the menu
+  // and blanks the name editing area, the prompt keeps the menu on screen.
+  enum class Then { kLoopTop, kPrompt, kLoopTopOnceLoaded };
+
+  // The file state that refuses a choice, and the box it shows then.
+  struct Refusal {
+    bool applies;
+    FileState when;
+    int screen_no;
+    constexpr Refusal() : applies(false), when(FileState::kNone), screen_no(screen::kNone) {}
+    constexpr Refusal(FileState refused_when, int screen) : applies(true), when(refused_when), screen_no(screen) {}
+  };
+
+  // One choice of a menu.
+  struct MenuRow {
+    char letter;
+    int checkpoint;  // recorded when the letter is chosen; 0 for none
+    Refusal refusal;
+    void (Program::*action)();
+    Then then;
+  };
+  static const MenuRow kPrimaryMenu[];
+  static const MenuRow kAdvancedMenu[];
 
   void StartUp();
   int SizeIndex();
   [[noreturn]] void NoMemoryStop();
   [[noreturn]] void MenuLoop();
-  Next PrimaryDispatch();
-  Next AdvancedDispatch();
-  Next Refuse(int screen_no);
+  static const MenuRow* FindChoice(std::span<const MenuRow> menu, std::string_view letter);
+  Then Dispatch(std::span<const MenuRow> menu);
+
+  // The actions of the menus.
+  void NotBuilt();
   void RetrieveDialog();
-  Next CreateDialog();
+  void StoreFromMenu();
   void EditFromMenu();
+  void CreateDialog();
+  void LabelsFromMenu();
+  void QuickManualFromMenu();
+  void ToAdvancedMenu();
   void ExitProgram();
+  void FixDialog();
+  void ToPrimaryMenu();
+
   int SorryScreen(int error);
 
   pc::Machine& machine_;

@@ -34,7 +34,7 @@ TEST_F(LayoutTest, AttributesFollowTheColours) {
 }
 
 TEST_F(LayoutTest, InverseVideoLastsForOnePrint) {
-  for (int mode : {0, 1}) {
+  for (DisplayMode mode : {DisplayMode::kDirect, DisplayMode::kBios}) {
     SCOPED_TRACE(mode);
     console.DisplayMode = mode;
     SetColours(14, 1);
@@ -50,11 +50,11 @@ TEST_F(LayoutTest, InverseVideoLastsForOnePrint) {
 
 TEST_F(LayoutTest, DirectWritesLeaveTheCursorAndBiosPrintingMovesIt) {
   m.video.SetCursor(1, 1);
-  console.DisplayMode = 0;
+  console.DisplayMode = DisplayMode::kDirect;
   console.PrintAt("HELLO", 512);
   EXPECT_EQ(m.video.CursorRow(), 1);
   EXPECT_EQ(m.video.CursorColumn(), 1);
-  console.DisplayMode = 1;
+  console.DisplayMode = DisplayMode::kBios;
   console.PrintAt("HELLO", 612);
   EXPECT_EQ(m.video.CursorRow(), 6);
   EXPECT_EQ(m.video.CursorColumn(), 17);
@@ -62,10 +62,10 @@ TEST_F(LayoutTest, DirectWritesLeaveTheCursorAndBiosPrintingMovesIt) {
 
 TEST_F(LayoutTest, BiosPrintingNeverWritesTheLastColumnOfTheBottomRows) {
   struct Case {
-    int mode;
+    DisplayMode mode;
     bool corner_drawn;
   };
-  for (Case c : {Case{0, true}, Case{1, false}}) {
+  for (Case c : {Case{DisplayMode::kDirect, true}, Case{DisplayMode::kBios, false}}) {
     SCOPED_TRACE(c.mode);
     console.DisplayMode = c.mode;
     console.ClearScreen();

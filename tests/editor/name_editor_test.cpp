@@ -74,7 +74,7 @@ TEST_F(EditorTest, AddingWritesEachNameAtEnterOnLine9) {
   EXPECT_EQ(ann.Line(12), "DOE  ");
   EXPECT_EQ(ann.Line(13), "62704 ");
   EXPECT_EQ(OnDisk(2).Line(12), "ROE  ");
-  EXPECT_EQ(names().FileState, 2);
+  EXPECT_EQ(names().FileState, FileState::kChanged);
 }
 
 TEST_F(EditorTest, EscWritesTheNameBeingTypedAndShowsTheFirstName) {
@@ -151,7 +151,7 @@ TEST_F(EditorTest, EscInAFieldRestoresItWritesTheOtherLinesAndEndsEditing) {
   NameRecord ann = OnDisk(1);
   EXPECT_EQ(ann.Line(2), PadTo("New Street", 30));
   EXPECT_EQ(ann.Line(3), PadTo("Old Town", 30));
-  EXPECT_EQ(program.MenuLevel, 0);
+  EXPECT_EQ(program.MenuLevel, MenuLevel::kPrimary);
   EXPECT_TRUE(Shows(23, 49, "SELECT BY LETTER:"));
 }
 

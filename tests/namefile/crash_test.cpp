@@ -43,7 +43,7 @@ class CrashTest : public NameFileFixture {
     WriteFileBytes(NameFileBytes(records, lines));
     Reopen();
     Retrieve();
-    index->WantedOrder = 1;
+    index->WantedOrder = IndexOrder::kAlpha;
   }
 
   // The live names in the file's records, read byte by byte.
@@ -122,8 +122,8 @@ TEST_F(CrashTest, EveryNameWrittenSurvivesACrashAfterAnyWrite) {
     EXPECT_TRUE(record_1 == BadIndexBytes() || record_1.substr(247, 7) == "NAME1.1");
     Reopen();
     Retrieve();
-    ASSERT_NE(names->FileState, 0);
-    EXPECT_EQ(names->FileState, record_1 == BadIndexBytes() ? 2 : 1);
+    ASSERT_NE(names->FileState, FileState::kNone);
+    EXPECT_EQ(names->FileState, record_1 == BadIndexBytes() ? FileState::kChanged : FileState::kStored);
     // An index that loads as valid is not stale: each line carries the key
     // its record holds, and it leads to every name in the file.
     for (int n = 1; n <= index->LineCount; ++n)

@@ -27,13 +27,13 @@ class FetchWriteTest : public NameFileFixture {
         std::vector<std::string>{StoredLine(3, "ADAMS", "02101"), StoredLine(2, "BAKER", "60601"),
                                  StoredLine(4, "CLARK", "80201"), StoredLine(1, "DAVIS", "73301")}));
     Retrieve();
-    ASSERT_EQ(names->FileState, 1);
+    ASSERT_EQ(names->FileState, FileState::kStored);
     stored_record_1 = Record(1);
   }
 
   std::string Find(const std::string& key) {
     names->SearchKey = key;
-    names->FetchOp = fetch::kFind;
+    names->FetchOp = FetchOp::kFind;
     names->FetchName();
     return names->CurrentRecord.Line(1).substr(0, 8);
   }
@@ -58,7 +58,7 @@ TEST_F(FetchWriteTest, FindShowsTheNameWhereTheKeyWouldStand) {
     SCOPED_TRACE(c.key);
     EXPECT_EQ(Find(c.key), c.shown);
     EXPECT_EQ(index->CurrentLine, c.line);
-    EXPECT_EQ(names->FetchResult, 0);
+    EXPECT_EQ(names->FetchResult, FetchResult::kRead);
   }
 }
 
@@ -78,23 +78,23 @@ TEST_F(FetchWriteTest, AFetchReadsEverySlotAtItsFullWidth) {
 
 TEST_F(FetchWriteTest, NextAndPreviousStopAtTheEnds) {
   Find("AB");
-  names->FetchOp = fetch::kPrevious;
+  names->FetchOp = FetchOp::kPrevious;
   names->FetchName();
-  EXPECT_EQ(names->FetchResult, 9);
+  EXPECT_EQ(names->FetchResult, FetchResult::kNothing);
   EXPECT_EQ(index->CurrentLine, 1);
   EXPECT_EQ(names->CurrentRecord.Line(1).substr(0, 8), "Al Adams");
 
   std::vector<std::string> walked;
-  names->FetchOp = fetch::kNext;
-  for (names->FetchName(); names->FetchResult == 0; names->FetchName())
+  names->FetchOp = FetchOp::kNext;
+  for (names->FetchName(); names->FetchResult == FetchResult::kRead; names->FetchName())
     walked.push_back(names->CurrentRecord.Line(1).substr(0, 8));
   EXPECT_EQ(walked, (std::vector<std::string>{"Bo Baker", "Cy Clark", "Di Davis"}));
   EXPECT_EQ(index->CurrentLine, 4);
   EXPECT_EQ(names->CurrentRecord.Line(1).substr(0, 8), "Di Davis");
 
-  names->FetchOp = fetch::kPrevious;
+  names->FetchOp = FetchOp::kPrevious;
   names->FetchName();
-  EXPECT_EQ(names->FetchResult, 0);
+  EXPECT_EQ(names->FetchResult, FetchResult::kRead);
   EXPECT_EQ(index->CurrentLine, 3);
 }
 
@@ -102,14 +102,14 @@ TEST_F(FetchWriteTest, OutsideTheLiveNamesNothingIsMovedOrRead) {
   Find("BAR");
   const NameRecord before = names->CurrentRecord;
   for (int line : {0, 5, -1, 200}) {
-    for (int op : {fetch::kCurrent, fetch::kNext, fetch::kPrevious}) {
-      if (line == 0 && op == fetch::kNext) continue;  // before the first name: Next reads it
+    for (FetchOp op : {FetchOp::kCurrent, FetchOp::kNext, FetchOp::kPrevious}) {
+      if (line == 0 && op == FetchOp::kNext) continue;  // before the first name: Next reads it
       SCOPED_TRACE(::testing::Message() << "line " << line << " op " << op);
       index->CurrentLine = line;
       names->FetchOp = op;
       const int reads = Reads();
       names->FetchName();
-      EXPECT_EQ(names->FetchResult, 9);
+      EXPECT_EQ(names->FetchResult, FetchResult::kNothing);
       EXPECT_EQ(index->CurrentLine, line);
       EXPECT_EQ(Reads(), reads);
       EXPECT_EQ(names->CurrentRecord, before);
@@ -118,18 +118,18 @@ TEST_F(FetchWriteTest, OutsideTheLiveNamesNothingIsMovedOrRead) {
   // Next from before the first name (where the editor stands after adding)
   // reads the first.
   index->CurrentLine = 0;
-  names->FetchOp = fetch::kNext;
+  names->FetchOp = FetchOp::kNext;
   names->FetchName();
-  EXPECT_EQ(names->FetchResult, 0);
+  EXPECT_EQ(names->FetchResult, FetchResult::kRead);
   EXPECT_EQ(index->CurrentLine, 1);
   // Find needs a live name.
   Reopen();
   Create();
   const int reads = Reads();
   names->SearchKey = "A";
-  names->FetchOp = fetch::kFind;
+  names->FetchOp = FetchOp::kFind;
   names->FetchName();
-  EXPECT_EQ(names->FetchResult, 9);
+  EXPECT_EQ(names->FetchResult, FetchResult::kNothing);
   EXPECT_EQ(Reads(), reads);
 }
 
@@ -150,11 +150,11 @@ TEST_F(FetchWriteTest, ANameThatCannotBeReadIsReportedAndTheRecordKept) {
     } else {
       m.disk.FailNth(Op::kRead, 1, c.error);
     }
-    names->FetchOp = fetch::kNext;  // to CLARK, pointer 4
+    names->FetchOp = FetchOp::kNext;  // to CLARK, pointer 4
     index->CurrentLine = 2;
     names->FetchName();
     EXPECT_EQ(errors.ErrFlag, c.error);
-    EXPECT_EQ(names->FetchResult, 0);
+    EXPECT_EQ(names->FetchResult, FetchResult::kRead);
     EXPECT_EQ(index->CurrentLine, 3);
     EXPECT_EQ(names->CurrentRecord, before);
     EXPECT_EQ(At(20, c.column, c.box.size()), c.box);
@@ -165,14 +165,14 @@ TEST_F(FetchWriteTest, ANameThatCannotBeReadIsReportedAndTheRecordKept) {
 TEST_F(FetchWriteTest, EditingOnlyAPhoneLineLeavesTheStoredIndexValid) {
   const int writes = Writes();
   EditLine(2, [](NameRecord& r) { r.Line(6) = "555-9999"; });
-  EXPECT_EQ(names->FileState, 2);
+  EXPECT_EQ(names->FileState, FileState::kChanged);
   EXPECT_EQ(names->IndexDirty, 0);
   EXPECT_EQ(Record(1), stored_record_1);
   EXPECT_EQ(Writes() - writes, 1);
   TestName changed = kBaker;
   changed.phone = "555-9999";
   EXPECT_EQ(Record(3), NameRecordBytes(changed));
-  EXPECT_EQ(index->IndexOrder, 1);
+  EXPECT_EQ(index->IndexOrder, IndexOrder::kAlpha);
 }
 
 TEST_F(FetchWriteTest, TheFirstKeyChangeMarksRecordOneDurablyBeforeTheRecord) {
@@ -189,21 +189,21 @@ TEST_F(FetchWriteTest, AKeyChangeUpdatesTheLineAndLaterChangesNeedNoNewMark) {
   EditLine(2, [](NameRecord& r) { r.Line(13) = "k1a0b1"; });
   EXPECT_EQ(Record(1), BadIndexBytes());
   EXPECT_EQ(names->IndexDirty, 3);
-  EXPECT_EQ(names->FileState, 2);
+  EXPECT_EQ(names->FileState, FileState::kChanged);
   EXPECT_EQ(index->ReadLineZip(2), "K1A0B1");  // keys are raised as they are written
   EXPECT_EQ(Record(3).substr(231, 6), "K1A0B1");
-  EXPECT_EQ(index->IndexOrder, 1);  // a ZIP key is not the order in force
+  EXPECT_EQ(index->IndexOrder, IndexOrder::kAlpha);  // a ZIP key is not the order in force
 
   const int writes = Writes();
   EditLine(1, [](NameRecord& r) { r.Line(12) = "AARON"; });
   EXPECT_EQ(Writes() - writes, 1);
   EXPECT_EQ(names->IndexDirty, 3);
   EXPECT_EQ(index->ReadLineAlpha(1), "AARON");
-  EXPECT_EQ(index->IndexOrder, 0);
+  EXPECT_EQ(index->IndexOrder, IndexOrder::kNone);
 }
 
 TEST_F(FetchWriteTest, DeletingMovesTheLineBehindTheLiveNames) {
-  index->WantedOrder = 1;
+  index->WantedOrder = IndexOrder::kAlpha;
   DeleteLine(2);
   EXPECT_EQ(index->NameCount, 3);
   EXPECT_EQ(index->LineCount, 4);
@@ -214,7 +214,7 @@ TEST_F(FetchWriteTest, DeletingMovesTheLineBehindTheLiveNames) {
   // Only NAME and the keys change in the record.
   EXPECT_EQ(Record(3), DeletedRecordBytes(kBaker));
   EXPECT_EQ(Record(1), BadIndexBytes());
-  EXPECT_EQ(names->FileState, 2);
+  EXPECT_EQ(names->FileState, FileState::kChanged);
 
   // Deleting the last name makes the one before it current.
   DeleteLine(3);
@@ -224,13 +224,13 @@ TEST_F(FetchWriteTest, DeletingMovesTheLineBehindTheLiveNames) {
 }
 
 TEST_F(FetchWriteTest, ADeleteSortsEvenWhenNoOrderWasAskedFor) {
-  ASSERT_EQ(index->WantedOrder, 0);
+  ASSERT_EQ(index->WantedOrder, IndexOrder::kNone);
   DeleteLine(1);
   EXPECT_EQ(Alphas(4), (std::vector<std::string>{"BAKER", "CLARK", "DAVIS", "|DEL|"}));
 }
 
 TEST_F(FetchWriteTest, AddingReusesADeletedRecordFirstThenTakesANewOne) {
-  index->WantedOrder = 1;
+  index->WantedOrder = IndexOrder::kAlpha;
   DeleteLine(2);  // BAKER, pointer 2
   const TestName evans{"Ed Evans", "", "EVANS", "10001 "};
   const TestName fox{"Flo Fox", "", "FOX  ", "10002 "};
@@ -240,7 +240,7 @@ TEST_F(FetchWriteTest, AddingReusesADeletedRecordFirstThenTakesANewOne) {
   EXPECT_EQ(index->CurrentLine, 4);
   EXPECT_EQ(index->ReadLinePointer(4), 2);
   EXPECT_EQ(Record(3), NameRecordBytes(evans));
-  EXPECT_EQ(index->IndexOrder, 0);  // the new line stands last, out of order
+  EXPECT_EQ(index->IndexOrder, IndexOrder::kNone);  // the new line stands last, out of order
 
   Add(fox);
   EXPECT_EQ(index->NameCount, 5);
@@ -257,7 +257,7 @@ TEST_F(FetchWriteTest, AddingReusesADeletedRecordFirstThenTakesANewOne) {
 }
 
 TEST_F(FetchWriteTest, DeletedNamesStoredStayBehindAndTheirRecordsAreReused) {
-  index->WantedOrder = 1;
+  index->WantedOrder = IndexOrder::kAlpha;
   DeleteLine(1);  // ADAMS, pointer 3
   names->StoreFile();
   Reopen();
@@ -274,7 +274,7 @@ TEST_F(FetchWriteTest, ALiveNameSortedPastTheDeletedOnesIsNeverOverwritten) {
   // "}ZED" (pointer 5) behind the deleted line, just past NameCount, where
   // a deleted line would be expected.
   Add({"Zed }Zed", "", "}ZED ", "99999 "});
-  index->WantedOrder = 1;
+  index->WantedOrder = IndexOrder::kAlpha;
   DeleteLine(1);
   ASSERT_EQ(index->ReadLineAlpha(index->NameCount + 1), "}ZED ");
   Add({"Hal Hope", "", "HOPE ", "30001 "});
@@ -312,7 +312,7 @@ TEST_F(FetchWriteTest, AnAddThatCannotBeWrittenLeavesTheIndexAsItWas) {
     EXPECT_EQ(At(20, 17, 12), "DISK F-U-L-L");
     EXPECT_EQ(index->NameCount, 4);
     EXPECT_EQ(index->LineCount, 4);
-    EXPECT_EQ(names->FileState, 2);
+    EXPECT_EQ(names->FileState, FileState::kChanged);
     EXPECT_EQ(FileBytes().size(), 5u * 256);
     // The next add works and takes the next pointer.
     Add({"Ed Evans", "", "EVANS", "10001 "});
@@ -340,13 +340,13 @@ TEST_F(FetchWriteTest, AWriteOutsideTheLiveNamesDoesNothing) {
     SCOPED_TRACE(line);
     index->CurrentLine = line;
     SetRecord({"Xy Zed", "", "ZED  ", "00000 "});
-    for (int op : {fetch::kFind, fetch::kDelete}) {
+    for (FetchOp op : {FetchOp::kFind, FetchOp::kDelete}) {
       names->FetchOp = op;
       names->WriteName();
     }
   }
   EXPECT_EQ(FileBytes(), before);
-  EXPECT_EQ(names->FileState, 1);
+  EXPECT_EQ(names->FileState, FileState::kStored);
   EXPECT_EQ(index->NameCount, 4);
 }
 
@@ -359,9 +359,9 @@ TEST_F(FetchWriteTest, AnAddWithTheIndexFullIsRefused) {
   EXPECT_EQ(At(20, 8, 20), "INDEX IN MEMORY FULL");
   EXPECT_EQ(FileBytes(), before);
   EXPECT_EQ(index->NameCount, 4);
-  EXPECT_EQ(names->FileState, 1);
+  EXPECT_EQ(names->FileState, FileState::kStored);
   // A deleted line makes room again.
-  index->WantedOrder = 1;
+  index->WantedOrder = IndexOrder::kAlpha;
   DeleteLine(4);
   Add({"Ed Evans", "", "EVANS", "10001 "});
   EXPECT_EQ(index->NameCount, 4);

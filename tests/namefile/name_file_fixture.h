@@ -46,22 +46,22 @@ class NameFileFixture : public ::testing::Test {
   // As C does: a new, empty file.
   void Create() {
     names->ClearNames();
-    names->FileState = 0;
+    names->FileState = FileState::kNone;
     names->RetrieveFile();
-    ASSERT_EQ(names->FileState, 1);
+    ASSERT_EQ(names->FileState, FileState::kStored);
   }
   // As R does, once the file has been found.
   void Retrieve(const std::string& file = "A:NAMES.KIV") {
     names->ClearNames();
     names->FileName = file;
-    names->FileState = 1;
+    names->FileState = FileState::kStored;
     names->RetrieveFile();
   }
   // As the editor leaves a new name: keys as given, FetchOp 1.
   void Add(const TestName& n) {
     SetRecord(n);
     names->AddMode = 1;
-    names->FetchOp = fetch::kFind;
+    names->FetchOp = FetchOp::kFind;
     names->WriteName();
     names->AddMode = 0;
   }
@@ -77,7 +77,7 @@ class NameFileFixture : public ::testing::Test {
   // Reads the name at the line into CurrentRecord.
   void FetchLine(int line) {
     index->CurrentLine = line;
-    names->FetchOp = fetch::kCurrent;
+    names->FetchOp = FetchOp::kCurrent;
     names->FetchName();
   }
   // Rewrites the name at the line with the changes made by `edit`.
@@ -86,13 +86,13 @@ class NameFileFixture : public ::testing::Test {
     FetchLine(line);
     edit(names->CurrentRecord);
     names->AddMode = 0;
-    names->FetchOp = fetch::kFind;
+    names->FetchOp = FetchOp::kFind;
     names->WriteName();
   }
   void DeleteLine(int line) {
     FetchLine(line);
     names->AddMode = 0;
-    names->FetchOp = fetch::kDelete;
+    names->FetchOp = FetchOp::kDelete;
     names->WriteName();
   }
 

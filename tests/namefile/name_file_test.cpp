@@ -225,7 +225,7 @@ TEST_F(NameFileTest, ClearNamesEmptiesTheIndexAndTheCurrentName) {
   index.NameCount = 3;
   index.LineCount = 4;
   index.CurrentLine = 2;
-  names.FileState = 2;
+  names.FileState = FileState::kChanged;
   names.CurrentRecord = Name("Ann Doe", "");
   names.SavedRecord = Name("Bob Roe", "");
 
@@ -233,7 +233,7 @@ TEST_F(NameFileTest, ClearNamesEmptiesTheIndexAndTheCurrentName) {
   EXPECT_EQ(errors.CheckpointHistory[0], 4000);
   for (int n = 1; n <= 3; ++n) EXPECT_EQ(index.IndxReadLin(n), std::string(13, ' ')) << n;
   EXPECT_EQ(index.IndxReadLin(4), "LINE4ABCDEFGH");  // only the live lines are blanked
-  EXPECT_EQ(names.FileState, 0);
+  EXPECT_EQ(names.FileState, FileState::kNone);
   EXPECT_EQ(names.CurrentRecord, NameRecord{});
   EXPECT_EQ(names.SavedRecord, NameRecord{});
   EXPECT_EQ(index.CurrentLine, 1);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "namefile/name_file.h"
 #include "pc/error_numbers.h"
 #include "pc/headless/headless_machine.h"
 
@@ -301,12 +302,13 @@ TEST_F(NameIndexTest, LineTransfers) {
 
 TEST_F(NameIndexTest, KeyWritesDropOnlyTheOrderTheyAffect) {
   struct Case {
-    int order_before;
+    IndexOrder order_before;
     char write;  // 'a' alpha, 'z' zip, 'p' pointer
-    int order_after;
+    IndexOrder order_after;
   };
-  for (Case c : {Case{1, 'a', 0}, Case{2, 'a', 2}, Case{2, 'z', 0}, Case{1, 'z', 1}, Case{1, 'p', 1},
-                 Case{2, 'p', 2}, Case{0, 'a', 0}}) {
+  constexpr IndexOrder kNone = IndexOrder::kNone, kAlpha = IndexOrder::kAlpha, kZip = IndexOrder::kZip;
+  for (Case c : {Case{kAlpha, 'a', kNone}, Case{kZip, 'a', kZip}, Case{kZip, 'z', kNone}, Case{kAlpha, 'z', kAlpha},
+                 Case{kAlpha, 'p', kAlpha}, Case{kZip, 'p', kZip}, Case{kNone, 'a', kNone}}) {
     SCOPED_TRACE(::testing::Message() << c.order_before << c.write);
     index.IndexOrder = c.order_before;
     if (c.write == 'a') index.WriteLineAlpha(1, "ZED");
@@ -334,7 +336,7 @@ TEST_F(NameIndexTest, RoutinesRecordTheirCheckpoints) {
       {"SortIndex in order",
        [&] {
          index.WantedOrder = index.IndexOrder;
-         index.SortIndex(console);
+         index.SortIndex(SortingNotice(console));
        },
        {4037}},
   };
@@ -351,7 +353,7 @@ TEST_F(NameIndexTest, LinesOutsideTheBlockAreError9AndTouchNothing) {
   FillAlpha({"ADAMS", "BAKER"});
   std::vector<std::string> before;
   for (int n = 1; n <= index.LineRoom(); ++n) before.push_back(index.IndxReadLin(n));
-  index.IndexOrder = 1;
+  index.IndexOrder = IndexOrder::kAlpha;
 
   errors.SetErrorMode("Trap", 4004);
   for (int n : {0, -1, index.LineRoom() + 1, 1 << 20}) {
@@ -376,7 +378,7 @@ TEST_F(NameIndexTest, LinesOutsideTheBlockAreError9AndTouchNothing) {
       EXPECT_EQ(errors.ErrFlag, pc::err::kSubscript);
     }
   }
-  EXPECT_EQ(index.IndexOrder, 1);  // a refused key write does not drop the order
+  EXPECT_EQ(index.IndexOrder, IndexOrder::kAlpha);  // a refused key write does not drop the order
   for (int n = 1; n <= index.LineRoom(); ++n)
     ASSERT_EQ(index.IndxReadLin(n), before[static_cast<size_t>(n) - 1]);
 
@@ -404,10 +406,10 @@ TEST_F(NameIndexTest, RefusedArguments) {
 
   errors.ErrFlag = 0;
   index.LineCount = index.LineRoom() + 1;  // more lines than the block holds
-  index.WantedOrder = 1;
-  index.SortIndex(console);
+  index.WantedOrder = IndexOrder::kAlpha;
+  index.SortIndex(SortingNotice(console));
   EXPECT_EQ(errors.ErrFlag, pc::err::kSubscript);
-  EXPECT_EQ(index.IndexOrder, 0);
+  EXPECT_EQ(index.IndexOrder, IndexOrder::kNone);
 }
 
 TEST_F(NameIndexTest, SortIndexByZipThenAlphabetically) {
@@ -416,16 +418,16 @@ TEST_F(NameIndexTest, SortIndexByZipThenAlphabetically) {
   index.NameCount = 3;
   console.ShowInMessageArea(8);  // a message standing from before
 
-  index.WantedOrder = 2;
-  index.SortIndex(console);
-  EXPECT_EQ(index.IndexOrder, 2);
+  index.WantedOrder = IndexOrder::kZip;
+  index.SortIndex(SortingNotice(console));
+  EXPECT_EQ(index.IndexOrder, IndexOrder::kZip);
   EXPECT_EQ(Pointers(), (std::vector<int>{-4, 1, 3, 5, 2}));
   EXPECT_EQ(console.MessageAreaScreen, 0);
   EXPECT_EQ(m.TextAt(21, 5, 30), std::string(30, ' '));
 
-  index.WantedOrder = 1;
-  index.SortIndex(console);
-  EXPECT_EQ(index.IndexOrder, 1);
+  index.WantedOrder = IndexOrder::kAlpha;
+  index.SortIndex(SortingNotice(console));
+  EXPECT_EQ(index.IndexOrder, IndexOrder::kAlpha);
   EXPECT_EQ(index.ReadLineAlpha(1), "ADAMS");
   EXPECT_EQ(index.ReadLineAlpha(2), "BAKER");
   EXPECT_EQ(index.ReadLineAlpha(3), "DOE  ");
@@ -439,9 +441,9 @@ TEST_F(NameIndexTest, SortIndexByZipThenAlphabetically) {
 TEST_F(NameIndexTest, SortIndexInTheWantedOrderAlreadyDoesNothing) {
   FillAlpha({"ZED", "ADAMS"});
   console.ShowInMessageArea(8);
-  index.IndexOrder = 1;
-  index.WantedOrder = 1;
-  index.SortIndex(console);
+  index.IndexOrder = IndexOrder::kAlpha;
+  index.WantedOrder = IndexOrder::kAlpha;
+  index.SortIndex(SortingNotice(console));
   EXPECT_EQ(Pointers(), (std::vector<int>{1, 2}));
   EXPECT_EQ(console.MessageAreaScreen, 8);  // the standing message was not cleared
 }
@@ -449,9 +451,9 @@ TEST_F(NameIndexTest, SortIndexInTheWantedOrderAlreadyDoesNothing) {
 TEST_F(NameIndexTest, EmptyIndexSortsAndCountsToNothing) {
   FillAlpha({"ZED", "ADAMS"});
   index.LineCount = 0;
-  index.WantedOrder = 1;
-  index.SortIndex(console);
-  EXPECT_EQ(index.IndexOrder, 1);
+  index.WantedOrder = IndexOrder::kAlpha;
+  index.SortIndex(SortingNotice(console));
+  EXPECT_EQ(index.IndexOrder, IndexOrder::kAlpha);
   EXPECT_EQ(index.ReadLineAlpha(1), "ZED  ");  // lines beyond LineCount are not sorted
   index.CountLive();
   EXPECT_EQ(index.NameCount, 0);

@@ -52,7 +52,7 @@ TEST_F(RetrieveStoreTest, StoredFilesByteForByte) {
     EXPECT_EQ(FileBytes(file), NameFileBytes(NumberedRecords(count), NumberedIndex(count)));
     const size_t records = count == 0 ? 1 : count == 18 ? 19 : count == 19 ? 21 : 22;
     EXPECT_EQ(FileBytes(file).size(), records * 256);
-    EXPECT_EQ(names->FileState, 1);
+    EXPECT_EQ(names->FileState, FileState::kStored);
     EXPECT_EQ(names->IndexDirty, 0);
     EXPECT_EQ(errors.ErrFlag, 0);
     EXPECT_EQ(At(21, 17, 12), "Index Stored");
@@ -62,10 +62,10 @@ TEST_F(RetrieveStoreTest, StoredFilesByteForByte) {
     Reopen();
     const size_t tones = Tones();
     Retrieve("A:" + file);
-    EXPECT_EQ(names->FileState, 1);
+    EXPECT_EQ(names->FileState, FileState::kStored);
     EXPECT_EQ(index->NameCount, count);
     EXPECT_EQ(index->LineCount, count);
-    EXPECT_EQ(index->IndexOrder, 1);
+    EXPECT_EQ(index->IndexOrder, IndexOrder::kAlpha);
     EXPECT_EQ(LiveAlphas(), SortedNumberedAlphas(count));
     EXPECT_EQ(Tones(), tones);
   }
@@ -75,7 +75,7 @@ struct LoadCase {
   const char* what;
   std::function<std::string()> bytes;
   int capacity;
-  int file_state;
+  FileState file_state;
   int name_count;
   size_t tones;
   std::string box;  // the title in the message area, at row 20
@@ -94,21 +94,21 @@ TEST_F(RetrieveStoreTest, LoadPaths) {
   const std::string not_a_name_file = "NAME,ADDRESS,CITY\r\n" + std::string(400, 'x');
   const std::string cut_in_second_block = NameFileBytes(NumberedRecords(30), NumberedIndex(30)).substr(0, 20 * 256 + 100);
   const LoadCase cases[] = {
-      {"stored index", [] { return NameFileBytes(NumberedRecords(3), NumberedIndex(3)); }, 4538, 1, 3, 0, "", 0},
-      {"bad mark: rebuilt", ThreeNamesBad, 4538, 2, 3, 6, "", 0},
-      {"not a name file", [&] { return not_a_name_file; }, 4538, 0, 0, 3, "FILE WAS NOT A \"NAME\" FILE", 9},
-      {"empty file", [] { return std::string(); }, 4538, 0, 0, 3, "FILE WAS NOT A \"NAME\" FILE", 9},
-      {"too short for record 1", [] { return IndexBlockBytes({}).substr(0, 250); }, 4538, 0, 0, 3,
+      {"stored index", [] { return NameFileBytes(NumberedRecords(3), NumberedIndex(3)); }, 4538, FileState::kStored, 3, 0, "", 0},
+      {"bad mark: rebuilt", ThreeNamesBad, 4538, FileState::kChanged, 3, 6, "", 0},
+      {"not a name file", [&] { return not_a_name_file; }, 4538, FileState::kNone, 0, 3, "FILE WAS NOT A \"NAME\" FILE", 9},
+      {"empty file", [] { return std::string(); }, 4538, FileState::kNone, 0, 3, "FILE WAS NOT A \"NAME\" FILE", 9},
+      {"too short for record 1", [] { return IndexBlockBytes({}).substr(0, 250); }, 4538, FileState::kNone, 0, 3,
        "FILE WAS NOT A \"NAME\" FILE", 9},
-      {"exactly the capacity", [] { return NameFileBytes(NumberedRecords(200), NumberedIndex(200)); }, 200, 1, 200, 0, "",
+      {"exactly the capacity", [] { return NameFileBytes(NumberedRecords(200), NumberedIndex(200)); }, 200, FileState::kStored, 200, 0, "",
        0},
-      {"stored index too big", [] { return NameFileBytes(NumberedRecords(201), NumberedIndex(201)); }, 200, 0, 0, 3,
+      {"stored index too big", [] { return NameFileBytes(NumberedRecords(201), NumberedIndex(201)); }, 200, FileState::kNone, 0, 3,
        "FILE TOO BIG FOR MEMORY INDEX", 8},
-      {"too many records to rebuild", [] { return NameFileBytes(NumberedRecords(201), std::nullopt); }, 200, 0, 0, 9,
+      {"too many records to rebuild", [] { return NameFileBytes(NumberedRecords(201), std::nullopt); }, 200, FileState::kNone, 0, 9,
        "FILE TOO BIG FOR MEMORY INDEX", 8},
       {"cut short after its first block", [] { return NameFileBytes(NumberedRecords(30), NumberedIndex(30)).substr(0, 20 * 256); },
-       4538, 2, 19, 6, "", 0},
-      {"cut short inside its second block", [&] { return cut_in_second_block; }, 4538, 2, 19, 6, "", 0},
+       4538, FileState::kChanged, 19, 6, "", 0},
+      {"cut short inside its second block", [&] { return cut_in_second_block; }, 4538, FileState::kChanged, 19, 6, "", 0},
   };
   for (const LoadCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -121,13 +121,13 @@ TEST_F(RetrieveStoreTest, LoadPaths) {
     EXPECT_EQ(index->NameCount, c.name_count);
     EXPECT_EQ(Tones() - tones, c.tones);
     EXPECT_FALSE(errors.Trapping());
-    EXPECT_EQ(names->FileName, c.file_state == 0 ? "A:" : "A:NAMES.KIV");
-    EXPECT_EQ(At(18, 30, 15), Field(std::string(c.file_state == 0 ? 13 : 4, ' ') + names->FileName, 15));
+    EXPECT_EQ(names->FileName, c.file_state == FileState::kNone ? "A:" : "A:NAMES.KIV");
+    EXPECT_EQ(At(18, 30, 15), Field(std::string(c.file_state == FileState::kNone ? 13 : 4, ' ') + names->FileName, 15));
     if (!c.box.empty()) {
       EXPECT_EQ(At(20, c.box_column, c.box.size()), c.box);
     }
-    if (c.file_state != 0) {
-      EXPECT_EQ(index->IndexOrder, 1);
+    if (c.file_state != FileState::kNone) {
+      EXPECT_EQ(index->IndexOrder, IndexOrder::kAlpha);
       EXPECT_EQ(index->SelectedCount, 0);
       const std::vector<std::string> alphas = LiveAlphas();
       EXPECT_TRUE(std::is_sorted(alphas.begin(), alphas.end()));
@@ -138,7 +138,7 @@ TEST_F(RetrieveStoreTest, LoadPaths) {
 TEST_F(RetrieveStoreTest, ARebuildTakesTheKeysOfTheRecordsAndPutsDeletedNamesLast) {
   WriteFileBytes(ThreeNamesBad());
   Retrieve();
-  ASSERT_EQ(names->FileState, 2);
+  ASSERT_EQ(names->FileState, FileState::kChanged);
   EXPECT_EQ(index->LineCount, 4);
   EXPECT_EQ(Alphas(4), (std::vector<std::string>{"ADAMS", "BAKER", "CLARK", "|DEL|"}));
   // Pointers are the record order; the deleted name's ZIP key is "|DEL||".
@@ -154,7 +154,7 @@ TEST_F(RetrieveStoreTest, ARebuildTakesTheKeysOfTheRecordsAndPutsDeletedNamesLas
                                         StoredLine(1, "CLARK", "30003"), StoredLine(3, "|DEL|", "|DEL||")}));
   Reopen();
   Retrieve();
-  EXPECT_EQ(names->FileState, 1);
+  EXPECT_EQ(names->FileState, FileState::kStored);
   EXPECT_EQ(index->NameCount, 3);
   EXPECT_EQ(index->LineCount, 4);
 }
@@ -165,7 +165,7 @@ TEST_F(RetrieveStoreTest, AFileCutShortInItsNamesIsRebuiltFromWhatItHolds) {
   // names of pointers 1-23.
   WriteFileBytes(NameFileBytes(NumberedRecords(30), NumberedIndex(30)).substr(0, 25 * 256));
   Retrieve();
-  ASSERT_EQ(names->FileState, 2);
+  ASSERT_EQ(names->FileState, FileState::kChanged);
   EXPECT_EQ(index->NameCount, 23);
   std::vector<std::string> expected;
   for (int p = 23; p >= 1; --p) expected.push_back(NumberedName(p, 30).name);
@@ -176,7 +176,7 @@ TEST_F(RetrieveStoreTest, ANewFileIsEmptyUntilItsFirstName) {
   Create();
   EXPECT_EQ(FileBytes(), "");
   EXPECT_EQ(index->NameCount, 0);
-  EXPECT_EQ(index->IndexOrder, 1);
+  EXPECT_EQ(index->IndexOrder, IndexOrder::kAlpha);
   EXPECT_EQ(At(23, 15, 16), "      0 RECORDS ");
   EXPECT_EQ(Tones(), 0u);
 }
@@ -203,7 +203,7 @@ TEST_F(RetrieveStoreTest, FailuresWhileLoadingAreReportedAndLoadNothing) {
     WriteFileBytes(NameFileBytes(NumberedRecords(40), c.bad_mark ? std::nullopt : std::optional(NumberedIndex(40))));
     m.disk.FailNth(c.op, c.nth, c.error);
     Retrieve();
-    EXPECT_EQ(names->FileState, 0);
+    EXPECT_EQ(names->FileState, FileState::kNone);
     EXPECT_EQ(index->NameCount, 0);
     EXPECT_EQ(names->FileName, "A:");
     EXPECT_EQ(errors.ErrFlag, c.error);
@@ -218,7 +218,7 @@ TEST_F(RetrieveStoreTest, ForceRebuildRebuildsAValidIndex) {
   WriteFileBytes(NameFileBytes(NumberedRecords(3), lines));
   names->ForceRebuild = 1;
   Retrieve();
-  EXPECT_EQ(names->FileState, 2);
+  EXPECT_EQ(names->FileState, FileState::kChanged);
   EXPECT_EQ(LiveAlphas(), SortedNumberedAlphas(3));
 }
 
@@ -228,7 +228,7 @@ class StoreTest : public NameFileFixture {
   void SetUp() override {
     WriteFileBytes(NameFileBytes(NumberedRecords(40), NumberedIndex(40)));
     Retrieve();
-    ASSERT_EQ(names->FileState, 1);
+    ASSERT_EQ(names->FileState, FileState::kStored);
   }
   // Changes the key of the name at line 1 (pointer 40) to AAAAA.
   void ChangeAKey() {
@@ -268,7 +268,7 @@ TEST_F(StoreTest, RecordOneIsWrittenLastAndEverythingIsSyncedBeforeIndexStored) 
                                             ChangedIndex()));
   // The blocks, then a sync, record 1, and a sync before "Index Stored".
   EXPECT_EQ(Syncs() - syncs, 2);
-  EXPECT_EQ(names->FileState, 1);
+  EXPECT_EQ(names->FileState, FileState::kStored);
 }
 
 TEST_F(StoreTest, AStoreOfACleanFileMarksRecordOneWhileItWritesTheOtherBlocks) {
@@ -304,7 +304,7 @@ TEST_F(StoreTest, AFailedStoreIsReportedAndLeavesRecordOneMarked) {
     ChangeAKey();
     m.disk.FailNth(c.op, c.nth, c.error);
     names->StoreFile();
-    EXPECT_EQ(names->FileState, 2);
+    EXPECT_EQ(names->FileState, FileState::kChanged);
     EXPECT_EQ(errors.ErrFlag, c.error);
     EXPECT_EQ(At(20, c.column, c.box.size()), c.box);
     if (c.op == Op::kWrite) {
@@ -312,17 +312,17 @@ TEST_F(StoreTest, AFailedStoreIsReportedAndLeavesRecordOneMarked) {
     }
     // The file was not given up: the next store works.
     names->StoreFile();
-    EXPECT_EQ(names->FileState, 1);
+    EXPECT_EQ(names->FileState, FileState::kStored);
     EXPECT_EQ(Record(1), IndexBlockBytes({changed.begin(), changed.begin() + 19}));
   }
 }
 
 TEST_F(StoreTest, AStoreSortsAnIndexInZipOrderBackFirst) {
-  index->WantedOrder = 2;
-  index->SortIndex(console);
-  ASSERT_EQ(index->IndexOrder, 2);
+  index->WantedOrder = IndexOrder::kZip;
+  index->SortIndex(SortingNotice(console));
+  ASSERT_EQ(index->IndexOrder, IndexOrder::kZip);
   names->StoreFile();
-  EXPECT_EQ(index->IndexOrder, 1);
+  EXPECT_EQ(index->IndexOrder, IndexOrder::kAlpha);
   EXPECT_EQ(FileBytes(), NameFileBytes(NumberedRecords(40), NumberedIndex(40)));
 }
 

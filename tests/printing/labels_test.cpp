@@ -232,9 +232,9 @@ class Rig {
       records.push_back(record);
     }
     ASSERT_NO_FATAL_FAILURE(WriteNames(names, index, errors, file, records));
-    index.IndexOrder = 0;
+    index.IndexOrder = IndexOrder::kNone;
     names.StoreFile();
-    ASSERT_EQ(names.FileState, 1);
+    ASSERT_EQ(names.FileState, FileState::kStored);
     index.CurrentLine = 1;
     console.ShowInMessageArea(0);
   }
@@ -427,7 +427,7 @@ TEST_F(LabelsTest, LeavingAfterSelectingAllEndsTheSelection) {
 
 TEST_F(LabelsTest, RefusedUntilStored) {
   Load({kAnn});
-  names.FileState = 2;
+  names.FileState = FileState::kChanged;
   Labels({});
   EXPECT_EQ(console.MessageAreaScreen, 7);
   EXPECT_EQ(m.TextAt(22, 15, 14), "STORE FIRST !!");
@@ -554,11 +554,11 @@ TEST_F(LabelsTest, ZipOrAlphabeticalOrder) {
   struct Case {
     const char* zip_order;
     std::string bytes;
-    int index_order;
+    IndexOrder index_order;
   };
   const Case cases[] = {
-      {"Y", "Bob Baker\r\nCid Clark\r\nAnn Adams\r\n", 2},
-      {"N", "Ann Adams\r\nBob Baker\r\nCid Clark\r\n", 1},
+      {"Y", "Bob Baker\r\nCid Clark\r\nAnn Adams\r\n", IndexOrder::kZip},
+      {"N", "Ann Adams\r\nBob Baker\r\nCid Clark\r\n", IndexOrder::kAlpha},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zip_order);

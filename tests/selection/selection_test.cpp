@@ -211,10 +211,10 @@ TEST_F(SelectionTest, ClearPutsEveryMarkBackEvenWhenTheCountWasOutOfStep) {
 
 TEST_F(SelectionTest, MarksTravelWithTheirLinesThroughASort) {
   Load({{"Ann Adams", "90000 ", ""}, {"Bob Baker", "10000 ", ""}, {"Cid Clark", "50000 ", ""}});
-  index.IndexOrder = 1;
+  index.IndexOrder = IndexOrder::kAlpha;
   Menu(Keys("Z") + Text("90000") + Enter() + Enter() + Enter());
-  index.WantedOrder = 2;
-  index.SortIndex(console);
+  index.WantedOrder = IndexOrder::kZip;
+  index.SortIndex(SortingNotice(console));
   EXPECT_EQ(index.ReadLineAlpha(3), "ADAMS");
   EXPECT_EQ(index.ReadLinePointer(3), -1);
   EXPECT_EQ(index.SelectedCount, 1);
@@ -260,11 +260,11 @@ TEST_F(SelectionTest, ByHandRunsTheEditorGiven) {
 
 TEST_F(SelectionTest, ALoadStartsWithNothingSelected) {
   Load({{"Ann Adams", "", ""}, {"Bob Baker", "", ""}});
-  names.FileState = 2;
+  names.FileState = FileState::kChanged;
   selection.SelectAll();
   names.StoreFile();
-  ASSERT_EQ(names.FileState, 1);
-  names.FileState = 1;
+  ASSERT_EQ(names.FileState, FileState::kStored);
+  names.FileState = FileState::kStored;
   names.RetrieveFile();
   ASSERT_EQ(index.NameCount, 2);
   EXPECT_EQ(index.SelectedCount, 0);

@@ -28,10 +28,10 @@ TEST_F(DialogsTest, RetrievePromptOffersTheDriveAndEscLeavesNothingLoaded) {
         EXPECT_TRUE(Shows(24, 50, "FILE NAME: A:"));
         EXPECT_EQ(m.video.CursorRow(), 24);
         EXPECT_EQ(m.video.CursorColumn(), 63);  // after the drive and colon
-        EXPECT_EQ(program.names()->FileState, 1);
+        EXPECT_EQ(program.names()->FileState, FileState::kStored);
       }) +
       Esc());
-  EXPECT_EQ(program.names()->FileState, 0);
+  EXPECT_EQ(program.names()->FileState, FileState::kNone);
   EXPECT_EQ(program.names()->FileName, "A:");
   EXPECT_TRUE(Shows(23, 49, "SELECT BY LETTER:"));
   EXPECT_EQ(Tones(), 0u);
@@ -42,7 +42,7 @@ TEST_F(DialogsTest, RetrieveOfAMissingFileShowsFileNotFound) {
   EXPECT_TRUE(ShowsBox(20, 10, "FILE NOT FOUND ON DISK"));
   EXPECT_TRUE(Shows(24, 5, "+ Is the right disk inserted ?"));
   EXPECT_EQ(Tones(), 3u);
-  EXPECT_EQ(program.names()->FileState, 0);
+  EXPECT_EQ(program.names()->FileState, FileState::kNone);
   EXPECT_EQ(program.errors().ErrFlag, 53);
   EXPECT_FALSE(program.errors().Trapping());
   // Back at the prompt, with the box kept for it.
@@ -67,11 +67,11 @@ TEST_F(DialogsTest, TooShortANameIsAskedAgain) {
     Feed(machine, Start() + Keys("R") + c.typed + Then([&] {
                     EXPECT_EQ(machine.speaker.tones.size(), 3u);
                     EXPECT_EQ(machine.TextAt(24, 50, 13), "FILE NAME: A:");
-                    EXPECT_EQ(run.names()->FileState, 1);
+                    EXPECT_EQ(run.names()->FileState, FileState::kStored);
                   }) +
                   Esc());
     EXPECT_THROW(run.Run(), pc::ScriptEnded);
-    EXPECT_EQ(run.names()->FileState, 0);
+    EXPECT_EQ(run.names()->FileState, FileState::kNone);
   }
 }
 
@@ -80,7 +80,7 @@ TEST_F(DialogsTest, RetrieveOfAnExistingFilePassesTheTestAndLoadsIt) {
   Run(Start() + Keys("R") + Text("names") + Enter());
   EXPECT_EQ(Tones(), 0u);
   EXPECT_EQ(program.names()->FileName, "A:NAMES");
-  EXPECT_EQ(program.names()->FileState, 1);
+  EXPECT_EQ(program.names()->FileState, FileState::kStored);
   EXPECT_TRUE(Shows(18, 30, "        A:NAMES"));
   EXPECT_EQ(program.errors().ErrFlag, 0);
 }
@@ -115,7 +115,7 @@ TEST_F(DialogsTest, RetrieveFailuresShowTheirBoxes) {
     EXPECT_THROW(run.Run(), pc::ScriptEnded);
     EXPECT_EQ(run.errors().ErrFlag, c.error);
     EXPECT_EQ(machine.TextAt(c.row, c.column, static_cast<int>(c.title.size())), c.title);
-    EXPECT_EQ(run.names()->FileState, 0);
+    EXPECT_EQ(run.names()->FileState, FileState::kNone);
     EXPECT_EQ(machine.TextAt(23, 49, 17), "SELECT BY LETTER:");
   }
 }

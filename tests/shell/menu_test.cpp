@@ -41,7 +41,7 @@ TEST_F(MenuTest, StartsWithTheTitleThenTheMainScreenAndThePrimaryMenu) {
   EXPECT_EQ(m.video.CursorRow(), 23);
   EXPECT_EQ(m.video.CursorColumn(), 67);
   EXPECT_EQ(program.index()->IndexCapacity, 4538);
-  EXPECT_EQ(program.names()->FileState, 0);
+  EXPECT_EQ(program.names()->FileState, FileState::kNone);
   EXPECT_EQ(program.VersionText, "2.11");
 }
 
@@ -86,19 +86,19 @@ INSTANTIATE_TEST_SUITE_P(FreeMemory, CapacityTest,
 
 TEST_F(MenuTest, LowerCaseLettersSelectAndEscOrPLeaveTheAdvancedMenu) {
   Run(Start() + Keys("a") + Then([&] {
-        EXPECT_EQ(program.MenuLevel, 1);
+        EXPECT_EQ(program.MenuLevel, MenuLevel::kAdvanced);
         EXPECT_TRUE(Shows(6, 52, "ADVANCED FEATURES MENU"));
         EXPECT_TRUE(ShowsScreen(m, 2));
         EXPECT_TRUE(Shows(23, 49, "SELECT BY LETTER:"));
       }) +
       Esc() + Then([&] {
-        EXPECT_EQ(program.MenuLevel, 0);
+        EXPECT_EQ(program.MenuLevel, MenuLevel::kPrimary);
         EXPECT_TRUE(Shows(6, 52, "    MULTI-USE AREA    "));
         EXPECT_TRUE(ShowsScreen(m, 1));
         EXPECT_TRUE(Shows(20, 49, std::string(27, ' ')));  // #2's longer lines went with the clear
       }) +
-      Keys("A") + Then([&] { EXPECT_EQ(program.MenuLevel, 1); }) + Keys("p"));
-  EXPECT_EQ(program.MenuLevel, 0);
+      Keys("A") + Then([&] { EXPECT_EQ(program.MenuLevel, MenuLevel::kAdvanced); }) + Keys("p"));
+  EXPECT_EQ(program.MenuLevel, MenuLevel::kPrimary);
   EXPECT_TRUE(Shows(6, 52, "    MULTI-USE AREA    "));
   EXPECT_TRUE(ShowsScreen(m, 1));
   EXPECT_EQ(Tones(), 0u);
@@ -123,14 +123,14 @@ TEST_F(MenuTest, RefusedKeysSoundTheErrorAndRedrawTheMenu) {
 
 TEST_F(MenuTest, EscAtThePrimaryMenuRedrawsIt) {
   Run(Start() + Then([&] { m.video.PutCell(12, 49, '#', 7); }) + Esc());
-  EXPECT_EQ(program.MenuLevel, 0);
+  EXPECT_EQ(program.MenuLevel, MenuLevel::kPrimary);
   EXPECT_TRUE(ShowsScreen(m, 1));
   EXPECT_EQ(Tones(), 0u);
 }
 
 TEST_F(MenuTest, AdvancedChoicesNotYetOfferedAndUnknownLettersSoundTheError) {
   Run(Start() + Keys("A") + Keys("Q") + Keys("W"));
-  EXPECT_EQ(program.MenuLevel, 1);
+  EXPECT_EQ(program.MenuLevel, MenuLevel::kAdvanced);
   EXPECT_EQ(Tones(), 6u);
   EXPECT_TRUE(ShowsScreen(m, 2));
 }
@@ -153,17 +153,17 @@ TEST_F(MenuTest, ExitShowsTheExitScreenAndEndsOnAnyKey) {
 
 TEST_F(MenuTest, ChoicesRefusedByTheFileState) {
   struct Case {
-    int file_state;
+    FileState file_state;
     const char* letter;
     int row, column;
     std::string box;
   };
   const Case cases[] = {
-      {2, "R", 22, 15, "STORE FIRST !!"},
-      {2, "C", 22, 15, "STORE FIRST !!"},
-      {2, "X", 22, 15, "STORE FIRST !!"},
-      {0, "S", 20, 8, "Kiv FILE MUST BE LOADED FIRST"},
-      {0, "E", 20, 8, "Kiv FILE MUST BE LOADED FIRST"},
+      {FileState::kChanged, "R", 22, 15, "STORE FIRST !!"},
+      {FileState::kChanged, "C", 22, 15, "STORE FIRST !!"},
+      {FileState::kChanged, "X", 22, 15, "STORE FIRST !!"},
+      {FileState::kNone, "S", 20, 8, "Kiv FILE MUST BE LOADED FIRST"},
+      {FileState::kNone, "E", 20, 8, "Kiv FILE MUST BE LOADED FIRST"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.letter);

@@ -35,14 +35,14 @@ class NameFileChoicesTest : public Scenario {
     return {StoredLine(1, "ADAMS", "02101"), StoredLine(3, "BAKER", "60601"), StoredLine(2, "CLARK", "80201")};
   }
   static KeyScript Retrieve(const std::string& name) { return Keys("R") + Text(name) + Enter(); }
-  int FileState() { return program.names()->FileState; }
+  orvanel::FileState FileState() { return program.names()->FileState; }
   ::testing::AssertionResult ShowsStoreFirst() const { return Shows(22, 15, "STORE FIRST !!"); }
 };
 
 TEST_F(NameFileChoicesTest, RetrieveLoadsAStoredFile) {
   MakeFile("NAMES.KIV", NameFileBytes(Records(), Index()));
   Run(Start() + Retrieve("names.kiv"));
-  EXPECT_EQ(FileState(), 1);
+  EXPECT_EQ(FileState(), FileState::kStored);
   EXPECT_EQ(program.index()->NameCount, 3);
   EXPECT_EQ(program.EditStartLine, 1);
   // The box and the record count stay for the prompt.
@@ -57,7 +57,7 @@ TEST_F(NameFileChoicesTest, RetrieveLoadsAStoredFile) {
 TEST_F(NameFileChoicesTest, AFileMarkedBadIsRebuiltAndMustBeStoredBeforeLeavingIt) {
   MakeFile("NAMES.KIV", NameFileBytes(Records(), std::nullopt));
   Run(Start() + Retrieve("NAMES.KIV") + Then([&] {
-        EXPECT_EQ(FileState(), 2);
+        EXPECT_EQ(FileState(), FileState::kChanged);
         EXPECT_EQ(Tones(), 6u);  // the attention and the rebuild's error sound
         EXPECT_TRUE(Shows(21, 9, "File Loaded - Press E to Edit"));
       }) +
@@ -65,13 +65,13 @@ TEST_F(NameFileChoicesTest, AFileMarkedBadIsRebuiltAndMustBeStoredBeforeLeavingI
       Keys("C") + Then([&] { EXPECT_TRUE(ShowsStoreFirst()); }) +  //
       Keys("X") + Then([&] {
         EXPECT_TRUE(ShowsStoreFirst());
-        EXPECT_EQ(FileState(), 2);
+        EXPECT_EQ(FileState(), FileState::kChanged);
         EXPECT_EQ(Tones(), 15u);
       }) +
       Keys("S") + Then([&] {
         EXPECT_TRUE(Shows(21, 17, "Index Stored"));
         EXPECT_TRUE(Shows(23, 15, "      3 RECORDS "));
-        EXPECT_EQ(FileState(), 1);
+        EXPECT_EQ(FileState(), FileState::kStored);
         EXPECT_EQ(FileOnDisk("NAMES.KIV"), NameFileBytes(Records(), Index()));
       }) +
       Keys("X") + Keys(" "));
@@ -84,7 +84,7 @@ TEST_F(NameFileChoicesTest, RetrieveOfAFileThatIsNoNameFile) {
   MakeFile("LETTER.TXT", "Dear BLANK,\r\n" + std::string(300, '-') + "\r\n");
   Run(Start() + Retrieve("LETTER.TXT"));
   EXPECT_TRUE(Shows(20, 9, "FILE WAS NOT A \"NAME\" FILE"));
-  EXPECT_EQ(FileState(), 0);
+  EXPECT_EQ(FileState(), FileState::kNone);
   EXPECT_EQ(program.names()->FileName, "A:");
   EXPECT_TRUE(Shows(18, 30, "             A:"));
   EXPECT_EQ(Tones(), 3u);
@@ -100,7 +100,7 @@ TEST_F(NameFileChoicesTest, RetrieveClosesTheLoadedFileFirst) {
   // The close of the loaded file failed the test: nothing is loaded.
   EXPECT_EQ(program.errors().ErrFlag, 72);
   EXPECT_TRUE(Shows(20, 17, "DISK ERROR"));
-  EXPECT_EQ(FileState(), 0);
+  EXPECT_EQ(FileState(), FileState::kNone);
   EXPECT_FALSE(program.names()->IsOpen());
 }
 
@@ -109,7 +109,7 @@ TEST_F(NameFileChoicesTest, CreateMakesAnEmptyFileAndStoreGivesItAnIndex) {
         // The new file is loaded and the editor adds its first name.
         EXPECT_TRUE(std::filesystem::exists(m.PathOf("NEW.KIV")));
         EXPECT_EQ(FileOnDisk("NEW.KIV"), "");
-        EXPECT_EQ(FileState(), 1);
+        EXPECT_EQ(FileState(), FileState::kStored);
         EXPECT_EQ(program.names()->FileName, "A:NEW.KIV");
         EXPECT_EQ(program.names()->AddMode, 1);
       }) +
@@ -117,12 +117,12 @@ TEST_F(NameFileChoicesTest, CreateMakesAnEmptyFileAndStoreGivesItAnIndex) {
         // Adding ended without a name: back at the menu, nothing written.
         EXPECT_TRUE(Shows(23, 49, "SELECT BY LETTER:"));
         EXPECT_EQ(FileOnDisk("NEW.KIV"), "");
-        EXPECT_EQ(FileState(), 1);
+        EXPECT_EQ(FileState(), FileState::kStored);
       }) +
       Keys("S"));
   EXPECT_EQ(FileOnDisk("NEW.KIV"), IndexBlockBytes({}));
   EXPECT_TRUE(Shows(21, 17, "Index Stored"));
-  EXPECT_EQ(FileState(), 1);
+  EXPECT_EQ(FileState(), FileState::kStored);
   EXPECT_EQ(Tones(), 0u);
 }
 
@@ -131,7 +131,7 @@ TEST_F(NameFileChoicesTest, AStoreThatFailsIsReportedAndTheFileStaysChanged) {
   Run(Start() + Retrieve("NAMES.KIV") + Then([&] { m.disk.FailNth(Op::kWrite, 1, 61); }) + Keys("S") +
       Then([&] {
         EXPECT_TRUE(Shows(20, 17, "DISK F-U-L-L"));
-        EXPECT_EQ(FileState(), 2);
+        EXPECT_EQ(FileState(), FileState::kChanged);
       }) +
       Keys("X"));
   EXPECT_FALSE(ended);
@@ -148,9 +148,9 @@ TEST_F(NameFileChoicesTest, FixFromTheAdvancedMenu) {
         EXPECT_TRUE(Shows(24, 3, "Do You want to do this now (Y/N) ?  N"));
       }) +
       Keys("y") + Enter() + Text("NAMES.KIV") + Enter());
-  EXPECT_EQ(FileState(), 1);
+  EXPECT_EQ(FileState(), FileState::kStored);
   EXPECT_EQ(FileOnDisk("NAMES.KIV"), NameFileBytes(Records(), Index()));
-  EXPECT_EQ(program.MenuLevel, 1);
+  EXPECT_EQ(program.MenuLevel, MenuLevel::kAdvanced);
   EXPECT_TRUE(Shows(6, 52, "ADVANCED FEATURES MENU"));
   EXPECT_TRUE(Shows(23, 49, "SELECT BY LETTER:"));
 }
@@ -158,7 +158,7 @@ TEST_F(NameFileChoicesTest, FixFromTheAdvancedMenu) {
 TEST_F(NameFileChoicesTest, FixAnsweredNoChangesNothing) {
   MakeFile("NAMES.KIV", NameFileBytes(Records(), Index()));
   Run(Start() + Retrieve("NAMES.KIV") + Keys("A") + Keys("F") + Enter());
-  EXPECT_EQ(FileState(), 1);
+  EXPECT_EQ(FileState(), FileState::kStored);
   EXPECT_EQ(program.names()->FileName, "A:NAMES.KIV");
   EXPECT_EQ(FileOnDisk("NAMES.KIV"), NameFileBytes(Records(), Index()));
   EXPECT_EQ(Tones(), 3u);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "namefile/name_file_fixture.h"
+#include "shell/fix_file_index.h"
 #include "support/keys.h"
 
 namespace orvanel {
@@ -38,7 +39,7 @@ class FixFileIndexTest : public NameFileFixture {
   // Runs the fix over the keys; every key must be taken.
   void Fix(const KeyScript& keys) {
     Feed(m, keys);
-    names->FixFileIndex();
+    FixFileIndex(console, errors, *names);
     EXPECT_EQ(m.keyboard.Waiting(), 0u);
   }
   static KeyScript Yes() { return Text("y") + Enter(); }
@@ -48,7 +49,7 @@ class FixFileIndexTest : public NameFileFixture {
 TEST_F(FixFileIndexTest, FixingTheLoadedFileRebuildsAndStoresIt) {
   WriteFileBytes(NameFileBytes(Records(), ScrambledIndex()));
   Retrieve();
-  ASSERT_EQ(names->FileState, 1);
+  ASSERT_EQ(names->FileState, FileState::kStored);
   ASSERT_EQ(LiveAlphas(), (std::vector<std::string>{"BAKER", "CLARK", "ADAMS", "DAVIS"}));
 
   Fix(Then([&] {
@@ -61,7 +62,7 @@ TEST_F(FixFileIndexTest, FixingTheLoadedFileRebuildsAndStoresIt) {
         EXPECT_EQ(m.video.CursorColumn(), 64);
       }) +
       Named("names.kiv"));
-  EXPECT_EQ(names->FileState, 1);
+  EXPECT_EQ(names->FileState, FileState::kStored);
   EXPECT_EQ(names->FileName, "A:NAMES.KIV");
   EXPECT_EQ(Record(1), FixedRecordOne());
   EXPECT_EQ(LiveAlphas(), (std::vector<std::string>{"ADAMS", "BAKER", "CLARK"}));
@@ -78,7 +79,7 @@ TEST_F(FixFileIndexTest, AFileMarkedBadGetsAValidIndex) {
   WriteFileBytes(NameFileBytes(Records(), std::nullopt));
   Fix(Yes() + Named("NAMES.KIV"));
   EXPECT_EQ(Record(1), FixedRecordOne());
-  EXPECT_EQ(names->FileState, 1);
+  EXPECT_EQ(names->FileState, FileState::kStored);
   EXPECT_TRUE(names->IsOpen());
 }
 
@@ -88,7 +89,7 @@ TEST_F(FixFileIndexTest, AMissingFileIsReportedAndNothingStaysLoaded) {
   Fix(Yes() + Named("GONE.KIV"));
   EXPECT_EQ(errors.ErrFlag, 53);
   EXPECT_EQ(At(20, 10, 22), "FILE NOT FOUND ON DISK");
-  EXPECT_EQ(names->FileState, 0);
+  EXPECT_EQ(names->FileState, FileState::kNone);
   EXPECT_EQ(index->NameCount, 0);
   EXPECT_EQ(names->FileName, "A:");
   EXPECT_FALSE(names->IsOpen());
@@ -113,14 +114,14 @@ TEST_F(FixFileIndexTest, FileExistsOpensAndClosesThePlainFile) {
 TEST_F(FixFileIndexTest, AfterAFailedFixAPlainRetrieveReadsTheStoredIndex) {
   WriteFileBytes("not names at all, just some text" + std::string(300, '.'), "TEXT.TXT");
   Fix(Yes() + Named("TEXT.TXT"));
-  EXPECT_EQ(names->FileState, 0);
+  EXPECT_EQ(names->FileState, FileState::kNone);
   EXPECT_EQ(At(20, 9, 26), "FILE WAS NOT A \"NAME\" FILE");
   EXPECT_EQ(names->ForceRebuild, 0);
 
   WriteFileBytes(NameFileBytes(Records(), ScrambledIndex()));
   const size_t tones = Tones();
   Retrieve();
-  EXPECT_EQ(names->FileState, 1);
+  EXPECT_EQ(names->FileState, FileState::kStored);
   EXPECT_EQ(LiveAlphas(), (std::vector<std::string>{"BAKER", "CLARK", "ADAMS", "DAVIS"}));
   EXPECT_EQ(Tones(), tones);
 }
@@ -130,7 +131,7 @@ TEST_F(FixFileIndexTest, AFailedStoreLeavesTheFileLoadedAndChanged) {
   m.disk.FailAll(Op::kWrite, 61);
   Fix(Yes() + Named("NAMES.KIV"));
   m.disk.FailAll(Op::kWrite, 0);
-  EXPECT_EQ(names->FileState, 2);
+  EXPECT_EQ(names->FileState, FileState::kChanged);
   EXPECT_EQ(errors.ErrFlag, 61);
   EXPECT_EQ(At(20, 17, 12), "DISK F-U-L-L");
   EXPECT_EQ(Record(1), BadIndexBytes());
@@ -168,11 +169,11 @@ TEST_F(FixFileIndexTest, TheQuestion) {
     EXPECT_EQ(Tones() - tones, c.tones);
     if (c.fixed) {
       EXPECT_EQ(Record(1), FixedRecordOne());
-      EXPECT_EQ(names->FileState, 1);
+      EXPECT_EQ(names->FileState, FileState::kStored);
     } else {
       EXPECT_EQ(FileBytes(), bytes);
       EXPECT_EQ(Writes(), writes);
-      EXPECT_EQ(names->FileState, 0);
+      EXPECT_EQ(names->FileState, FileState::kNone);
       EXPECT_EQ(names->FileName, "A:NAMES.KIV");
     }
   }
@@ -181,12 +182,12 @@ TEST_F(FixFileIndexTest, TheQuestion) {
 TEST_F(FixFileIndexTest, RefusedWhileChangesAreNotStored) {
   WriteFileBytes(NameFileBytes(Records(), std::nullopt));
   Retrieve();
-  ASSERT_EQ(names->FileState, 2);
+  ASSERT_EQ(names->FileState, FileState::kChanged);
   const size_t tones = Tones();
   Fix(KeyScript{});
   EXPECT_EQ(At(22, 15, 14), "STORE FIRST !!");
   EXPECT_EQ(Tones() - tones, 3u);
-  EXPECT_EQ(names->FileState, 2);
+  EXPECT_EQ(names->FileState, FileState::kChanged);
 }
 
 TEST_F(FixFileIndexTest, AnErrorLeftFromEarlierIsNotReportedAgain) {

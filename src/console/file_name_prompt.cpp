@@ -1,0 +1,39 @@
+#include <string>
+
+#include "console/console.h"
+
+namespace orvanel {
+
+FileNameAnswer Console::AskFileName(const FileNamePrompt& prompt, std::string_view offered) {
+  if (!prompt.heading.empty()) PrintAt(prompt.heading, prompt.heading_pos);
+  std::string line(prompt.label);
+  line += offered;
+  PrintAt(line, prompt.label_pos);
+  const int row = prompt.label_pos / 100;
+  const int column = prompt.label_pos % 100 + static_cast<int>(prompt.label.size());
+  if (prompt.checkpoint != 0) errors_.Checkpoint(prompt.checkpoint);
+  return EditFileName(row, column, offered, prompt.upper_case);
+}
+
+FileNameAnswer Console::EditFileName(int row, int column, std::string_view offered, bool upper_case) {
+  // The cursor starts after the drive and colon.
+  constexpr int kAfterDrive = 3;
+  FieldText = offered;
+  FieldWidth = -kFileNameWidth;
+  FieldCursor = kAfterDrive;
+  MoveCursor(row, column);
+  FieldInput();
+  FileNameAnswer answer;
+  answer.end_key = KeyCode;
+  answer.typed = FieldText;
+  MessageLine = FieldText;
+  if (upper_case) {
+    TrimUpper();
+  } else {
+    TrimText();
+  }
+  answer.name = MessageLine;
+  return answer;
+}
+
+}  // namespace orvanel

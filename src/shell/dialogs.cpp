@@ -1,0 +1,117 @@
+#include "console/text.h"
+#include "core/disk_space.h"
+#include "core/file_check.h"
+#include "shell/fix_file_index.h"
+#include "shell/program.h"
+
+namespace orvanel {
+
+namespace {
+
+constexpr int kGroupOneTrap = 1024;  // the checkpoint this module's SetErrorMode records
+// A new file needs room for at least its first records.
+constexpr uint64_t kRoomForNewFile = 512;
+
+constexpr FileNamePrompt kRetrievePrompt{"EXISTING", 2350, "FILE NAME: ", 2450, 1007};
+constexpr FileNamePrompt kCreatePrompt{"NAME FOR", 2350, "NEW FILE: ", 2450, 1017};
+
+}  // namespace
+
+void Program::RetrieveDialog() {
+  for (;;) {
+    console_.ClearPromptRows();
+    names_->ClearNames();
+    names_->FileName = names_->FileName.substr(0, 2);
+    console_.ShowFileName(names_->FileName);
+    console_.ShowCurrentRecord(names_->CurrentRecord, false, index_->NameCount, index_->CurrentLine);
+    names_->FileState = FileState::kStored;
+    const FileNameAnswer answer = console_.AskFileName(kRetrievePrompt, names_->FileName);
+    if (answer.end_key == key::kEsc) {
+      names_->FileState = FileState::kNone;
+      return;
+    }
+    if (answer.end_key < 0) continue;
+    if (!answer.LongEnough()) {
+      console_.ErrorBeep();
+      continue;
+    }
+
+    errors_.SetErrorMode("Trap", kGroupOneTrap);
+    errors_.Checkpoint(1008);
+    // The file dropped from memory is closed first.
+    int error = names_->CloseNameFile();
+    if (error == 0) error = OpenAndClose(machine_.disk, errors_, answer.name);
+    errors_.SetErrorMode("Abort", kGroupOneTrap);
+    if (error != 0) {
+      console_.ReportError();
+      names_->FileState = FileState::kNone;
+      return;
+    }
+    errors_.Checkpoint(1009);
+    names_->FileName = answer.name;
+    names_->RetrieveFile();
+    if (names_->FileState == FileState::kNone) return;
+    console_.ShowInMessageArea(screen::kFileLoaded);
+    console_.ShowRecordCount(index_->NameCount);
+    EditStartLine = 1;
+    return;
+  }
+}
+
+void Program::CreateDialog() {
+  for (;;) {
+    errors_.Checkpoint(1016);
+    names_->ClearNames();
+    names_->FileName = names_->FileName.substr(0, 2);
+    console_.ShowFileName(names_->FileName);
+    console_.ClearPromptRows();
+    const FileNameAnswer answer = console_.AskFileName(kCreatePrompt, names_->FileName.substr(0, 2));
+    if (answer.end_key == key::kEsc) return;
+    if (!answer.Accepted()) continue;
+    if (!answer.LongEnough()) {
+      console_.ErrorBeep();
+      continue;
+    }
+    const std::string& name = answer.name;
+
+    errors_.Checkpoint(1018);
+    errors_.SetErrorMode("Trap", kGroupOneTrap);
+    DiskSpaceResult space = DiskSpace(machine_.disk, errors_, name);
+    if (errors_.ErrFlag == 0 && space.free_bytes < kRoomForNewFile) errors_.ErrFlag = pc::err::kDiskFull;
+    if (errors_.ErrFlag == 0) {
+      errors_.SetErrorMode("Trap", kGroupOneTrap);
+      errors_.Checkpoint(1019);
+      // The file dropped from memory is closed first.
+      names_->CloseNameFile();
+    }
+    if (errors_.ErrFlag == 0) {
+      pc::FileId file = 0;
+      if (errors_.Check(machine_.disk.Open(name, pc::OpenMode::kInput, &file)) != 0) {
+        // It cannot be opened for reading: the name is free.
+        errors_.SetErrorMode("Abort", kGroupOneTrap);
+        errors_.Checkpoint(1020);
+        names_->FileName = name;
+        names_->RetrieveFile();  // with no file loaded: sets up the new, empty file
+        if (names_->FileState == FileState::kNone) return;
+        names_->AddMode = 1;
+        console_.ShowInMultiUseArea(screen::kNone);
+        errors_.Checkpoint(1021);
+        editor_->EditNames();
+        return;
+      }
+      if (errors_.Check(machine_.disk.Close(file)) == 0) {
+        errors_.SetErrorMode("Abort", kGroupOneTrap);
+        errors_.ErrFlag = pc::err::kNameAlreadyUsed;
+        console_.ReportError();
+        continue;
+      }
+    }
+    errors_.SetErrorMode("Abort", kGroupOneTrap);
+    console_.ReportError();
+    return;
+  }
+}
+
+void Program::FixDialog() { FixFileIndex(console_, errors_, *names_); }
+
+}  // namespace orvanel

@@ -1,0 +1,71 @@
+#include "shell/fix_file_index.h"
+
+#include <optional>
+#include <string>
+
+#include "console/text.h"
+
+namespace orvanel {
+
+namespace {
+
+constexpr FileNamePrompt kFixPrompt{"", 0, "FILE TO FIX: ", 2349, 0};
+
+// The question and the file name; no value when the user leaves.
+std::optional<std::string> AskFileToFix(Console& console, ErrorState& errors, NameFile& names) {
+  for (;;) {
+    // Do you want to do this now (Y/N)? The answer is edited on the box's N.
+    console.AttentionBeep();
+    console.ShowInMessageArea(screen::kFixQuestion);
+    console.FieldText.assign(1, 'N');
+    console.FieldWidth = -1;
+    console.FieldCursor = 1;
+    console.MoveCursor(24, 39);
+    console.FieldInput();
+    const int answer_key = console.KeyCode;
+    if (answer_key != key::kAccept && answer_key != key::kEsc) continue;
+    // Whichever of Enter and Esc left the field, the text is the answer.
+    const std::string answer = UpperLetters(console.FieldText);
+    if (answer != "Y") {
+      if (answer == "N" || answer_key == key::kEsc) return std::nullopt;
+      console.ErrorBeep();
+      continue;
+    }
+
+    for (;;) {
+      errors.Checkpoint(4007);
+      console.ClearPromptRows();
+      const FileNameAnswer name = console.AskFileName(kFixPrompt, names.FileName.substr(0, 2));
+      if (name.end_key == key::kEsc) return std::nullopt;
+      if (!name.Accepted()) break;  // the question again
+      if (!name.LongEnough()) {
+        console.ErrorBeep();
+        continue;
+      }
+      return name.name;
+    }
+  }
+}
+
+}  // namespace
+
+void FixFileIndex(Console& console, ErrorState& errors, NameFile& names) {
+  errors.Checkpoint(4006);
+  // Only a failure of this fix is reported at its end, not one left over
+  // from an earlier choice.
+  errors.ErrFlag = 0;
+  if (names.FileState == FileState::kChanged) {
+    console.ErrorBeep();
+    console.ShowInMessageArea(screen::kStoreFirst);
+  } else if (std::optional<std::string> name = AskFileToFix(console, errors, names)) {
+    names.RebuildAndStore(*name);
+  }
+  errors.Checkpoint(4010);
+  if (errors.ErrFlag > 1) {
+    console.ReportError();
+  } else {
+    console.KeepMessage = false;
+  }
+}
+
+}  // namespace orvanel

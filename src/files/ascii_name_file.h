@@ -1,0 +1,112 @@
+#pragma once
+
+// The plain-text name file: names exchanged with other programs as
+// comma-separated items, one byte per character (code page 437).
+//
+// Stream. The file is a stream of items, not of lines: a name takes as many
+// items as its lines map has digits, and the next name begins with the next
+// item wherever it stands. The file ends at its physical end or at its first
+// byte 26 (Ctrl-Z); a UTF-8 byte-order mark (EF BB BF) as its first three
+// bytes is skipped. A line end is CR LF, LF CR, a lone CR or a lone LF.
+//
+// Reading one item:
+//   - at the end of the file the read fails with error 62 (input past end);
+//   - spaces before the item are skipped;
+//   - quoted item (first character '"'): every byte up to the closing '"',
+//     taken unchanged (commas, spaces and line ends included), except that
+//     NUL bytes are dropped and a doubled quote "" stands for one '"'. With
+//     no closing quote the item runs to the end of the file. After the
+//     closing quote spaces are skipped, then a comma or a line end ends the
+//     item and is consumed; the end of the file ends it too; any other byte
+//     is left to begin the next item;
+//   - unquoted item: the bytes up to the next comma or line end, which is
+//     consumed (or the end of the file); NUL bytes dropped; then leading
+//     spaces and tabs and trailing spaces removed. Quotes inside it are
+//     ordinary bytes.
+// An item has no length limit; a line is cut to its field width (30 for
+// lines 1-4, 25 for 5-8, 4 for 9) only as it is placed into a name. Every
+// successful read consumes at least one byte, so a reading loop always ends.
+//
+// Lines map (LOAD INTO LINES, LINES TO WRITE): a string of digits, one per
+// item of a name in order. Digit d from 1 to 9 is line d of the name (1 NAME,
+// 2 ADD1, 3 ADD2, 4 ADD3, 5 DEAR, 6 PHONE, 7 MISC 1, 8 MISC 2, 9 CODE); 0 is
+// no line: on reading the item is read and dropped, on writing an empty item
+// is written. Reading, a line named twice takes the later item; lines named
+// by no digit stay empty.
+//
+// Writing one name: one text line of the map's items, each between double
+// quotes, separated by commas, ended by CR LF. Digit d writes line d with
+// trailing spaces removed, NAME with its sort mark stripped as for printing;
+// a '"' inside the text is written doubled. Example, map 1204, NAME
+// "JOHN *DOE SR", ADD1 "12 MAIN ST", ADD3 "SPRINGFIELD":
+//   "JOHN DOE SR","12 MAIN ST","","SPRINGFIELD"<CR><LF>
+// Read back with the same map, every line comes back as written (NAME
+// without its sort mark) unless it holds a byte 26, which ends the file, or
+// a NUL byte, which is dropped.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core/name_record.h"
+
+namespace orvanel {
+
+// The digits of LOAD INTO LINES or LINES TO WRITE. The entry is checked with
+// IsLinesMapEntry first; a map built from anything else takes every byte that
+// is not 1-9 as 0 (no line).
+class LinesMap {
+ public:
+  explicit LinesMap(std::string_view digits) : digits_(digits) {}
+
+  // The number of items that make up one name.
+  size_t Items() const { return digits_.size(); }
+  // The line (1-9) of item i (counted from 0), 0 for none.
+  int LineOf(size_t item) const;
+  std::string_view Digits() const { return digits_; }
+
+ private:
+  std::string digits_;
+};
+
+// An accepted entry (upper-cased, trailing blanks removed): one or more
+// digits 0-9 and nothing else.
+bool IsLinesMapEntry(std::string_view entry);
+
+// Reads names, item by item, from the whole content of a plain-text name
+// file, gathered from the disk before reading starts.
+class AsciiNameReader {
+ public:
+  explicit AsciiNameReader(std::string bytes);
+
+  // The file is at its end: no name begins here.
+  bool AtEnd() const { return position_ >= end_; }
+  // The next item into *item. 0, or error 62 at the end of the file (*item
+  // empty then).
+  int ReadItem(std::string* item);
+  // The next name: slots 1 to 10 of *record emptied (11 to 13 left as they
+  // are), then one item read per digit of the map and placed, cut to its
+  // line's width. 0, or error 62 when the file ends inside the name (the
+  // record then holds the items placed before the end).
+  int ReadName(const LinesMap& lines, NameRecord* record);
+
+  // Bytes consumed so far, counted from the start of the file.
+  size_t Position() const { return position_; }
+
+ private:
+  void SkipSpaces();
+  // Consumes the line end at the position: CR or LF and the other one of the
+  // pair directly after it.
+  void SkipLineEnd();
+  void ReadQuoted(std::string* item);
+  void ReadUnquoted(std::string* item);
+
+  std::string bytes_;
+  size_t position_ = 0;
+  size_t end_ = 0;  // the first byte 26, or the size
+};
+
+// The bytes of one name's line in the file, CR LF included.
+std::string EncodeAsciiName(const NameRecord& record, const LinesMap& lines);
+
+}  // namespace orvanel

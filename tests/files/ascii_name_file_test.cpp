@@ -1,0 +1,288 @@
+#include "files/ascii_name_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pc/error_numbers.h"
+
+namespace orvanel {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Lines 1 to 10 of a name as the reader leaves them.
+Lines ReadLines(const NameRecord& record) { return Lines(record.slots.begin(), record.slots.begin() + 10); }
+
+Lines Expect(Lines lines) {
+  lines.resize(10);
+  return lines;
+}
+
+struct ReadResult {
+  std::vector<Lines> names;
+  int error = 0;
+};
+
+// Reads names as the reading-in dialog does: one record reused for every
+// name, a name only when the file is not at its end, stopping at the first
+// error.
+ReadResult ReadAll(std::string bytes, std::string_view digits) {
+  AsciiNameReader reader(std::move(bytes));
+  LinesMap lines(digits);
+  NameRecord record;
+  record.slots.fill("junk");
+  ReadResult result;
+  while (!reader.AtEnd()) {
+    size_t before = reader.Position();
+    result.error = reader.ReadName(lines, &record);
+    EXPECT_GT(reader.Position(), before);
+    // The keys and the second reserved slot are the caller's.
+    EXPECT_EQ(record.Line(11), "junk");
+    EXPECT_EQ(record.Line(12), "junk");
+    if (result.error != pc::err::kNone) break;
+    result.names.push_back(ReadLines(record));
+  }
+  return result;
+}
+
+TEST(AsciiNameReaderTest, ReadsNamesItemByItem) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* digits;
+    std::vector<Lines> names;
+    int error;
+  };
+  const std::string four = "\"A\",\"B\",\"C\",\"D\"\r\n\"E\",\"F\",\"G\",\"H\"\r\n";
+  const std::vector<Case> cases = {
+      {"quoted items hold commas and blanks",
+       "\"JOHN DOE\",\"12 MAIN ST\",\"SPRINGFIELD, IL 62704\",\"\"\r\n"
+       "  \"ANN LEE\"  ,\" 1 ELM \",\"\",\"X\"\r\n",
+       "1234",
+       {Expect({"JOHN DOE", "12 MAIN ST", "SPRINGFIELD, IL 62704", ""}),
+        Expect({"ANN LEE", " 1 ELM ", "", "X"})},
+       0},
+      {"unquoted items keep inner blanks, lose leading blanks and tabs and trailing blanks",
+       " \t JOHN  DOE  , 12 MAIN ST\t,\t  X  \r\n,,\r\n",
+       "123",
+       {Expect({"JOHN  DOE", "12 MAIN ST\t", "X"}), Expect({"", "", ""})},
+       0},
+      {"1234 on four-item lines",
+       four,
+       "1234",
+       {Expect({"A", "B", "C", "D"}), Expect({"E", "F", "G", "H"})},
+       0},
+      {"1204 reads and drops the third item",
+       four,
+       "1204",
+       {Expect({"A", "B", "", "D"}), Expect({"E", "F", "", "H"})},
+       0},
+      {"12 makes two names of each line",
+       four,
+       "12",
+       {Expect({"A", "B"}), Expect({"C", "D"}), Expect({"E", "F"}), Expect({"G", "H"})},
+       0},
+      {"a repeated digit takes the later item", "A,B,C\r\n", "311", {Expect({"C", "", "A"})}, 0},
+      {"a blank last line begins a name the file cannot finish",
+       "\"A\",\"B\"\r\n\"C\",\"D\"\r\n\r\n",
+       "12",
+       {Expect({"A", "B"}), Expect({"C", "D"})},
+       pc::err::kPastEnd},
+      {"a name cut short by the end of the file",
+       "A,B,C\r\nD,E\r\n",
+       "123",
+       {Expect({"A", "B", "C"})},
+       pc::err::kPastEnd},
+      {"Ctrl-Z ends the file", "\"A\",\"B\"\r\n\x1A", "12", {Expect({"A", "B"})}, 0},
+      {"nothing after Ctrl-Z is read",
+       "A,B\r\n\x1A"
+       "C,D\r\n",
+       "12",
+       {Expect({"A", "B"})},
+       0},
+      {"Ctrl-Z inside an open quote ends the item", "A,\"B\x1A\",C\r\n", "12", {Expect({"A", "B"})}, 0},
+      {"CR LF", "A,B\r\nC,D\r\n", "12", {Expect({"A", "B"}), Expect({"C", "D"})}, 0},
+      {"LF only, unquoted", "A,B\nC,D\n", "12", {Expect({"A", "B"}), Expect({"C", "D"})}, 0},
+      {"LF only, quoted", "\"A\",\"B\"\n\"C\",\"D\"\n", "12", {Expect({"A", "B"}), Expect({"C", "D"})}, 0},
+      {"LF only, a blank line is an empty item",
+       "A,B\n\nC\n",
+       "12",
+       {Expect({"A", "B"}), Expect({"", "C"})},
+       0},
+      {"CR only", "A,B\rC,\"D\"\r", "12", {Expect({"A", "B"}), Expect({"C", "D"})}, 0},
+      {"LF CR is one line end", "A,B\n\rC,D\n\r", "12", {Expect({"A", "B"}), Expect({"C", "D"})}, 0},
+      {"a byte-order mark at the start is skipped",
+       "\xEF\xBB\xBF\"A\",B\r\nC,D\r\n",
+       "12",
+       {Expect({"A", "B"}), Expect({"C", "D"})},
+       0},
+      {"a byte-order mark later is text",
+       "A,\xEF\xBB\xBF"
+       "B\r\n",
+       "12",
+       {Expect({"A",
+                "\xEF\xBB\xBF"
+                "B"})},
+       0},
+      {"items are cut to their line's width",
+       "\"12345678901234567890123456789012345\",12345,\"ABCDEFGHIJKLMNOPQRSTUVWXYZ0\"\r\n",
+       "195",
+       {Expect(
+           {"123456789012345678901234567890", "", "", "", "ABCDEFGHIJKLMNOPQRSTUVWXY", "", "", "", "1234"})},
+       0},
+      {"a missing closing quote runs to the end of the file",
+       "A,\"B\r\nC,D\r\n",
+       "12",
+       {Expect({"A", "B\r\nC,D\r\n"})},
+       0},
+      {"a missing closing quote leaves the rest of the name unread",
+       "A,\"B\r\nC,D\r\n",
+       "123",
+       {},
+       pc::err::kPastEnd},
+      {"doubled quotes in a quoted item",
+       "\"SAY \"\"HI\"\"\",\"\"\"\",\"\"\r\n",
+       "123",
+       {Expect({"SAY \"HI\"", "\"", ""})},
+       0},
+      {"quotes inside an unquoted item are text", "AB\"C\",D\r\n", "12", {Expect({"AB\"C\"", "D"})}, 0},
+      {"a byte after a closing quote begins the next item",
+       "\"A\" x,B\r\n",
+       "123",
+       {Expect({"A", "x", "B"})},
+       0},
+      {"a tab before a quote makes the item unquoted", "\t\"A\",B\r\n", "12", {Expect({"\"A\"", "B"})}, 0},
+      {"NUL bytes are dropped", std::string("A\0B,\"C\0D\"\r\n", 11), "12", {Expect({"AB", "CD"})}, 0},
+      {"an empty file holds no name", "", "12", {}, 0},
+      {"a file of a byte-order mark and Ctrl-Z holds no name", "\xEF\xBB\xBF\x1A", "12", {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReadResult result = ReadAll(c.bytes, c.digits);
+    EXPECT_EQ(result.names, c.names);
+    EXPECT_EQ(result.error, c.error);
+  }
+}
+
+TEST(AsciiNameReaderTest, ReadItemAtTheEndFailsWithPastEnd) {
+  AsciiNameReader reader("\"A\"\r\n");
+  std::string item = "old";
+  EXPECT_EQ(reader.ReadItem(&item), pc::err::kNone);
+  EXPECT_EQ(item, "A");
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_EQ(reader.ReadItem(&item), pc::err::kPastEnd);
+  EXPECT_EQ(item, "");
+}
+
+TEST(AsciiNameReaderTest, BinaryFileReadsToItsEndWithLinesCut) {
+  std::mt19937 random(1234);
+  std::string bytes(20000, '\0');
+  for (char& b : bytes) {
+    b = static_cast<char>(random() % 256);
+    if (b == 26) b = 'Z';  // keep the whole file in play
+  }
+  AsciiNameReader reader(bytes);
+  LinesMap lines("123456789");
+  NameRecord record;
+  int names = 0;
+  int error = 0;
+  while (!reader.AtEnd() && error == 0) {
+    size_t before = reader.Position();
+    error = reader.ReadName(lines, &record);
+    ASSERT_GT(reader.Position(), before);
+    for (int line = 1; line <= NameRecord::kVisibleLines; ++line) {
+      EXPECT_LE(record.Line(line).size(), static_cast<size_t>(NameRecord::kWidths[line - 1]));
+      EXPECT_EQ(record.Line(line).find('\0'), std::string::npos);
+    }
+    if (error == 0) ++names;
+  }
+  EXPECT_GT(names, 0);
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_TRUE(error == 0 || error == pc::err::kPastEnd) << error;
+}
+
+TEST(LinesMapTest, EntryRuleAndDigits) {
+  struct Case {
+    const char* entry;
+    bool accepted;
+  };
+  for (Case c :
+       {Case{"1234", true}, Case{"0", true}, Case{"123456789012", true}, Case{"", false}, Case{"12A", false},
+        Case{"1 2", false}, Case{" 12", false}, Case{"-1", false}, Case{"1.2", false}}) {
+    SCOPED_TRACE(c.entry);
+    EXPECT_EQ(IsLinesMapEntry(c.entry), c.accepted);
+  }
+  LinesMap lines("1204x9");
+  ASSERT_EQ(lines.Items(), 6u);
+  std::vector<int> got;
+  for (size_t i = 0; i < lines.Items(); ++i) got.push_back(lines.LineOf(i));
+  EXPECT_EQ(got, (std::vector<int>{1, 2, 0, 4, 0, 9}));
+}
+
+NameRecord Name(Lines lines) {
+  NameRecord record;
+  for (size_t i = 0; i < lines.size(); ++i) record.slots[i] = lines[i];
+  return record;
+}
+
+TEST(AsciiNameWriterTest, GoldenLines) {
+  struct Case {
+    const char* what;
+    NameRecord record;
+    const char* digits;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"1204 with the sort mark dropped", Name({"JOHN *DOE SR", "12 MAIN ST", "APT 2", "SPRINGFIELD"}),
+       "1204", "\"JOHN DOE SR\",\"12 MAIN ST\",\"\",\"SPRINGFIELD\"\r\n"},
+      {"12346 with an empty ADD3, a sort word and full-width lines",
+       Name({"ACME SUPPLY*ACME" + std::string(14, ' '), "1 PARK RD" + std::string(21, ' '), "BOSTON MA", "",
+             "DEAR SIRS", "555-0100" + std::string(17, ' ')}),
+       "12346", "\"ACME SUPPLY\",\"1 PARK RD\",\"BOSTON MA\",\"\",\"555-0100\"\r\n"},
+      {"quotes inside an item are doubled", Name({"SAY \"HI\"", "\"", "A, B"}), "123",
+       "\"SAY \"\"HI\"\"\",\"\"\"\",\"A, B\"\r\n"},
+      {"leading blanks are kept", Name({"", "  INDENTED  "}), "21", "\"  INDENTED\",\"\"\r\n"},
+      {"lines 7 to 9", Name({"N", "", "", "", "", "", "M1", "M2", "CODE"}), "978",
+       "\"CODE\",\"M1\",\"M2\"\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(EncodeAsciiName(c.record, LinesMap(c.digits)), c.bytes);
+  }
+}
+
+// Every line a map names comes back as written; the lines it does not name
+// come back empty.
+TEST(AsciiNameRoundTripTest, WrittenNamesReadBackLineForLine) {
+  const std::vector<NameRecord> records = {
+      Name({"JOHN DOE", "12 MAIN ST, APT 4", "SPRINGFIELD, IL 62704", "", "DEAR \"JACK\"", "555-0134", "\"",
+            "\"\"", "A,\"B"}),
+      Name({}),
+      Name({"O'NEIL, \"RED\"", "", "  LEFT", ",", "\",\"", "a\r\nb", "\"\r\n\"", "", "9"}),
+      Name({"\"QUOTED\"", "1", "2", "3", "4", "5", "6", "7", ""}),
+  };
+  for (const char* digits : {"123456789", "1204", "91", "0310", "5", "987654321"}) {
+    SCOPED_TRACE(digits);
+    LinesMap lines(digits);
+    std::string file;
+    for (const NameRecord& record : records) file += EncodeAsciiName(record, lines);
+    std::vector<Lines> expected;
+    for (const NameRecord& record : records) {
+      Lines want(10);
+      for (size_t i = 0; i < lines.Items(); ++i) {
+        if (int line = lines.LineOf(i); line != 0) want[line - 1] = record.Line(line);
+      }
+      expected.push_back(want);
+    }
+    ReadResult result = ReadAll(file, digits);
+    EXPECT_EQ(result.error, 0);
+    EXPECT_EQ(result.names, expected);
+  }
+}
+
+}  // namespace
+}  // namespace orvanel

@@ -30,7 +30,7 @@ constexpr size_t kListingGap = 5;
 enum class Rule { kFileName, kYesNo, kLines, kRange };
 
 struct EntryRule {
-  LabelEntryField field;
+  SetupField field;
   Rule rule;
   int low;
   int high;
@@ -38,7 +38,7 @@ struct EntryRule {
 
 // Entry 1 ... 9 of the set-up screen.
 constexpr std::array<EntryRule, kLabelEntries> kEntryRules = {{
-    {{14, 10, 66, 0}, Rule::kFileName, 0, 0},
+    {{14, 10, 66, screen::kNone, true}, Rule::kFileName, 0, 0},
     {{1, 11, 66, 0}, Rule::kYesNo, 0, 0},
     {{1, 12, 66, 0}, Rule::kYesNo, 0, 0},
     {{9, 13, 66, screen::kLabelLinesHelp}, Rule::kLines, 0, 0},
@@ -61,7 +61,7 @@ int AsCount(double whole) { return static_cast<int>(std::clamp(whole, -1.0e9, 1.
 
 }  // namespace
 
-const LabelEntryField& LabelField(int entry) { return RuleOf(entry).field; }
+const SetupField& LabelField(int entry) { return RuleOf(entry).field; }
 
 double WholeValue(std::string_view text) { return std::nearbyint(ReadNumber(text)); }
 
@@ -169,7 +169,7 @@ void LabelPrinter::PrintLabels() {
   console_.ShowInMultiUseArea(screen::kLabelSetup);
   LabelSetup[label_entry::kFile] = names_.FileName;
   for (int entry = 1; entry <= kLabelEntries; ++entry) {
-    const LabelEntryField& field = LabelField(entry);
+    const SetupField& field = LabelField(entry);
     console_.PrintAt(LabelSetup[entry], field.row * 100 + field.column);
   }
   // An empty name editing area with the line numbers to pick LINES TO USE by.
@@ -184,85 +184,46 @@ void LabelPrinter::PrintLabels() {
 
 bool LabelPrinter::EditEntries() {
   namespace e = label_entry;
-  int entry = e::kFile;
-  int last_key = key::kAccept;
-  // The attempt before showed a box about itself (an error number in
-  // ErrFlag, or a file that is no name file): it stays for the next try.
-  bool keep_box = false;
-  for (;;) {
-    if (errors_.ErrFlag > 0) {
-      errors_.ErrFlag = 0;
-    } else if (!keep_box) {
-      console_.ShowInMessageArea(screen::kNone);
-    }
-    keep_box = false;
-    if (entry == e::kWidth && LabelSetup[e::kAcross] == "1") {
-      entry = last_key == key::kUp ? e::kAcross : e::kMargin;
-      continue;
-    }
-    const LabelEntryField& field = LabelField(entry);
-    console_.ShowInPromptArea(field.help_box);
+  static const std::array<SetupField, kLabelEntries> kFields = [] {
+    std::array<SetupField, kLabelEntries> fields{};
+    for (int entry = 1; entry <= kLabelEntries; ++entry) fields[static_cast<size_t>(entry - 1)] = LabelField(entry);
+    return fields;
+  }();
+  SetupScreen screen;
+  screen.fields = kFields;
+  screen.values = LabelSetup.text;
+  // The width between labels means nothing with one label across.
+  screen.skip = [this](int entry) { return entry == e::kWidth && LabelSetup[e::kAcross] == "1"; };
+  screen.examine = [this](int entry, const std::string& answer, const std::string&) {
+    return ExamineEntry(entry, answer);
+  };
+  return EditSetupEntries(console_, errors_, screen);
+}
 
-    console_.FieldText = LabelSetup[entry];
-    console_.FieldWidth = -field.width;
-    console_.FieldCursor = entry == e::kFile ? 3 : 1;
-    console_.MoveCursor(field.row, field.column);
-    console_.FieldInput();
-    const int end_key = console_.KeyCode;
-    if (end_key == key::kEsc) return false;
-    last_key = end_key;
-    const std::string typed = console_.FieldText;
-    console_.MessageLine = typed;
-    console_.TrimUpper();
-    const std::string answer = console_.MessageLine;
-
-    bool accepted = LabelEntryAcceptable(entry, answer);
-    if (entry == e::kFile) {
-      if (!accepted) {
-        // Asked again from the value it had.
-        console_.ErrorBeep();
-        errors_.ErrFlag = kFileNameInvalid;
-        console_.ShowInMessageArea(screen::kFileNameInvalid);
-        continue;
-      }
-      if (answer == names_.FileName) {
-        index_.CountLive();
-      } else if (!LoadNamedFile(answer)) {
-        LabelSetup[entry] = typed;
-        keep_box = true;
-        continue;
-      }
-    } else if (entry == e::kAllNames && accepted) {
-      if (answer == "Y") {
-        selection_.SelectAll();
-      } else {
-        selection_.SelectionMenu(select_by_hand_);
-      }
-    }
+EntryVerdict LabelPrinter::ExamineEntry(int entry, const std::string& answer) {
+  namespace e = label_entry;
+  const bool accepted = LabelEntryAcceptable(entry, answer);
+  if (entry == e::kFile) {
     if (!accepted) {
-      LabelSetup[entry] = typed;
+      // Asked again from the value it had.
       console_.ErrorBeep();
-      continue;
+      errors_.ErrFlag = kFileNameInvalid;
+      console_.ShowInMessageArea(screen::kFileNameInvalid);
+      return EntryVerdict::AskAgain();
     }
-
-    LabelSetup[entry] = answer;
-    switch (end_key) {
-      case key::kAccept:
-        if (entry == e::kMargin) return true;
-        ++entry;
-        break;
-      case key::kDown:
-        entry = std::min(entry + 1, static_cast<int>(e::kMargin));
-        break;
-      case key::kUp:
-        entry = std::max(entry - 1, static_cast<int>(e::kFile));
-        break;
-      default:
-        LabelSetup[entry] = typed;
-        console_.ErrorBeep();
-        break;
+    if (answer == names_.FileName) {
+      index_.CountLive();
+    } else if (!LoadNamedFile(answer)) {
+      return EntryVerdict::AskAgain(0, true);
+    }
+  } else if (entry == e::kAllNames && accepted) {
+    if (answer == "Y") {
+      selection_.SelectAll();
+    } else {
+      selection_.SelectionMenu(select_by_hand_);
     }
   }
+  return accepted ? EntryVerdict::Accepted() : EntryVerdict::Rejected();
 }
 
 bool LabelPrinter::LoadNamedFile(const std::string& name) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/setup_entries.h"
 #include "core/errors.h"
 #include "core/name_record.h"
 #include "namefile/name_file.h"
@@ -26,17 +27,8 @@ constexpr int kFile = 1, kAllNames = 2, kZipOrder = 3, kLines = 4, kSets = 5, kH
               kWidth = 8, kMargin = 9;
 }  // namespace label_entry
 
-// How an entry of the set-up screen is edited: its input width, where the
-// field stands, and its help box in the prompt area (0 = none).
-struct LabelEntryField {
-  int width;
-  int row;
-  int column;
-  int help_box;
-};
-
-// The field of entry 1 ... 9.
-const LabelEntryField& LabelField(int entry);
+// How entry 1 ... 9 of the set-up screen is edited.
+const SetupField& LabelField(int entry);
 
 // The nine set-up texts. They live for the whole run and keep what the user
 // last entered; only the file entry is set afresh at each start.
@@ -136,6 +128,9 @@ class LabelPrinter {
 
   // The entry loop; false when Esc left it.
   bool EditEntries();
+  // The rule of an entry, with its side effects (loading another file,
+  // selecting names).
+  EntryVerdict ExamineEntry(int entry, const std::string& answer);
   // Entry 1 named another file: loads it. False when it could not be
   // opened or loaded (the reason is shown).
   bool LoadNamedFile(const std::string& name);

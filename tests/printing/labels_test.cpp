@@ -270,7 +270,7 @@ class Rig {
   // Where the next field edit waits.
   std::pair<int, int> Cursor() const { return {m.video.CursorRow(), m.video.CursorColumn()}; }
   static std::pair<int, int> FieldAt(int entry) {
-    const LabelEntryField& field = LabelField(entry);
+    const SetupField& field = LabelField(entry);
     return {field.row, field.column + (entry == e::kFile ? 2 : 0)};
   }
 

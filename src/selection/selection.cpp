@@ -133,41 +133,47 @@ void Selection::SelectionMenu(const std::function<void()>& edit_names) {
   console_.SelectionActive = false;
 }
 
+std::optional<Selection::Range> Selection::AskRange(int column, int width, const RangeText& read,
+                                                    const Backwards& backwards) {
+  for (;;) {
+    console_.MoveCursor(21, column);
+    console_.FieldWidth = width;
+    console_.FieldInput();
+    if (console_.KeyCode == key::kEsc) return std::nullopt;
+    std::optional<std::string> from = read(console_.FieldText);
+    if (!from) return std::nullopt;  // nothing typed: no more ranges
+    for (;;) {
+      console_.MoveCursor(22, column);
+      console_.FieldWidth = width;
+      console_.FieldInput();
+      if (console_.KeyCode == key::kEsc) break;  // back to FROM
+      Range range{*from, read(console_.FieldText).value_or(*from)};
+      if (backwards(range)) {
+        console_.ErrorBeep();
+        continue;
+      }
+      return range;
+    }
+  }
+}
+
 void Selection::SelectByZip() {
+  auto read = [this](const std::string& field) -> std::optional<std::string> {
+    console_.MessageLine = field;
+    console_.NormalizeZip();
+    if (console_.MessageLine == " ") return std::nullopt;
+    return console_.MessageLine;
+  };
+  auto backwards = [](const Range& range) { return range.thru < range.from; };
   for (;;) {
     console_.ShowInPromptArea(screen::kSelectByZip);
-    std::string from;
-    std::string thru;
-    for (bool have_range = false; !have_range;) {
-      console_.MoveCursor(21, 60);
-      console_.FieldWidth = 7;
-      console_.FieldInput();
-      if (console_.KeyCode == key::kEsc) return;
-      console_.MessageLine = console_.FieldText;
-      console_.NormalizeZip();
-      if (console_.MessageLine == " ") return;  // nothing typed: no more ranges
-      from = console_.MessageLine;
-      for (;;) {
-        console_.MoveCursor(22, 60);
-        console_.FieldWidth = 7;
-        console_.FieldInput();
-        if (console_.KeyCode == key::kEsc) break;  // back to FROM
-        console_.MessageLine = console_.FieldText;
-        console_.NormalizeZip();
-        thru = console_.MessageLine == " " ? from : console_.MessageLine;
-        if (thru < from) {
-          console_.ErrorBeep();
-          continue;
-        }
-        have_range = true;
-        break;
-      }
-    }
+    std::optional<Range> range = AskRange(60, 7, read, backwards);
+    if (!range) return;
     for (int line = 1; line <= index_.NameCount; ++line) {
       std::string zip = index_.ReadLineZip(line);
       console_.PrintAt(zip, kRunningKeyPos);
       std::string_view key_text = TrimTrailingBlanks(zip);
-      if (from <= key_text && key_text <= thru) {
+      if (range->from <= key_text && key_text <= range->thru) {
         index_.CurrentLine = line;
         MarkSelection(SelectRequest::kSelect);
       }
@@ -177,32 +183,20 @@ void Selection::SelectByZip() {
 
 void Selection::SelectByCode() {
   console_.ShowInPromptArea(screen::kSelectByCode);
-  std::string from;
-  std::string thru;
-  for (bool have_range = false; !have_range;) {
-    console_.MoveCursor(21, 61);
-    console_.FieldWidth = 4;
-    console_.FieldInput();
-    if (console_.KeyCode == key::kEsc) return;
-    from = UpperLetters(console_.FieldText);
-    if (TrimTrailingBlanks(from).empty()) return;
-    for (;;) {
-      console_.MoveCursor(22, 61);
-      console_.FieldWidth = 4;
-      console_.FieldInput();
-      if (console_.KeyCode == key::kEsc) break;  // back to FROM
-      thru = UpperLetters(console_.FieldText);
-      if (TrimTrailingBlanks(thru).empty()) thru = from;
-      bool numeric = AllDigits(TrimTrailingBlanks(from));
-      bool reversed = numeric ? ReadNumber(thru) < ReadNumber(from) : thru < from;
-      if (reversed) {
-        console_.ErrorBeep();
-        continue;
-      }
-      have_range = true;
-      break;
-    }
-  }
+  auto read = [](const std::string& field) -> std::optional<std::string> {
+    std::string code = UpperLetters(field);
+    if (TrimTrailingBlanks(code).empty()) return std::nullopt;
+    return code;
+  };
+  // Codes of digits compare as numbers, others as texts.
+  auto backwards = [](const Range& range) {
+    bool numeric = AllDigits(TrimTrailingBlanks(range.from));
+    return numeric ? ReadNumber(range.thru) < ReadNumber(range.from) : range.thru < range.from;
+  };
+  std::optional<Range> range = AskRange(61, 4, read, backwards);
+  if (!range) return;
+  const std::string& from = range->from;
+  const std::string& thru = range->thru;
 
   bool numeric = AllDigits(TrimTrailingBlanks(from));
   double low = ReadNumber(from);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -31,6 +32,20 @@ class Selection {
   std::string CountLine() const;
 
  private:
+  struct Range {
+    std::string from;
+    std::string thru;
+  };
+  // How a range's fields are read: the field's text as the range takes it,
+  // or no value when nothing was typed.
+  using RangeText = std::function<std::optional<std::string>(const std::string& field)>;
+  using Backwards = std::function<bool(const Range&)>;
+
+  // The FROM and THRU fields at rows 21 and 22, `column`, `width` wide.
+  // Nothing at FROM, or Esc there, ends the selection (no value); Esc at
+  // THRU goes back to FROM; nothing at THRU means FROM alone; a range that
+  // runs backwards sounds the error and THRU is asked again.
+  std::optional<Range> AskRange(int column, int width, const RangeText& read, const Backwards& backwards);
   void SelectByZip();
   void SelectByCode();
   void ClearMarks();

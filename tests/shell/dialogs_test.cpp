@@ -62,16 +62,14 @@ TEST_F(DialogsTest, TooShortANameIsAskedAgain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    pc::HeadlessMachine machine;
-    Program run{machine.machine()};
-    Feed(machine, Start() + Keys("R") + c.typed + Then([&] {
-                    EXPECT_EQ(machine.speaker.tones.size(), 3u);
-                    EXPECT_EQ(machine.TextAt(24, 50, 13), "FILE NAME: A:");
-                    EXPECT_EQ(run.names()->FileState, FileState::kStored);
-                  }) +
-                  Esc());
-    EXPECT_THROW(run.Run(), pc::ScriptEnded);
-    EXPECT_EQ(run.names()->FileState, FileState::kNone);
+    RunFresh(Start() + Keys("R") + c.typed + Then([&] {
+               EXPECT_EQ(Tones(), 3u);
+               EXPECT_TRUE(Shows(24, 50, "FILE NAME: A:"));
+               EXPECT_EQ(program.names()->FileState, FileState::kStored);
+             }) +
+             Esc());
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(program.names()->FileState, FileState::kNone);
   }
 }
 
@@ -107,16 +105,15 @@ TEST_F(DialogsTest, RetrieveFailuresShowTheirBoxes) {
   };
   for (const BoxCase& c : cases) {
     SCOPED_TRACE(c.what);
-    pc::HeadlessMachine machine;
-    std::ofstream(machine.PathOf("NAMES")) << "x";
-    c.arrange(machine);
-    Program run{machine.machine()};
-    Feed(machine, Start() + Keys("R") + Backspace() + Backspace() + Text(c.name) + Enter());
-    EXPECT_THROW(run.Run(), pc::ScriptEnded);
-    EXPECT_EQ(run.errors().ErrFlag, c.error);
-    EXPECT_EQ(machine.TextAt(c.row, c.column, static_cast<int>(c.title.size())), c.title);
-    EXPECT_EQ(run.names()->FileState, FileState::kNone);
-    EXPECT_EQ(machine.TextAt(23, 49, 17), "SELECT BY LETTER:");
+    RunFresh(Start() + Keys("R") + Backspace() + Backspace() + Text(c.name) + Enter(), [&](pc::HeadlessMachine& mm) {
+      std::ofstream(mm.PathOf("NAMES")) << "x";
+      c.arrange(mm);
+    });
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(program.errors().ErrFlag, c.error);
+    EXPECT_TRUE(Shows(c.row, c.column, c.title));
+    EXPECT_EQ(program.names()->FileState, FileState::kNone);
+    EXPECT_TRUE(Shows(23, 49, "SELECT BY LETTER:"));
   }
 }
 
@@ -151,15 +148,12 @@ TEST_F(DialogsTest, CreateFailuresShowTheirBoxes) {
   };
   for (const BoxCase& c : cases) {
     SCOPED_TRACE(c.what);
-    pc::HeadlessMachine machine;
-    c.arrange(machine);
-    Program run{machine.machine()};
-    Feed(machine, Start() + Keys("C") + Backspace() + Backspace() + Text(c.name) + Enter());
-    EXPECT_THROW(run.Run(), pc::ScriptEnded);
-    EXPECT_EQ(run.errors().ErrFlag, c.error);
-    EXPECT_EQ(machine.TextAt(c.row, c.column, static_cast<int>(c.title.size())), c.title);
-    EXPECT_EQ(run.names()->FileName, "A:");
-    EXPECT_EQ(machine.TextAt(23, 49, 17), "SELECT BY LETTER:");
+    RunFresh(Start() + Keys("C") + Backspace() + Backspace() + Text(c.name) + Enter(), c.arrange);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(program.errors().ErrFlag, c.error);
+    EXPECT_TRUE(Shows(c.row, c.column, c.title));
+    EXPECT_EQ(program.names()->FileName, "A:");
+    EXPECT_TRUE(Shows(23, 49, "SELECT BY LETTER:"));
   }
 }
 

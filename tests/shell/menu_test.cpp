@@ -167,18 +167,16 @@ TEST_F(MenuTest, ChoicesRefusedByTheFileState) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.letter);
-    pc::HeadlessMachine machine;
-    Program run{machine.machine()};
-    Feed(machine, Start() + Then([&] { run.names()->FileState = c.file_state; }) + Keys(c.letter) + Then([&] {
-                    EXPECT_EQ(machine.TextAt(c.row, c.column, static_cast<int>(c.box.size())), c.box);
-                    EXPECT_EQ(machine.speaker.tones.size(), 3u);
-                    // The box stays for this one prompt and goes with the next key.
-                    EXPECT_TRUE(run.console().KeepMessage == false);
-                  }) +
-                  Keys("A"));
-    EXPECT_THROW(run.Run(), pc::ScriptEnded);
-    EXPECT_EQ(machine.TextAt(c.row, c.column, static_cast<int>(c.box.size())), std::string(c.box.size(), ' '));
-    EXPECT_EQ(run.names()->FileState, c.file_state);
+    RunFresh(Start() + Then([&] { program.names()->FileState = c.file_state; }) + Keys(c.letter) + Then([&] {
+               EXPECT_TRUE(Shows(c.row, c.column, c.box));
+               EXPECT_EQ(Tones(), 3u);
+               // The box stays for this one prompt and goes with the next key.
+               EXPECT_FALSE(program.console().KeepMessage);
+             }) +
+             Keys("A"));
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(Shows(c.row, c.column, std::string(c.box.size(), ' ')));
+    EXPECT_EQ(program.names()->FileState, c.file_state);
   }
 }
 

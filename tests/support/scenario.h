@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "pc/headless/headless_machine.h"
@@ -24,6 +26,21 @@ class Scenario : public ::testing::Test {
     } catch (const pc::ScriptEnded&) {
       ended = false;
     }
+  }
+
+  // For the rows of a table: the program starts afresh on a new machine
+  // (files, printer, sounds and every state gone), `arrange` prepares the
+  // machine, and the program runs over the script. Scripts and checks keep
+  // naming m and program.
+  void RunFresh(const KeyScript& keys, const std::function<void(pc::HeadlessMachine&)>& arrange = nullptr) {
+    std::destroy_at(&program);
+    std::destroy_at(&m);
+    std::construct_at(&m);
+    std::construct_at(&program, m.machine());
+    status = -1;
+    ended = false;
+    if (arrange) arrange(m);
+    Run(keys);
   }
 
   std::string Row(int row) const { return m.ScreenRow(row); }

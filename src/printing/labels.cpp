@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "console/text.h"
-#include "core/file_check.h"
 
 namespace orvanel {
 
@@ -18,8 +17,6 @@ constexpr int kLeaveCheckpoint = 6005;
 constexpr int kLabelCheckpoint = 6006;
 constexpr int kSortMarkCheckpoint = 6021;
 
-// "FILE NAME INVALID" is also the number left in ErrFlag with its box.
-constexpr int kFileNameInvalid = screen::kFileNameInvalid;
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kListingMark = "LIST";
@@ -155,17 +152,12 @@ LabelPrinter::LabelPrinter(pc::Machine& machine, ErrorState& errors, Console& co
       console_(console),
       index_(index),
       names_(names),
-      selection_(selection),
       print_(print),
-      select_by_hand_(std::move(select_by_hand)) {}
+      source_(machine, errors, console, index, names, selection, print, std::move(select_by_hand)) {}
 
 void LabelPrinter::PrintLabels() {
   errors_.Checkpoint(kEntryCheckpoint);
-  if (names_.FileState == FileState::kChanged) {
-    console_.ErrorBeep();
-    console_.ShowInMessageArea(screen::kStoreFirst);
-    return;
-  }
+  if (source_.RefusedUnstored()) return;
   console_.ShowInMultiUseArea(screen::kLabelSetup);
   LabelSetup[label_entry::kFile] = names_.FileName;
   for (int entry = 1; entry <= kLabelEntries; ++entry) {
@@ -202,47 +194,9 @@ bool LabelPrinter::EditEntries() {
 
 EntryVerdict LabelPrinter::ExamineEntry(int entry, const std::string& answer) {
   namespace e = label_entry;
-  const bool accepted = LabelEntryAcceptable(entry, answer);
-  if (entry == e::kFile) {
-    if (!accepted) {
-      // Asked again from the value it had.
-      console_.ErrorBeep();
-      errors_.ErrFlag = kFileNameInvalid;
-      console_.ShowInMessageArea(screen::kFileNameInvalid);
-      return EntryVerdict::AskAgain();
-    }
-    if (answer == names_.FileName) {
-      index_.CountLive();
-    } else if (!LoadNamedFile(answer)) {
-      return EntryVerdict::AskAgain(0, true);
-    }
-  } else if (entry == e::kAllNames && accepted) {
-    if (answer == "Y") {
-      selection_.SelectAll();
-    } else {
-      selection_.SelectionMenu(select_by_hand_);
-    }
-  }
-  return accepted ? EntryVerdict::Accepted() : EntryVerdict::Rejected();
-}
-
-bool LabelPrinter::LoadNamedFile(const std::string& name) {
-  // Only whether the file opens is tested; the loaded names stay until it
-  // does.
-  print_.SetErrorMode("Trap");
-  OpenAndClose(machine_.disk, errors_, name);
-  print_.SetErrorMode("Abort");
-  if (errors_.ErrFlag != 0) {
-    console_.ReportError();
-    return false;
-  }
-  names_.ClearNames();
-  names_.FileState = FileState::kStored;
-  names_.FileName = name;
-  names_.RetrieveFile();
-  if (names_.FileState == FileState::kNone) return false;
-  index_.CountLive();
-  return true;
+  if (entry == e::kFile) return source_.ExamineFile(answer);
+  if (entry == e::kAllNames) return source_.ExamineAllNames(answer);
+  return LabelEntryAcceptable(entry, answer) ? EntryVerdict::Accepted() : EntryVerdict::Rejected();
 }
 
 bool LabelPrinter::Print() {

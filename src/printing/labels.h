@@ -12,6 +12,7 @@
 #include "namefile/name_file.h"
 #include "namefile/name_index.h"
 #include "pc/machine.h"
+#include "printing/name_source.h"
 #include "printing/print_control.h"
 #include "selection/selection.h"
 
@@ -131,9 +132,6 @@ class LabelPrinter {
   // The rule of an entry, with its side effects (loading another file,
   // selecting names).
   EntryVerdict ExamineEntry(int entry, const std::string& answer);
-  // Entry 1 named another file: loads it. False when it could not be
-  // opened or loaded (the reason is shown).
-  bool LoadNamedFile(const std::string& name);
   // Printing, from the set-up to the end of the call; true when C asks for
   // the set-up again.
   bool Print();
@@ -162,9 +160,8 @@ class LabelPrinter {
   Console& console_;
   NameIndex& index_;
   NameFile& names_;
-  Selection& selection_;
   PrintControl& print_;
-  std::function<void()> select_by_hand_;
+  NameSource source_;
 
   LabelLayout layout_;
   // Lines of the listing entry being printed so far; -1 when no entry owes

@@ -1,0 +1,80 @@
+#include "printing/name_source.h"
+
+#include <utility>
+
+#include "core/file_check.h"
+
+namespace orvanel {
+
+namespace {
+
+// "FILE NAME INVALID" is also the number left in ErrFlag with its box.
+constexpr int kFileNameInvalid = screen::kFileNameInvalid;
+
+}  // namespace
+
+NameSource::NameSource(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index,
+                       NameFile& names, Selection& selection, PrintControl& print,
+                       std::function<void()> select_by_hand)
+    : machine_(machine),
+      errors_(errors),
+      console_(console),
+      index_(index),
+      names_(names),
+      selection_(selection),
+      print_(print),
+      select_by_hand_(std::move(select_by_hand)) {}
+
+bool NameSource::RefusedUnstored() {
+  if (names_.FileState != FileState::kChanged) return false;
+  console_.ErrorBeep();
+  console_.ShowInMessageArea(screen::kStoreFirst);
+  return true;
+}
+
+EntryVerdict NameSource::ExamineFile(const std::string& answer) {
+  if (answer.size() < FileNameAnswer::kShortest) {
+    console_.ErrorBeep();
+    errors_.ErrFlag = kFileNameInvalid;
+    console_.ShowInMessageArea(screen::kFileNameInvalid);
+    return EntryVerdict::AskAgain();
+  }
+  if (answer == names_.FileName) {
+    index_.CountLive();
+  } else if (!LoadNamedFile(answer)) {
+    return EntryVerdict::AskAgain(0, true);
+  }
+  return EntryVerdict::Accepted();
+}
+
+EntryVerdict NameSource::ExamineAllNames(const std::string& answer) {
+  if (answer == "Y") {
+    selection_.SelectAll();
+  } else if (answer == "N") {
+    selection_.SelectionMenu(select_by_hand_);
+  } else {
+    return EntryVerdict::Rejected();
+  }
+  return EntryVerdict::Accepted();
+}
+
+bool NameSource::LoadNamedFile(const std::string& name) {
+  // Only whether the file opens is tested; the loaded names stay until it
+  // does.
+  print_.SetErrorMode("Trap");
+  OpenAndClose(machine_.disk, errors_, name);
+  print_.SetErrorMode("Abort");
+  if (errors_.ErrFlag != 0) {
+    console_.ReportError();
+    return false;
+  }
+  names_.ClearNames();
+  names_.FileState = FileState::kStored;
+  names_.FileName = name;
+  names_.RetrieveFile();
+  if (names_.FileState == FileState::kNone) return false;
+  index_.CountLive();
+  return true;
+}
+
+}  // namespace orvanel

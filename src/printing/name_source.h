@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "console/console.h"
+#include "console/setup_entries.h"
+#include "core/errors.h"
+#include "namefile/name_file.h"
+#include "namefile/name_index.h"
+#include "pc/machine.h"
+#include "printing/print_control.h"
+#include "selection/selection.h"
+
+namespace orvanel {
+
+// Entries 1 and 2 of the label and letter set-ups: the file whose names are
+// printed (FILE W/NAMES) and whether all of them are used (USE ALL NAMES).
+// Both set-ups ask them alike, so both use this.
+class NameSource {
+ public:
+  // select_by_hand runs the name editor for selecting names by hand.
+  NameSource(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index, NameFile& names,
+             Selection& selection, PrintControl& print, std::function<void()> select_by_hand);
+
+  // Printing is refused while changes are not stored: the error sound and
+  // "STORE FIRST !!". True when refused.
+  bool RefusedUnstored();
+
+  // FILE W/NAMES: a name of fewer than 3 characters shows "FILE NAME
+  // INVALID" and the entry is edited again from its value; the loaded
+  // file's name counts its names; another name is loaded when it opens (the
+  // loaded names stay until it does), else its box stays and the text as
+  // typed is edited again.
+  EntryVerdict ExamineFile(const std::string& answer);
+  // USE ALL NAMES: "Y" selects every name, "N" runs the selection box.
+  EntryVerdict ExamineAllNames(const std::string& answer);
+
+ private:
+  // False when the named file could not be opened or loaded (the reason
+  // is shown).
+  bool LoadNamedFile(const std::string& name);
+
+  pc::Machine& machine_;
+  ErrorState& errors_;
+  Console& console_;
+  NameIndex& index_;
+  NameFile& names_;
+  Selection& selection_;
+  PrintControl& print_;
+  std::function<void()> select_by_hand_;
+};
+
+}  // namespace orvanel

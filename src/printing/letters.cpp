@@ -1,9 +1,12 @@
 #include "printing/letters.h"
 
 #include <algorithm>
+#include <span>
+#include <utility>
 
 #include "console/text.h"
 #include "pc/error_numbers.h"
+#include "printing/labels.h"
 #include "printing/print_control.h"
 
 namespace orvanel {
@@ -151,6 +154,257 @@ FilledLetter FillLetter(std::string_view letter, const NameRecord& record, const
   }
   if (layout.form_feed) filled.form_feed = kFormFeed;
   return filled;
+}
+
+// --- the set-up and printing ------------------------------------------------------
+
+namespace {
+
+constexpr int kEntryCheckpoint = 6007;
+constexpr int kLetterEntryCheckpoint = 6008;
+constexpr int kLetterReadCheckpoint = 6009;
+constexpr int kMismatchCheckpoint = 6010;
+constexpr int kAcceptedCheckpoint = 6011;
+constexpr int kDateCheckpoint = 6012;
+constexpr int kPrintOneCheckpoint = 6013;
+constexpr int kPrintAgainCheckpoint = 6014;
+constexpr int kNonStopCheckpoint = 6015;
+constexpr int kLetterCheckpoint = 6016;
+constexpr int kNameReadCheckpoint = 6017;
+constexpr int kLetterDoneCheckpoint = 6018;
+constexpr int kSortMarkCheckpoint = 6021;
+
+// Entry 1 ... 7, one a row from row 10.
+constexpr std::array<SetupField, kLetterEntries> kFields = {{
+    {14, 10, 66, screen::kNone, true},
+    {1, 11, 66},
+    {1, 12, 66},
+    {9, 13, 66, screen::kLinesHelp},
+    {14, 14, 66, screen::kNone, true},
+    {2, 15, 66},
+    {1, 16, 66},
+}};
+
+bool YesOrNo(std::string_view text) { return text == "Y" || text == "N"; }
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+const SetupField& LetterField(int entry) { return kFields[static_cast<size_t>(entry - 1)]; }
+
+LetterPrinter::LetterPrinter(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index,
+                             NameFile& names, Selection& selection, PrintControl& print,
+                             std::function<void()> select_by_hand)
+    : machine_(machine),
+      errors_(errors),
+      console_(console),
+      index_(index),
+      names_(names),
+      print_(print),
+      source_(machine, errors, console, index, names, selection, print, std::move(select_by_hand)) {}
+
+void LetterPrinter::PrintLetters() {
+  errors_.Checkpoint(kEntryCheckpoint);
+  if (source_.RefusedUnstored()) return;
+  console_.ShowInMultiUseArea(screen::kLetterSetup);
+  LetterSetup[letter_entry::kFile] = names_.FileName;
+  for (int entry = 1; entry <= kLetterEntries; ++entry) {
+    const SetupField& field = LetterField(entry);
+    console_.PrintAt(LetterSetup[entry], field.row * 100 + field.column);
+  }
+  // An empty name editing area with the line numbers to pick LINES TO USE by.
+  console_.ShowLineNumbers(names_.CurrentRecord);
+
+  for (;;) {
+    if (!EditEntries()) break;
+    if (!Print()) break;
+  }
+  Leave();
+}
+
+bool LetterPrinter::EditEntries() {
+  SetupScreen screen;
+  screen.fields = kFields;
+  screen.values = LetterSetup.text;
+  screen.refusal = SetupScreen::Refusal::kSilent;
+  screen.accepted_checkpoint = kAcceptedCheckpoint;
+  screen.examine = [this](int entry, const std::string& answer, const std::string&) {
+    return ExamineEntry(entry, answer);
+  };
+  // LINES TO USE may have changed since the letter was read.
+  screen.finish = [this] {
+    const LetterCheck check = CompareBlanks(BlankCount, LetterSetup[letter_entry::kLines]);
+    if (check.outcome == LetterCheck::Outcome::kAccepted) return EntryVerdict::Accepted();
+    return Mismatch(check);
+  };
+  return EditSetupEntries(console_, errors_, screen);
+}
+
+EntryVerdict LetterPrinter::ExamineEntry(int entry, const std::string& answer) {
+  namespace e = letter_entry;
+  switch (entry) {
+    case e::kFile:
+      return source_.ExamineFile(answer);
+    case e::kAllNames:
+      return source_.ExamineAllNames(answer);
+    case e::kLines:
+      return AllDigits(answer) ? EntryVerdict::Accepted() : EntryVerdict::Rejected();
+    case e::kLetter:
+      return ExamineLetterEntry(answer);
+    case e::kMargin: {
+      const double margin = WholeValue(answer);
+      return margin >= 0 && margin <= 60 ? EntryVerdict::Accepted() : EntryVerdict::Rejected();
+    }
+    default:
+      return YesOrNo(answer) ? EntryVerdict::Accepted() : EntryVerdict::Rejected();
+  }
+}
+
+EntryVerdict LetterPrinter::ExamineLetterEntry(const std::string& answer) {
+  errors_.Checkpoint(kLetterEntryCheckpoint);
+  if (answer.size() < FileNameAnswer::kShortest) {
+    console_.ErrorBeep();
+    errors_.ErrFlag = screen::kFileNameInvalid;
+    console_.ShowInMessageArea(screen::kFileNameInvalid);
+    return EntryVerdict::AskAgain();
+  }
+  LetterSetup[letter_entry::kLetter] = answer;
+
+  // The letter is read afresh every time; a name that names no file is
+  // "FILE NOT FOUND ON DISK", never an empty letter.
+  pc::Disk& disk = machine_.disk;
+  print_.SetErrorMode("Trap");
+  pc::FileId file = 0;
+  uint64_t length = 0;
+  std::string text;
+  if (errors_.Check(disk.Open(answer, pc::OpenMode::kInput, &file)) == 0) {
+    if (errors_.Check(disk.Length(file, &length)) == 0 && length <= kLetterLimit) {
+      errors_.Checkpoint(kLetterReadCheckpoint);
+      text.resize(static_cast<size_t>(length));
+      size_t got = 0;
+      if (errors_.Check(disk.ReadAt(file, 0, std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()),
+                                    &got)) == 0)
+        text.resize(got);
+    }
+    // A close that fails after a good read loses nothing: the letter is in.
+    const int error = errors_.ErrFlag;
+    errors_.Check(disk.Close(file));
+    if (error != 0) errors_.ErrFlag = error;
+  }
+  print_.SetErrorMode("Abort");
+  if (errors_.ErrFlag == 0 && length > kLetterLimit) errors_.ErrFlag = pc::err::kLetterTooLarge;
+  if (errors_.ErrFlag != 0) {
+    console_.ReportError();
+    return EntryVerdict::AskAgain();
+  }
+
+  LetterText = std::move(text);
+  const LetterCheck check = ExamineLetter(LetterText, LetterSetup[letter_entry::kLines]);
+  BlankCount = check.BlankCount;
+  if (check.outcome == LetterCheck::Outcome::kAccepted) return EntryVerdict::Accepted();
+  return Mismatch(check);
+}
+
+EntryVerdict LetterPrinter::Mismatch(const LetterCheck& check) {
+  errors_.Checkpoint(kMismatchCheckpoint);
+  console_.ErrorBeep();
+  console_.ShowInMessageArea(check.box);
+  for (const BoxOverwrite& over : check.over_box) console_.PrintAt(over.text, over.pos);
+  return EntryVerdict::AskAgain(check.entry);
+}
+
+bool LetterPrinter::Print() {
+  namespace e = letter_entry;
+  errors_.Checkpoint(kDateCheckpoint);
+  const pc::Date today = machine_.clock.Today();
+  dated_ = InsertDate(LetterText, today.year, today.month, today.day);
+  layout_.lines = LetterSetup[e::kLines];
+  layout_.margin = static_cast<int>(std::clamp(WholeValue(LetterSetup[e::kMargin]), 0.0, 60.0));
+  layout_.form_feed = LetterSetup[e::kFormFeed] == "Y";
+
+  console_.SelectionActive = false;
+  index_.WantedOrder = LetterSetup[e::kZipOrder] == "Y" ? IndexOrder::kZip : IndexOrder::kAlpha;
+  index_.SortIndex(SortingNotice(console_));
+  console_.ShowInMessageArea(screen::kNone);
+  index_.CurrentLine = 0;
+
+  for (;;) {
+    // What was printed goes out as its own job while the user decides.
+    EndJob();
+    switch (print_.PrintChoicePrompt()) {
+      case 'P':
+        errors_.Checkpoint(kPrintOneCheckpoint);
+        index_.NextSelected();
+        if (index_.CurrentLine == 0) return false;
+        PrintLetter();
+        break;
+      case 'R':
+        errors_.Checkpoint(kPrintAgainCheckpoint);
+        // Nothing has been printed in this pass: there is no letter to
+        // print again.
+        if (index_.CurrentLine == 0) {
+          console_.ErrorBeep();
+          break;
+        }
+        PrintLetter();
+        break;
+      case 'N':
+        errors_.Checkpoint(kNonStopCheckpoint);
+        console_.ShowInPromptArea(screen::kWhilePrinting);
+        for (;;) {
+          index_.NextSelected();
+          if (index_.CurrentLine == 0) return false;
+          if (PrintLetter() != 0) break;
+        }
+        break;
+      case 'C':
+        return true;
+      default:  // X or Esc
+        return false;
+    }
+  }
+}
+
+int LetterPrinter::PrintLetter() {
+  errors_.Checkpoint(kLetterCheckpoint);
+  names_.FetchOp = FetchOp::kCurrent;
+  names_.FetchName();
+  // The failure has been shown; a letter to the wrong name is not printed.
+  if (errors_.ErrFlag != 0) return 1;
+  errors_.Checkpoint(kNameReadCheckpoint);
+  errors_.Checkpoint(kSortMarkCheckpoint);
+  const FilledLetter letter = FillLetter(dated_, names_.CurrentRecord, layout_);
+  for (const std::string& line : letter.lines) {
+    console_.EscPressed();
+    if (console_.KeyCode == 1) return 1;
+    if (!Send(line)) return 1;
+  }
+  if (!Send(letter.form_feed)) return 1;
+  errors_.Checkpoint(kLetterDoneCheckpoint);
+  return 0;
+}
+
+bool LetterPrinter::Send(std::string_view text) {
+  if (text.empty()) return true;
+  job_open_ = true;
+  return print_.SendToPrinter(text);
+}
+
+void LetterPrinter::EndJob() {
+  if (job_open_) machine_.printer.EndJob();
+  job_open_ = false;
+}
+
+void LetterPrinter::Leave() {
+  EndJob();
+  index_.CurrentLine = 1;
+  console_.ClearLineNumbers();
+  // "Y" at USE ALL NAMES selects and leaves the selection going; whichever
+  // way the letters end, it ends with them.
+  console_.SelectionActive = false;
 }
 
 }  // namespace orvanel

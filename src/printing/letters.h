@@ -5,7 +5,19 @@
 #include <string_view>
 #include <vector>
 
+#include <array>
+#include <functional>
+
+#include "console/console.h"
+#include "console/setup_entries.h"
+#include "core/errors.h"
 #include "core/name_record.h"
+#include "namefile/name_file.h"
+#include "namefile/name_index.h"
+#include "pc/machine.h"
+#include "printing/name_source.h"
+#include "printing/print_control.h"
+#include "selection/selection.h"
 
 namespace orvanel {
 
@@ -119,5 +131,70 @@ struct FilledLetter {
 // mark; digit 0, or no digit left, puts in nothing. The search goes on right
 // after what was put in, so a "BLANK" inside a name is printed as it stands.
 FilledLetter FillLetter(std::string_view letter, const NameRecord& record, const LetterLayout& layout);
+
+// --- the form letter set-up and printing ---------------------------------------
+
+constexpr int kLetterEntries = 7;
+
+// The seven set-up texts. They live for the whole run and keep what the
+// user last entered; only the file of names is set afresh at each start.
+struct LetterSetupEntries {
+  std::array<std::string, kLetterEntries> text = {"A:", "Y", "Y", "12345", "A:", "0", "Y"};
+
+  std::string& operator[](int entry) { return text[static_cast<size_t>(entry - 1)]; }
+  const std::string& operator[](int entry) const { return text[static_cast<size_t>(entry - 1)]; }
+};
+
+// How entry 1 ... 7 of the set-up screen is edited.
+const SetupField& LetterField(int entry);
+
+// F of the primary menu: the form letter set-up screen, then the print
+// prompt; prints the letter once for every selected name of the loaded
+// file, in ZIP or alphabetical order.
+class LetterPrinter {
+ public:
+  // select_by_hand runs the name editor for selecting names by hand.
+  LetterPrinter(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index, NameFile& names,
+                Selection& selection, PrintControl& print, std::function<void()> select_by_hand);
+
+  LetterSetupEntries LetterSetup;
+  // The letter as last read, and its "BLANK" places.
+  std::string LetterText;
+  int BlankCount = 0;
+
+  void PrintLetters();
+  // Prints the letter for the name at CurrentLine. 1 when Esc or a printer
+  // failure stopped it (the rest of the letter is dropped), else 0.
+  int PrintLetter();
+
+ private:
+  // The entry loop; false when Esc left it.
+  bool EditEntries();
+  EntryVerdict ExamineEntry(int entry, const std::string& answer);
+  // FILE W/LETTER: reads the letter afresh and counts its places.
+  EntryVerdict ExamineLetterEntry(const std::string& answer);
+  // A letter whose places and LINES TO USE differ: its box, and the entry
+  // to correct.
+  EntryVerdict Mismatch(const LetterCheck& check);
+  // Printing, from the dated letter to the end of the call; true when C
+  // asks for the set-up again.
+  bool Print();
+  bool Send(std::string_view text);
+  void EndJob();
+  void Leave();
+
+  pc::Machine& machine_;
+  ErrorState& errors_;
+  Console& console_;
+  NameIndex& index_;
+  NameFile& names_;
+  PrintControl& print_;
+  NameSource source_;
+
+  // The letter with today's date put in, for the pass being printed.
+  std::string dated_;
+  LetterLayout layout_;
+  bool job_open_ = false;
+};
 
 }  // namespace orvanel

@@ -24,7 +24,7 @@ const Program::MenuRow Program::kPrimaryMenu[] = {
     {'E', 1013, {FileState::kNone, screen::kLoadFirst}, &Program::EditFromMenu, Then::kLoopTop},
     {'C', 1015, {FileState::kChanged, screen::kStoreFirst}, &Program::CreateDialog, Then::kLoopTopOnceLoaded},
     {'M', 0, {}, &Program::LabelsFromMenu, Then::kLoopTop},
-    {'F', 0, {}, &Program::NotBuilt, Then::kLoopTop},
+    {'F', 0, {}, &Program::LettersFromMenu, Then::kLoopTop},
     {'Q', 0, {}, &Program::QuickManualFromMenu, Then::kLoopTop},
     {'A', 1005, {}, &Program::ToAdvancedMenu, Then::kLoopTop},
     {'X', 0, {}, &Program::ExitProgram, Then::kLoopTop},  // back only when refused
@@ -129,6 +129,8 @@ void Program::EditFromMenu() {
 }
 
 void Program::LabelsFromMenu() { labels_->PrintLabels(); }
+
+void Program::LettersFromMenu() { letters_->PrintLetters(); }
 
 void Program::QuickManualFromMenu() { printing_.PrintQuickManual(VersionText); }
 

@@ -13,6 +13,7 @@
 #include "namefile/name_index.h"
 #include "pc/machine.h"
 #include "printing/labels.h"
+#include "printing/letters.h"
 #include "printing/print_control.h"
 #include "selection/selection.h"
 
@@ -49,6 +50,7 @@ class Program {
   Selection* selection() { return selection_.get(); }
   NameEditor* editor() { return editor_.get(); }
   LabelPrinter* labels() { return labels_.get(); }
+  LetterPrinter* letters() { return letters_.get(); }
   PrintControl& printing() { return printing_; }
 
  private:
@@ -90,6 +92,7 @@ class Program {
   void EditFromMenu();
   void CreateDialog();
   void LabelsFromMenu();
+  void LettersFromMenu();
   void QuickManualFromMenu();
   void ToAdvancedMenu();
   void ExitProgram();
@@ -107,6 +110,7 @@ class Program {
   std::unique_ptr<Selection> selection_;
   std::unique_ptr<NameEditor> editor_;
   std::unique_ptr<LabelPrinter> labels_;
+  std::unique_ptr<LetterPrinter> letters_;
 };
 
 }  // namespace orvanel

@@ -6,16 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "pc/key_parser.h"
 #include "pc/video.h"
 
 namespace orvanel::pc {
-
-// One input event of the terminal as the curses library decoded it: a
-// character (Unicode) or one of the library's function-key codes.
-struct TerminalInput {
-  bool function_key = false;
-  uint32_t code = 0;
-};
 
 // The terminal for the length of a run: puts it into the program's mode,
 // paints page 0 of the emulated video memory onto it, reads its input, and

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pc/key_parser.h"
+#include "pc/terminal_colours.h"
 #include "pc/video.h"
 
 namespace orvanel::pc {
@@ -36,7 +37,7 @@ class TerminalSession {
 
   // Whether the terminal shows colours; without them it gets the
   // monochrome treatment (reverse, bold, underline).
-  bool Colour() const { return scheme_ != Scheme::kMono; }
+  bool Colour() const { return scheme_ != ColourScheme::kMono; }
 
   // Brings the terminal up to date with page 0 and the BIOS cursor. While
   // the terminal is smaller than 80 x 25 this shows a notice instead and
@@ -53,7 +54,6 @@ class TerminalSession {
   void Bell();
 
  private:
-  enum class Scheme { kMono, kEight, kSixteen };
   static constexpr std::chrono::milliseconds kFrame{30};
 
   void SetUpColours();
@@ -69,7 +69,7 @@ class TerminalSession {
   const Video& video_;
   bool active_ = false;
   bool utf8_ = true;
-  Scheme scheme_ = Scheme::kMono;
+  ColourScheme scheme_ = ColourScheme::kMono;
   void* screen_ = nullptr;  // the curses SCREEN
   int cursor_mode_ = -1;    // last curs_set argument
   // What the terminal shows per cell (character << 8 | attribute), or -1

@@ -159,7 +159,6 @@ class Console {
   void EchoAtCursor(std::string_view text);
   int SingleKeyInput();
   void FieldModeInput();
-  static int MapExtendedKey(uint8_t scan);
 
   pc::Machine& machine_;
   ErrorState& errors_;

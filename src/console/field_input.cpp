@@ -2,37 +2,16 @@
 #include <cstdlib>
 
 #include "console/console.h"
+#include "console/field_edit.h"
 #include "console/text.h"
 
 namespace orvanel {
 
 namespace {
 
-// Extended keys the program acts on, by scan code; every other extended key
-// is ignored.
-struct ExtendedKeyCode {
-  uint8_t scan;
-  int code;
-};
-constexpr ExtendedKeyCode kExtendedKeys[] = {
-    {pc::scan::kHome, key::kHome}, {pc::scan::kUp, key::kUp},     {pc::scan::kPgUp, key::kPgUp},
-    {pc::scan::kLeft, key::kLeft}, {pc::scan::kRight, key::kRight}, {pc::scan::kEnd, key::kEnd},
-    {pc::scan::kDown, key::kDown}, {pc::scan::kPgDn, key::kPgDn},
-};
-
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kEnterChar = 13;
 constexpr uint8_t kEscChar = 27;
 
 }  // namespace
-
-int Console::MapExtendedKey(uint8_t scan) {
-  if (scan >= pc::scan::kF1 && scan <= pc::scan::kF1 + 9) return 29 - scan;
-  for (const ExtendedKeyCode& entry : kExtendedKeys)
-    if (entry.scan == scan) return entry.code;
-  return 0;
-}
 
 void Console::SetCursorShapes() {
   errors_.Checkpoint(5003);
@@ -66,7 +45,7 @@ int Console::SingleKeyInput() {
     pc::Key pressed = machine_.keyboard.WaitKey();
     video.SetCursorVisible(false);
     if (pressed.Extended()) {
-      int code = MapExtendedKey(pressed.scan);
+      int code = ExtendedKeyCode(pressed.scan);
       if (code == 0) {
         FieldChanged = 0;
         continue;
@@ -105,103 +84,43 @@ void Console::FieldModeInput() {
   }
   FieldCursor = std::min(FieldCursor, width);
 
-  // Reprints the field from position `from` to its end, at the field.
-  auto reprint = [&](int from) {
-    video.SetCursor(row, first + from - 1);
-    EchoAtCursor(std::string_view(FieldText).substr(static_cast<size_t>(from - 1)));
-  };
-
+  // The shared members hold the field between keys, so they show how far
+  // the editing got however the wait for a key ends.
   for (;;) {
-    int& at = FieldCursor;
-    video.SetCursor(row, first + at - 1);
+    video.SetCursor(row, first + FieldCursor - 1);
     video.SetCursorVisible(true);
     pc::Key pressed = machine_.keyboard.WaitKey();
     video.SetCursorVisible(false);
-    size_t index = static_cast<size_t>(at - 1);
+    FieldStep step = FieldEditStep({FieldText, FieldCursor, InsertMode != 0, width}, pressed);
+    FieldText = std::move(step.state.text);
+    FieldCursor = step.state.cursor;
+    if (step.changed) FieldChanged = 1;
+    if (step.redraw_first != 0) {
+      const auto from = static_cast<size_t>(step.redraw_first - 1);
+      const auto count = static_cast<size_t>(step.redraw_last - step.redraw_first + 1);
+      video.SetCursor(row, first + step.redraw_first - 1);
+      EchoAtCursor(std::string_view(FieldText).substr(from, count));
+    }
+    if (step.refused) ErrorBeep();
+    if (step.insert_toggled) {
+      InsertMode = step.state.insert ? 1 : 0;
+      video.SetCursorShape(InsertMode ? InsertCursorStart : CursorStart, CursorEnd);
+    }
+    if (!step.ends_with) continue;
 
-    if (!pressed.Extended()) {
-      uint8_t c = pressed.character;
-      if (c >= 32 && c <= 125) {
-        if (InsertMode == 0) {
-          FieldText[index] = static_cast<char>(c);
-          EchoAtCursor(FieldText.substr(index, 1));
-        } else {
-          FieldText.insert(index, 1, static_cast<char>(c));
-          FieldText.resize(static_cast<size_t>(width));
-          reprint(at);
-        }
-        FieldChanged = 1;
-        if (at < width) ++at;
-      } else if (c == kBackspace) {
-        FieldChanged = 1;
-        if (at == 1) {
-          ErrorBeep();
-        } else if (at == width && FieldText[index] != ' ') {
-          FieldText[index] = ' ';
-          reprint(at);
-        } else {
-          FieldText.erase(index - 1, 1);
-          FieldText.push_back(' ');
-          --at;
-          reprint(at);
-        }
-      } else if (c == kTab) {
-        at = std::min(at + 5, width);
-      } else if (c == kEnterChar) {
-        KeyCode = key::kAccept;
-        FieldWidth = 0;
-        InsertMode = 0;
-        return;
-      } else if (c == kEscChar) {
-        KeyCode = key::kEsc;
-        if (FieldRestoreOnEsc == 1) {
-          FieldText = kept;
-          FieldChanged = 0;
-          FieldRestoreOnEsc = 0;
-          MessageLine = kept;
-          MessagePos = row * 100 + first;
-          PrintAt();
-        }
-        return;
-      }
-      continue;
+    KeyCode = *step.ends_with;
+    if (KeyCode == key::kAccept) {
+      FieldWidth = 0;
+      InsertMode = 0;
+    } else if (KeyCode == key::kEsc && FieldRestoreOnEsc == 1) {
+      FieldText = kept;
+      FieldChanged = 0;
+      FieldRestoreOnEsc = 0;
+      MessageLine = kept;
+      MessagePos = row * 100 + first;
+      PrintAt();
     }
-
-    switch (pressed.scan) {
-      case pc::scan::kLeft:
-        if (at > 1) {
-          --at;
-          continue;
-        }
-        break;
-      case pc::scan::kRight:
-        if (at < width) {
-          ++at;
-          continue;
-        }
-        break;
-      case pc::scan::kDel:
-        if (at < width) {
-          FieldText.erase(index, 1);
-          FieldText.push_back(' ');
-        } else {
-          FieldText[index] = ' ';
-        }
-        reprint(at);
-        FieldChanged = 1;
-        continue;
-      case pc::scan::kIns:
-        InsertMode = InsertMode ? 0 : 1;
-        video.SetCursorShape(InsertMode ? InsertCursorStart : CursorStart, CursorEnd);
-        continue;
-      default:
-        break;
-    }
-    int code = MapExtendedKey(pressed.scan);
-    if (code != 0) {
-      KeyCode = code;
-      return;
-    }
+    return;
   }
 }
 

@@ -24,7 +24,7 @@ namespace orvanel::pc {
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
+using SteadyClock = PrinterTime::Clock;
 
 struct ErrnoStatus {
   int errno_value;
@@ -48,15 +48,6 @@ uint8_t StatusFromErrno(int error) {
 constexpr std::chrono::milliseconds kRetryPause{10};
 // How often the end of a run looks whether the command has exited.
 constexpr std::chrono::milliseconds kExitPoll{5};
-
-void Pause(std::chrono::nanoseconds length) {
-  if (length <= std::chrono::nanoseconds::zero()) return;
-  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(length);
-  struct timespec left = {static_cast<time_t>(seconds.count()),
-                          static_cast<long>((length - seconds).count())};
-  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
-}
 
 // SIGPIPE is ignored while it is alive, so that a reader that went away is
 // an EPIPE for the write and not the end of the program.
@@ -107,8 +98,31 @@ int OpenOrErrno(const char* path, int flags, mode_t mode = 0) {
 
 }  // namespace
 
-HostPrinter::HostPrinter(std::string target, std::chrono::milliseconds write_deadline)
-    : kind_(target.starts_with('|') ? Kind::kCommand : Kind::kPath), write_deadline_(write_deadline) {
+SteadyClock::time_point PrinterTime::Now() { return SteadyClock::now(); }
+
+void PrinterTime::Pause(Clock::duration length) {
+  if (length <= Clock::duration::zero()) return;
+  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(length);
+  auto rest = std::chrono::duration_cast<std::chrono::nanoseconds>(length - seconds);
+  struct timespec left = {static_cast<time_t>(seconds.count()), static_cast<long>(rest.count())};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+int PrinterTime::WaitForRoom(int fd, std::chrono::milliseconds longest) {
+  struct pollfd room = {fd, POLLOUT, 0};
+  return ::poll(&room, 1, static_cast<int>(std::clamp<int64_t>(longest.count(), 0, INT_MAX)));
+}
+
+PrinterTime& PrinterTime::Host() {
+  static PrinterTime host;
+  return host;
+}
+
+HostPrinter::HostPrinter(std::string target, std::chrono::milliseconds write_deadline, PrinterTime& time)
+    : kind_(target.starts_with('|') ? Kind::kCommand : Kind::kPath),
+      write_deadline_(write_deadline),
+      time_(time) {
   if (kind_ == Kind::kCommand) {
     target_ = target.substr(1);
   } else {
@@ -157,16 +171,16 @@ void HostPrinter::EndJob() {
   if (child_ > 0) {
     // Closing the command's input submits the job; its exit is waited for,
     // so that the next run's job cannot overtake this one.
-    const auto deadline = SteadyClock::now() + write_deadline_;
+    const auto deadline = time_.Now() + write_deadline_;
     for (;;) {
       int status = 0;
       pid_t done = ::waitpid(child_, &status, WNOHANG);
       if (done == child_ || (done < 0 && errno != EINTR)) break;
-      if (SteadyClock::now() >= deadline) {
+      if (time_.Now() >= deadline) {
         strays_.push_back(child_);
         break;
       }
-      if (done == 0) Pause(kExitPoll);
+      if (done == 0) time_.Pause(kExitPoll);
     }
     child_ = -1;
   }
@@ -256,7 +270,7 @@ uint8_t HostPrinter::OpenStatus() {
 
 int HostPrinter::WriteByte(uint8_t byte) {
   SigpipeIgnored sigpipe_ignored;
-  const auto deadline = SteadyClock::now() + write_deadline_;
+  const auto deadline = time_.Now() + write_deadline_;
   bool room_promised = false;
   for (;;) {
     ssize_t written = ::write(fd_, &byte, 1);
@@ -264,16 +278,15 @@ int HostPrinter::WriteByte(uint8_t byte) {
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
 
-    auto left = deadline - SteadyClock::now();
+    auto left = deadline - time_.Now();
     if (left <= SteadyClock::duration::zero()) return ETIMEDOUT;
     if (room_promised) {
-      Pause(std::min<SteadyClock::duration>(left, kRetryPause));
-      left = deadline - SteadyClock::now();
+      time_.Pause(std::min<SteadyClock::duration>(left, kRetryPause));
+      left = deadline - time_.Now();
     }
     auto wait_ms =
         std::chrono::ceil<std::chrono::milliseconds>(std::max(left, SteadyClock::duration::zero()));
-    struct pollfd room = {fd_, POLLOUT, 0};
-    int ready = ::poll(&room, 1, static_cast<int>(std::min<int64_t>(wait_ms.count(), INT_MAX)));
+    int ready = time_.WaitForRoom(fd_, wait_ms);
     if (ready < 0 && errno != EINTR) return errno;
     room_promised = ready > 0;
   }

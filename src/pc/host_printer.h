@@ -10,6 +10,26 @@
 
 namespace orvanel::pc {
 
+// The time a HostPrinter reckons its deadlines in and lets pass while it
+// waits. The host's own is the steady clock with real waits; a test can
+// give one that runs on a time of its own, so that a deadline of any length
+// is checked exactly and without being waited out.
+class PrinterTime {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  virtual ~PrinterTime() = default;
+  virtual Clock::time_point Now();
+  // Lets the time pass.
+  virtual void Pause(Clock::duration length);
+  // Waits up to `longest` for room to write on fd, as poll(2) for POLLOUT
+  // does: above 0 when room is promised, 0 when none came in time, below 0
+  // on failure with errno set.
+  virtual int WaitForRoom(int fd, std::chrono::milliseconds longest);
+
+  static PrinterTime& Host();
+};
+
 // The printer on the host: every printed byte goes to its target at once
 // (one write per byte, nothing buffered in the program). The target is
 //
@@ -45,7 +65,9 @@ class HostPrinter final : public Printer {
  public:
   static constexpr std::chrono::milliseconds kWriteDeadline{10000};
 
-  explicit HostPrinter(std::string target, std::chrono::milliseconds write_deadline = kWriteDeadline);
+  // The time must outlive the printer.
+  explicit HostPrinter(std::string target, std::chrono::milliseconds write_deadline = kWriteDeadline,
+                       PrinterTime& time = PrinterTime::Host());
   ~HostPrinter() override;
   HostPrinter(const HostPrinter&) = delete;
   HostPrinter& operator=(const HostPrinter&) = delete;
@@ -81,6 +103,7 @@ class HostPrinter final : public Printer {
   Kind kind_;
   std::string target_;  // the path, made absolute, or the command
   std::chrono::milliseconds write_deadline_;
+  PrinterTime& time_;
   bool may_create_ = true;
 
   int fd_ = -1;

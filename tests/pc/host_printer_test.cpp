@@ -18,19 +18,40 @@ namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
-using SteadyClock = std::chrono::steady_clock;
 
 constexpr milliseconds kShortDeadline{200};
-// Far more than any step here takes when nothing hangs.
-constexpr milliseconds kPatience{3000};
+// More bytes than any pipe here holds.
+constexpr int kManyBytes = 1 << 20;
+
+// The printer's time, run by the test: it stands still but for what the
+// printer waits. A pause passes for real too, as the commands are real
+// processes that need the time; a wait for room that finds none within a
+// short real slice (enough for a command to end) passes its whole length
+// at once, so that a deadline is never waited out.
+class TestTime final : public PrinterTime {
+ public:
+  Clock::time_point Now() override { return Clock::time_point{} + passed_; }
+  void Pause(Clock::duration length) override {
+    PrinterTime::Pause(length);
+    passed_ += length;
+  }
+  int WaitForRoom(int fd, milliseconds longest) override {
+    int ready = PrinterTime::WaitForRoom(fd, std::min(longest, kRealSlice));
+    if (ready == 0) passed_ += longest;
+    return ready;
+  }
+
+  // The time that has passed for the printer.
+  milliseconds Passed() const { return std::chrono::duration_cast<milliseconds>(passed_); }
+
+ private:
+  static constexpr milliseconds kRealSlice{250};
+  Clock::duration passed_{};
+};
 
 // As the program's printing judges a status: bit 6 inverted, then any of
 // time-out, bits 1 and 3 (I/O error) and out of paper is a failure.
 bool Fails(uint8_t status) { return ((status ^ Printer::kAcknowledge) & 0x2B) != 0; }
-
-milliseconds Since(SteadyClock::time_point start) {
-  return std::chrono::duration_cast<milliseconds>(SteadyClock::now() - start);
-}
 
 // The text as the program sends it: the status before each byte, then the
 // byte. Returns 0, or the status of the step that failed.
@@ -113,8 +134,8 @@ TEST_F(HostPrinterTest, UnusableTargetsFailAtOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    HostPrinter printer(c.target, kShortDeadline);
-    auto start = SteadyClock::now();
+    TestTime time;
+    HostPrinter printer(c.target, HostPrinter::kWriteDeadline, time);
     for (int attempt = 0; attempt < 2; ++attempt) {
       uint8_t status = printer.Status();
       EXPECT_TRUE(Fails(status)) << int{status};
@@ -124,7 +145,7 @@ TEST_F(HostPrinterTest, UnusableTargetsFailAtOnce) {
       EXPECT_EQ(status & c.bit, c.bit) << int{status};
     }
     printer.EndJob();
-    EXPECT_LT(Since(start), kShortDeadline);
+    EXPECT_EQ(time.Passed(), milliseconds(0));
   }
   EXPECT_FALSE(fs::exists(dir_ / "link-target"));
   EXPECT_FALSE(fs::exists("/dev/orvanel-no-such-printer"));
@@ -142,7 +163,8 @@ TEST_F(HostPrinterTest, NullDeviceIsReady) {
 // stuck (a reader that stops reading).
 TEST_F(HostPrinterTest, DeviceIsUsedOnceOnAndTimesOutWhenStuck) {
   std::string fifo = MakeFifo("lp");
-  HostPrinter printer(fifo, kShortDeadline);
+  TestTime time;
+  HostPrinter printer(fifo, HostPrinter::kWriteDeadline, time);
   EXPECT_TRUE(Fails(printer.PrintByte('A')));
 
   int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
@@ -153,22 +175,22 @@ TEST_F(HostPrinterTest, DeviceIsUsedOnceOnAndTimesOutWhenStuck) {
   EXPECT_EQ(::read(reader, got, sizeof got), 2);
   EXPECT_EQ(std::string(got, 2), "BC");
 
-  // The reader stops reading: the byte that finds no room waits out the
-  // deadline and fails with the time-out bit.
+  // The reader stops reading: the bytes with room go at once, and the one
+  // that finds none waits out the ten-second deadline and fails with the
+  // time-out bit.
   int accepted = 0;
   uint8_t status = 0;
-  SteadyClock::time_point last_start;
-  for (; accepted < 1 << 20; ++accepted) {
-    last_start = SteadyClock::now();
+  milliseconds before_last{};
+  for (; accepted < kManyBytes; ++accepted) {
+    before_last = time.Passed();
     status = printer.PrintByte('D');
     if (Fails(status)) break;
   }
-  milliseconds waited = Since(last_start);
   EXPECT_EQ(status & Printer::kTimeOut, Printer::kTimeOut) << int{status};
   EXPECT_GE(accepted, 1);
   EXPECT_LE(accepted, 4096);
-  EXPECT_GE(waited, kShortDeadline - milliseconds(5));
-  EXPECT_LT(waited, kShortDeadline + kPatience);
+  EXPECT_EQ(before_last, milliseconds(0));
+  EXPECT_EQ(time.Passed(), std::chrono::seconds(10));
 
   // Reading again frees the printer for the next byte.
   char drain[4096];
@@ -183,7 +205,8 @@ TEST_F(HostPrinterTest, DeviceIsUsedOnceOnAndTimesOutWhenStuck) {
 
 TEST_F(HostPrinterTest, CommandGetsEachRunAsOneJob) {
   std::string out = PathOf("jobs");
-  HostPrinter printer("|echo job >>'" + out + "'; cat >>'" + out + "'", kPatience);
+  TestTime time;
+  HostPrinter printer("|echo job >>'" + out + "'; cat >>'" + out + "'", HostPrinter::kWriteDeadline, time);
 
   // A status question starts no job.
   EXPECT_EQ(printer.Status(), Printer::kSelected | Printer::kNotBusy);
@@ -209,21 +232,23 @@ TEST_F(HostPrinterTest, CommandThatDoesNotReadFails) {
   struct Case {
     std::string command;
     uint8_t bit;
+    milliseconds waited;  // by the printer
   };
   const Case cases[] = {
-      {"|exit 3", Printer::kIoError},
-      {"|/nonexistent/orvanel-spooler", Printer::kIoError},
-      {"|sleep 2", Printer::kTimeOut},
+      {"|exit 3", Printer::kIoError, milliseconds(0)},
+      {"|/nonexistent/orvanel-spooler", Printer::kIoError, milliseconds(0)},
+      {"|sleep 2", Printer::kTimeOut, HostPrinter::kWriteDeadline},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    HostPrinter printer(c.command, kShortDeadline);
-    auto start = SteadyClock::now();
+    TestTime time;
+    HostPrinter printer(c.command, HostPrinter::kWriteDeadline, time);
     uint8_t status = 0;
-    while (Since(start) < kPatience && !Fails(status)) status = printer.PrintByte('A');
+    for (int sent = 0; sent < kManyBytes && !Fails(status); ++sent) status = printer.PrintByte('A');
     EXPECT_EQ(status & c.bit, c.bit) << int{status};
+    // A failed command is not waited for at the end of the run.
     printer.EndJob();
-    EXPECT_LT(Since(start), kPatience);
+    EXPECT_EQ(time.Passed(), c.waited);
   }
   struct sigaction after = {};
   ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &after), 0);
@@ -231,12 +256,12 @@ TEST_F(HostPrinterTest, CommandThatDoesNotReadFails) {
 }
 
 TEST_F(HostPrinterTest, EndOfRunDoesNotWaitLongForASlowCommand) {
-  HostPrinter printer("|cat >/dev/null; sleep 2", kShortDeadline);
+  TestTime time;
+  HostPrinter printer("|cat >/dev/null; sleep 2", kShortDeadline, time);
   EXPECT_EQ(Send(printer, "A"), 0);
-  auto start = SteadyClock::now();
+  EXPECT_EQ(time.Passed(), milliseconds(0));
   printer.EndJob();
-  EXPECT_GE(Since(start), kShortDeadline - milliseconds(5));
-  EXPECT_LT(Since(start), milliseconds(1500));
+  EXPECT_EQ(time.Passed(), kShortDeadline);
 }
 
 TEST(HostPrinterLines, StatusLinesBecomeTheStatusByte) {

@@ -2,21 +2,14 @@
 
 #include <curses.h>
 
-#include <string_view>
-
-#include "pc/cp437.h"
+#include "pc/key_parser.h"
 
 namespace orvanel::pc {
 
 namespace {
 
-// Terminal function keys as PC keys.
-struct KeyForm {
-  int curses_key;
-  Key pc_key;
-};
-
-constexpr KeyForm kKeyForms[] = {
+// The library's function-key codes as PC keys.
+constexpr KeyParser::FunctionKey kFunctionKeys[] = {
     {KEY_F(1), FKey(1)},
     {KEY_F(2), FKey(2)},
     {KEY_F(3), FKey(3)},
@@ -72,92 +65,27 @@ constexpr KeyForm kKeyForms[] = {
     {KEY_ENTER, CharKey(13)},
 };
 
-// Scan codes of Alt with a letter, digit or the keys right of the digits,
-// in the order of the PC keyboard's rows.
-struct AltRow {
-  std::string_view keys;
-  uint8_t first_scan;
-};
-constexpr AltRow kAltRows[] = {
-    {"qwertyuiop", 16},
-    {"asdfghjkl", 30},
-    {"zxcvbnm", 44},
-    {"1234567890-=", 120},
-};
-
-constexpr uint32_t kEsc = 27;
-
-std::optional<Key> AltKey(uint32_t code) {
-  if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
-  for (const AltRow& row : kAltRows) {
-    size_t at = row.keys.find(static_cast<char>(code));
-    if (code < 0x80 && at != std::string_view::npos) {
-      return ExtKey(static_cast<uint8_t>(row.first_scan + at));
-    }
-  }
-  return std::nullopt;
-}
+constexpr KeyParser kParser{kFunctionKeys};
 
 }  // namespace
-
-std::optional<TerminalInput> TerminalKeyboard::Next(int timeout_ms) {
-  if (pending_) {
-    TerminalInput input = *pending_;
-    pending_.reset();
-    return input;
-  }
-  return session_.Read(timeout_ms);
-}
-
-std::optional<Key> TerminalKeyboard::Translate(TerminalInput input) {
-  if (input.function_key) {
-    for (const KeyForm& form : kKeyForms) {
-      if (static_cast<uint32_t>(form.curses_key) == input.code) return form.pc_key;
-    }
-    return std::nullopt;
-  }
-  const uint32_t code = input.code;
-  if (code == kEsc) {
-    // The library has already waited for the rest of an escape sequence;
-    // a key that is there at once was sent together with the Esc.
-    std::optional<TerminalInput> next = Next(0);
-    if (!next) return CharKey(27);
-    if (!next->function_key && next->code != kEsc && next->code >= 0x20 && next->code != 0x7F) {
-      return AltKey(next->code);
-    }
-    pending_ = next;
-    return CharKey(27);
-  }
-  if (code == 127) return CharKey(8);
-  if (code == 10) return CharKey(13);
-  if (code < 0x80) return CharKey(static_cast<uint8_t>(code));
-  // Typed characters with a code page 437 form; the pictures of the control
-  // bytes are not typed characters.
-  std::optional<uint8_t> byte = Cp437Byte(static_cast<char32_t>(code));
-  if (byte && *byte >= 0x80) return CharKey(*byte);
-  return std::nullopt;
-}
 
 Key TerminalKeyboard::WaitKey() {
   for (;;) {
     session_.Paint();
-    std::optional<TerminalInput> input = Next(-1);
+    std::optional<TerminalInput> input = session_.Read(-1);
     if (!input) continue;
-    if (std::optional<Key> key = Translate(*input)) return *key;
+    if (std::optional<Key> key = kParser.Parse(*input)) return *key;
   }
 }
 
 std::optional<Key> TerminalKeyboard::ReadKey() {
   session_.PaintIfDue();
-  while (std::optional<TerminalInput> input = Next(0)) {
-    if (std::optional<Key> key = Translate(*input)) return key;
+  while (std::optional<TerminalInput> input = session_.Read(0)) {
+    if (std::optional<Key> key = kParser.Parse(*input)) return key;
   }
   return std::nullopt;
 }
 
-void TerminalKeyboard::Flush() {
-  pending_.reset();
-  session_.DiscardInput();
-}
+void TerminalKeyboard::Flush() { session_.DiscardInput(); }
 
 }  // namespace orvanel::pc

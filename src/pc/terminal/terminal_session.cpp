@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "pc/cp437.h"
+#include "pc/terminal_colours.h"
 
 namespace orvanel::pc {
 
@@ -118,9 +119,19 @@ bool HasCapability(const char* name) {
   return value != nullptr && value != reinterpret_cast<const char*>(-1) && *value != '\0';
 }
 
-// PC colour numbers 0-7 as curses colours.
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+static_assert(COLOR_BLACK == curses_colour::kBlack && COLOR_RED == curses_colour::kRed &&
+                  COLOR_GREEN == curses_colour::kGreen && COLOR_YELLOW == curses_colour::kYellow &&
+                  COLOR_BLUE == curses_colour::kBlue && COLOR_MAGENTA == curses_colour::kMagenta &&
+                  COLOR_CYAN == curses_colour::kCyan && COLOR_WHITE == curses_colour::kWhite,
+              "the colour table's numbers are the library's");
+
+attr_t CursesLook(unsigned flags) {
+  attr_t look = A_NORMAL;
+  if (flags & kLookBold) look |= A_BOLD;
+  if (flags & kLookReverse) look |= A_REVERSE;
+  if (flags & kLookUnderline) look |= A_UNDERLINE;
+  return look;
+}
 
 // Line-drawing forms for where the locale cannot show the glyphs: each
 // code page 437 byte with the alternate character set letter that comes
@@ -230,66 +241,29 @@ void TerminalSession::Restore() {
 }
 
 void TerminalSession::SetUpColours() {
-  scheme_ = Scheme::kMono;
+  scheme_ = ColourScheme::kMono;
   if (!has_colors() || start_color() != OK) return;
-  if (COLORS >= 16 && COLOR_PAIRS >= 129) {
+  const ColourScheme scheme = ColourSchemeFor(COLORS, COLOR_PAIRS);
+  if (scheme == ColourScheme::kSixteen) {
     // With the terminal's own colours as the default, grey on black is sent
     // as such instead of as "default colours" (which may be dark on light).
     use_default_colors();
-    for (int back = 0; back < 8; ++back) {
-      for (int fore = 0; fore < 16; ++fore) {
-        init_pair(static_cast<short>(1 + back * 16 + fore),
-                  static_cast<short>(kCursesColour[fore & 7] + (fore & 8)), kCursesColour[back]);
-      }
-    }
-    scheme_ = Scheme::kSixteen;
-  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+  } else if (scheme == ColourScheme::kEight) {
     // Pair 0 cannot be changed, so it is made grey on black, the usual text.
     assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-    for (int back = 0; back < 8; ++back) {
-      for (int fore = 0; fore < 8; ++fore) {
-        int pair = back * 8 + (7 - fore);
-        if (pair != 0) init_pair(static_cast<short>(pair), kCursesColour[fore], kCursesColour[back]);
-      }
-    }
-    scheme_ = Scheme::kEight;
   }
+  for (const ColourPair& entry : ColourPairs(scheme))
+    init_pair(static_cast<short>(entry.pair), static_cast<short>(entry.fore), static_cast<short>(entry.back));
+  scheme_ = scheme;
 }
 
 bool TerminalSession::Fits() const { return LINES >= Video::kRows && COLS >= Video::kColumns; }
 
 void TerminalSession::DrawCell(int row, int column, uint8_t character, uint8_t attr) {
-  // Bit 7 is blinking on a PC; it is not shown.
-  const int fore = attr & 0x0F;
-  const int back = (attr >> 4) & 0x07;
-  attr_t look = A_NORMAL;
-  short pair = 0;
-  switch (scheme_) {
-    case Scheme::kSixteen:
-      pair = static_cast<short>(1 + back * 16 + fore);
-      break;
-    case Scheme::kEight:
-      pair = static_cast<short>(back * 8 + (7 - (fore & 7)));
-      if (fore & 8) look |= A_BOLD;
-      break;
-    case Scheme::kMono: {
-      // As a monochrome adapter shows colour attributes: text in its own
-      // background colour is hidden, dark on light is reverse, blue on
-      // black is underlined.
-      const int low = fore & 7;
-      if (low == back) {
-        character = ' ';
-        if (back != 0) look |= A_REVERSE;
-      } else {
-        if (back != 0 && (low == 0 || back == 7))
-          look |= A_REVERSE;
-        else if (low == 1 && back == 0)
-          look |= A_UNDERLINE;
-        if (fore & 8) look |= A_BOLD;
-      }
-      break;
-    }
-  }
+  const CellLook cell_look = LookOf(scheme_, attr);
+  if (cell_look.hidden) character = ' ';
+  const attr_t look = CursesLook(cell_look.flags);
+  const auto pair = static_cast<short>(cell_look.pair);
 
   const char32_t glyph = Cp437Glyph(character);
   bool wide = utf8_ || glyph < 0x80;

@@ -6,16 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "pc/key_parser.h"
+#include "pc/terminal_colours.h"
 #include "pc/video.h"
 
 namespace orvanel::pc {
-
-// One input event of the terminal as the curses library decoded it: a
-// character (Unicode) or one of the library's function-key codes.
-struct TerminalInput {
-  bool function_key = false;
-  uint32_t code = 0;
-};
 
 // The terminal for the length of a run: puts it into the program's mode,
 // paints page 0 of the emulated video memory onto it, reads its input, and
@@ -42,7 +37,7 @@ class TerminalSession {
 
   // Whether the terminal shows colours; without them it gets the
   // monochrome treatment (reverse, bold, underline).
-  bool Colour() const { return scheme_ != Scheme::kMono; }
+  bool Colour() const { return scheme_ != ColourScheme::kMono; }
 
   // Brings the terminal up to date with page 0 and the BIOS cursor. While
   // the terminal is smaller than 80 x 25 this shows a notice instead and
@@ -59,7 +54,6 @@ class TerminalSession {
   void Bell();
 
  private:
-  enum class Scheme { kMono, kEight, kSixteen };
   static constexpr std::chrono::milliseconds kFrame{30};
 
   void SetUpColours();
@@ -75,7 +69,7 @@ class TerminalSession {
   const Video& video_;
   bool active_ = false;
   bool utf8_ = true;
-  Scheme scheme_ = Scheme::kMono;
+  ColourScheme scheme_ = ColourScheme::kMono;
   void* screen_ = nullptr;  // the curses SCREEN
   int cursor_mode_ = -1;    // last curs_set argument
   // What the terminal shows per cell (character << 8 | attribute), or -1

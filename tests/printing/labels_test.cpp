@@ -15,6 +15,7 @@
 #include "namefile/record_layout.h"
 #include "pc/headless/headless_machine.h"
 #include "support/keys.h"
+#include "printing/print_rig.h"
 #include "support/name_writer.h"
 
 namespace orvanel {
@@ -23,7 +24,6 @@ namespace {
 using namespace orvanel::testing;
 namespace e = label_entry;
 
-using Lines = std::vector<std::string>;
 using Entries = std::map<int, std::string>;
 
 // The text padded with blanks to width: one label of a row as printed.
@@ -35,11 +35,6 @@ std::string Pad(const std::string& text, size_t width) {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-NameRecord RecordOf(const Lines& lines) {
-  NameRecord record;
-  for (size_t n = 0; n < lines.size(); ++n) record.Line(static_cast<int>(n) + 1) = lines[n];
-  return record;
-}
 
 // --- the pure pieces ----------------------------------------------------------
 
@@ -156,57 +151,6 @@ TEST(LabelRowTest, ListingLinesKeepStoredWidthsAndTheMark) {
 
 // --- the whole function -------------------------------------------------------
 
-// Keys typed while the program prints are the ones its Esc polls find;
-// the script's keys answer only the program's waits.
-class PrintingKeyboard final : public pc::Keyboard {
- public:
-  explicit PrintingKeyboard(pc::ScriptedKeyboard& script) : script_(script) {}
-  pc::Key WaitKey() override { return script_.WaitKey(); }
-  std::optional<pc::Key> ReadKey() override {
-    if (pressed.empty()) return std::nullopt;
-    pc::Key key = pressed.front();
-    pressed.pop_front();
-    return key;
-  }
-  void Flush() override {
-    pressed.clear();
-    script_.Flush();
-  }
-
-  std::deque<pc::Key> pressed;
-
- private:
-  pc::ScriptedKeyboard& script_;
-};
-
-// Captures the bytes; can run out of paper once a number of bytes have been
-// printed (until Fix), and can have Esc pressed once a number have been.
-class TestPrinter final : public pc::Printer {
- public:
-  static constexpr uint8_t kReady = kSelected | kNotBusy;
-  static constexpr uint8_t kNoPaper = kSelected | kOutOfPaper | kNotBusy;
-  static constexpr size_t kNever = std::string::npos;
-
-  explicit TestPrinter(PrintingKeyboard& keyboard) : keyboard_(keyboard) {}
-
-  uint8_t Status() override { return bytes.size() >= fail_at ? kNoPaper : kReady; }
-  uint8_t PrintByte(uint8_t byte) override {
-    bytes.push_back(static_cast<char>(byte));
-    if (bytes.size() == esc_after) keyboard_.pressed.push_back(pc::CharKey(27));
-    return kReady;
-  }
-  void EndJob() override { ++jobs; }
-  void Fix() { fail_at = kNever; }
-
-  std::string bytes;
-  size_t fail_at = kNever;
-  size_t esc_after = kNever;
-  int jobs = 0;
-
- private:
-  PrintingKeyboard& keyboard_;
-};
-
 const Lines kAnn = {"Ann Adams", "1 Elm St", "Springfield 40201"};
 const Lines kBob = {"Bob Baker", "2 Oak Ave", "Shelbyville 40202"};
 const Lines kCid = {"Cid Clark", "3 Ash Rd", "Ogdenville 40203"};
@@ -215,41 +159,14 @@ const Lines kEve = {"Eve Evans", "5 Yew Ct", "Capital City 40205"};
 const Lines kFay = {"Fay Fox", "6 Elm St", "Brockway 40206"};
 const Lines kGus = {"Gus Gray", "7 Oak Ave", "Cypress Creek 40207"};
 
-// The label printer with everything below it, on a headless machine whose
-// printer and keyboard the test controls.
-class Rig {
+class Rig : public PrintRig {
  public:
-  // Writes the people to a name file with a stored index, as a retrieve
-  // leaves it: alphabetical, nothing selected, FileState 1.
-  void Load(const std::vector<Lines>& people, const std::string& file = "A:NAMES") {
-    if (names.IsOpen()) names.CloseNameFile();
-    names.ClearNames();
-    std::vector<NameRecord> records;
-    for (const Lines& person : people) {
-      NameRecord record = RecordOf(person);
-      record.Line(12) = MakeAlphaKey(record);
-      record.Line(13) = MakeZipKey(record);
-      records.push_back(record);
-    }
-    ASSERT_NO_FATAL_FAILURE(WriteNames(names, index, errors, file, records));
-    index.IndexOrder = IndexOrder::kNone;
-    names.StoreFile();
-    ASSERT_EQ(names.FileState, FileState::kStored);
-    index.CurrentLine = 1;
-    console.ShowInMessageArea(0);
-  }
-
   void Preset(const Entries& entries) {
     for (const auto& [entry, text] : entries) labels.LabelSetup[entry] = text;
   }
 
   // Enter on every entry (W only when A is not 1): the set-up as it stands.
   KeyScript AcceptSetUp() const { return Times(Enter(), labels.LabelSetup[e::kAcross] == "1" ? 8 : 9); }
-  static KeyScript Times(const KeyScript& keys, int n) {
-    KeyScript all;
-    for (int i = 0; i < n; ++i) all = all + keys;
-    return all;
-  }
   // Types over the whole field of an entry (entry 1 after its drive).
   static KeyScript Over(int entry, const std::string& text) {
     size_t room = static_cast<size_t>(LabelField(entry).width - (entry == e::kFile ? 2 : 0));
@@ -263,28 +180,10 @@ class Rig {
     EXPECT_EQ(m.keyboard.Waiting(), 0u) << "keys left over";
   }
 
-  int ErrorBeeps() const {
-    return static_cast<int>(std::count_if(m.speaker.tones.begin(), m.speaker.tones.end(),
-                                          [](const pc::ToneRecord& tone) { return tone.hertz == 200; }));
-  }
-  // Where the next field edit waits.
-  std::pair<int, int> Cursor() const { return {m.video.CursorRow(), m.video.CursorColumn()}; }
   static std::pair<int, int> FieldAt(int entry) {
     const SetupField& field = LabelField(entry);
     return {field.row, field.column + (entry == e::kFile ? 2 : 0)};
   }
-
-  pc::HeadlessMachine m;
-  PrintingKeyboard keyboard{m.keyboard};
-  TestPrinter printer{keyboard};
-  pc::Machine machine{m.video, keyboard, m.speaker, m.clock, printer, m.disk, m.memory};
-  ErrorState errors{m.video};
-  Console console{machine, errors};
-  NameIndex index{4538, errors};
-  NameFile names{m.disk, errors, index, console};
-  Selection selection{errors, console, index, names};
-  PrintControl print{machine, errors, console};
-  LabelPrinter labels{machine, errors, console, index, names, selection, print, [] {}};
 };
 
 class LabelsTest : public ::testing::Test, public Rig {};

@@ -129,18 +129,19 @@ class NameFile {
   // Checks the record number and the open file; 0 or the error number (not
   // yet passed to the error state).
   int Usable(int n) const;
-  enum class StoredIndexRead { kLoaded, kFailed, kCutShort };
+  enum class StoredIndexRead { kLoaded, kFailed, kDamaged };
 
   // RetrieveFile from the open up to the record count: sets FileState 0
   // when nothing could be loaded.
   void LoadIndex();
   // The stored index, block by block from record 1. kFailed has been
-  // reported; kCutShort means the index runs past the end of the file, or
-  // lists a name the file no longer holds.
+  // reported; kDamaged means it cannot be trusted: it runs past the end of
+  // the file, or its pointers are impossible (see CheckPointers).
   StoredIndexRead ReadStoredIndex();
-  // Whether the file still holds the record of the highest pointer of the
-  // index read; a file cut short in its names is kCutShort.
-  StoredIndexRead CheckLastName();
+  // Whether every line of the index read leads to a name of its own: each
+  // pointer, as stored, is 1 or more and used once, and the file holds the
+  // record of the highest. kDamaged otherwise.
+  StoredIndexRead CheckPointers();
   // RebuildIndex for RetrieveFile: FileState 0 when it failed.
   void RebuildForRetrieve();
   // Writes the bad-index mark into record 1 and syncs it, with errors

@@ -172,6 +172,49 @@ TEST_F(RetrieveStoreTest, AFileCutShortInItsNamesIsRebuiltFromWhatItHolds) {
   EXPECT_EQ(LiveNames(), expected);
 }
 
+// The names of pointers 1 ... count, sorted, as LiveNames gives them.
+std::vector<std::string> SortedNumberedNames(int count) {
+  std::vector<std::string> found;
+  for (int p = count; p >= 1; --p) found.push_back(NumberedName(p, count).name);
+  return found;
+}
+
+TEST_F(RetrieveStoreTest, AStoredIndexWithImpossiblePointersIsRebuilt) {
+  struct Case {
+    const char* what;
+    int count;  // names in the file
+    int line;   // the stored line (from 0) given another pointer
+    int pointer;
+  };
+  // Lines are in alphabetical order, the pointers counting down from
+  // count; only the pointer of one line is changed.
+  const Case cases[] = {
+      {"pointer 0", 5, 2, 0},
+      {"pointer -1 (the name of pointer 1 as if selected, twice)", 5, 2, -1},
+      {"the lowest 16-bit pointer", 5, 2, -32768},
+      {"a pointer used twice", 5, 2, 5},
+      {"a pointer used twice, on the last line", 5, 4, 2},
+      {"a pointer past the last name", 5, 2, 6},
+      {"a pointer used twice in the second block", 25, 21, 25},
+      {"pointer 0 in the second block", 25, 19, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reopen();
+    std::vector<std::string> lines = NumberedIndex(c.count);
+    lines[static_cast<size_t>(c.line)].replace(0, 2, PointerBytes(c.pointer));
+    WriteFileBytes(NameFileBytes(NumberedRecords(c.count), lines));
+    const size_t tones = Tones();
+    Retrieve();
+    EXPECT_EQ(names->FileState, FileState::kChanged);
+    EXPECT_EQ(Tones() - tones, 6u);  // the attention sound and the rebuild's
+    EXPECT_EQ(index->NameCount, c.count);
+    EXPECT_EQ(index->LineCount, c.count);
+    EXPECT_EQ(index->SelectedCount, 0);
+    EXPECT_EQ(LiveNames(), SortedNumberedNames(c.count));
+  }
+}
+
 TEST_F(RetrieveStoreTest, ANewFileIsEmptyUntilItsFirstName) {
   Create();
   EXPECT_EQ(FileBytes(), "");

@@ -62,8 +62,9 @@ void NameFile::LoadIndex() {
     FileState = FileState::kNone;
     return;
   }
-  // A file too short to hold record 1 is no name file either.
-  if (CutShort() || !HasFileMarker(buffer_)) {
+  // A file too short to hold record 1 is no name file either (the buffer
+  // then holds nothing of it).
+  if (PastEnd() || !HasFileMarker(buffer_)) {
     console_.ErrorBeep();
     console_.ShowInMessageArea(screen::kNotANameFile);
     FileState = FileState::kNone;
@@ -110,7 +111,7 @@ NameFile::StoredIndexRead NameFile::ReadStoredIndex() {
     }
     // Every block up to the one with the first filler line was stored in
     // full; one missing or cut short means the file was cut.
-    if (CutShort()) return StoredIndexRead::kDamaged;
+    if (PastEnd()) return StoredIndexRead::kDamaged;
 
     errors_.Checkpoint(4021);
     for (const std::string& line : DecodeIndexBlock(buffer_)) {

@@ -187,7 +187,8 @@ TEST_F(RetrieveStoreTest, AStoredIndexWithImpossiblePointersIsRebuilt) {
     int pointer;
   };
   // Lines are in alphabetical order, the pointers counting down from
-  // count; only the pointer of one line is changed.
+  // count; only the pointer of one line is changed. No positive pointer
+  // names an index block: pointer 0 is the one that would.
   const Case cases[] = {
       {"pointer 0", 5, 2, 0},
       {"pointer -1 (the name of pointer 1 as if selected, twice)", 5, 2, -1},

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -96,30 +97,49 @@ void NameFile::WriteName() {
   const bool adding = AddMode == 1;
   const bool deleting = FetchOp == FetchOp::kDelete;
 
-  // The line and record the name goes to. The index is changed only once
-  // the record is written, so a write that fails leaves it as it was.
+  // What an add changes in the index before the name is written, put back
+  // when it cannot be written, so that no line leads to a record that does
+  // not hold its name.
+  struct Before {
+    int name_count, line_count, current_line, line, free_line;
+    std::string line_text, free_line_text;
+  };
+  std::optional<Before> before;
   int line = index.CurrentLine;
-  int pointer = 0;
-  int free_line = 0;
   if (adding) {
     errors_.Checkpoint(4025);
     line = index.NameCount + 1;
-    free_line = FreeLineForNewName();
-    if (free_line != 0) {
-      pointer = std::abs(index.ReadLinePointer(free_line));
-    } else if (index.LineCount >= index.IndexCapacity) {
+    int free_line = FreeLineForNewName();
+    if (free_line == 0 && index.LineCount >= index.IndexCapacity) {
       errors_.ErrFlag = pc::err::kIndexFull;
       console_.ReportError();
       return;
+    }
+    int pointer = 0;
+    if (free_line != 0) {
+      pointer = std::abs(index.ReadLinePointer(free_line));
     } else {
       // Pointers 1 ... LineCount are in use: the next one is a new record.
       pointer = index.LineCount + 1;
+      free_line = index.LineCount + 1;
     }
+    before = Before{index.NameCount, index.LineCount, index.CurrentLine, line, free_line,
+                    index.IndxReadLin(line), index.IndxReadLin(free_line)};
+    index.LineCount = std::max(index.LineCount, free_line);
+    if (free_line != line) {
+      index.IndxWriteLin(line, before->free_line_text);
+      index.IndxWriteLin(free_line, before->line_text);
+    }
+    index.NameCount = line;
+    index.CurrentLine = line;
+    // A name added while names are being selected is not selected and does
+    // not change the count: count and marks agree.
+    if (console_.SelectionActive) errors_.Checkpoint(4026);
+    index.WriteLinePointer(line, pointer);
   } else if (line < 1 || line > index.NameCount) {
     return;  // no name to write
-  } else {
-    pointer = std::abs(index.ReadLinePointer(line));
   }
+  const int pointer = std::abs(index.ReadLinePointer(line));
 
   if (deleting) {
     errors_.Checkpoint(4027);
@@ -134,52 +154,48 @@ void NameFile::WriteName() {
   const bool changes_index = adding || deleting || PadTo(alpha, kAlphaWidth) != index.ReadLineAlpha(line) ||
                              PadTo(zip, kZipWidth) != index.ReadLineZip(line);
 
-  errors_.SetErrorMode("Trap", kTrapCheckpoint);
   // The stored index goes bad with this write: record 1 says so, durably,
   // before the record that makes it so.
-  if (changes_index && IndexDirty < 3) MarkIndexBad();
-  if (errors_.ErrFlag == 0) {
+  int error = 0;
+  if (changes_index && IndexDirty < 3) {
+    errors_.SetErrorMode("Trap", kTrapCheckpoint);
+    error = MarkIndexBad();
+    errors_.SetErrorMode("Abort", kTrapCheckpoint);
+  }
+  if (error == 0) {
+    errors_.SetErrorMode("Trap", kTrapCheckpoint);
     buffer_ = EncodeNameRecord(CurrentRecord);
-    WriteRecord(FileRecordOf(pointer));
+    error = WriteRecord(FileRecordOf(pointer));
+    errors_.SetErrorMode("Abort", kTrapCheckpoint);
   }
-  errors_.SetErrorMode("Abort", kTrapCheckpoint);
-  if (errors_.ErrFlag != 0) {
-    console_.ReportError();
-    FileState = FileState::kChanged;
-    return;
-  }
-  errors_.Checkpoint(4028);
-
-  if (adding) {
-    if (free_line == 0) free_line = ++index.LineCount;
-    if (free_line != line) {
-      std::string moved = index.IndxReadLin(line);
-      index.IndxWriteLin(line, index.IndxReadLin(free_line));
-      index.IndxWriteLin(free_line, moved);
+  if (error != 0) {
+    if (before) {
+      index.IndxWriteLin(before->line, before->line_text);
+      if (before->free_line != before->line) index.IndxWriteLin(before->free_line, before->free_line_text);
+      index.NameCount = before->name_count;
+      index.LineCount = before->line_count;
+      index.CurrentLine = before->current_line;
     }
-    index.NameCount = line;
-    index.CurrentLine = line;
-    // A name added while names are being selected is not selected and does
-    // not change the count: count and marks agree.
-    if (console_.SelectionActive) errors_.Checkpoint(4026);
-    index.WriteLinePointer(line, pointer);
-  }
-  if (PadTo(alpha, kAlphaWidth) != index.ReadLineAlpha(line)) {
-    index.WriteLineAlpha(line, alpha);
-    ++IndexDirty;
-  }
-  if (PadTo(zip, kZipWidth) != index.ReadLineZip(line)) {
-    index.WriteLineZip(line, zip);
-    ++IndexDirty;
-  }
-  IndexDirty = std::min(IndexDirty, 3);
+    console_.ReportError();
+  } else {
+    errors_.Checkpoint(4028);
+    if (PadTo(alpha, kAlphaWidth) != index.ReadLineAlpha(line)) {
+      index.WriteLineAlpha(line, alpha);
+      ++IndexDirty;
+    }
+    if (PadTo(zip, kZipWidth) != index.ReadLineZip(line)) {
+      index.WriteLineZip(line, zip);
+      ++IndexDirty;
+    }
+    IndexDirty = std::min(IndexDirty, 3);
 
-  if (deleting) {
-    --index.NameCount;
-    if (index.CurrentLine > index.NameCount) index.CurrentLine = index.NameCount;
-    // Only a sort moves the deleted line behind the live ones.
-    if (index.WantedOrder != IndexOrder::kZip) index.WantedOrder = IndexOrder::kAlpha;
-    index.SortIndex(SortingNotice(console_));
+    if (deleting) {
+      --index.NameCount;
+      if (index.CurrentLine > index.NameCount) index.CurrentLine = index.NameCount;
+      // Only a sort moves the deleted line behind the live ones.
+      if (index.WantedOrder != IndexOrder::kZip) index.WantedOrder = IndexOrder::kAlpha;
+      index.SortIndex(SortingNotice(console_));
+    }
   }
   errors_.Checkpoint(4029);
   FileState = FileState::kChanged;

@@ -1,7 +1,5 @@
 #include "namefile/name_file.h"
 
-#include <algorithm>
-
 #include "console/console.h"
 #include "pc/error_numbers.h"
 
@@ -46,7 +44,6 @@ int NameFile::OpenNameFile() {
   if (errors_.Check(error) == 0) {
     file_ = id;
     past_end_ = false;
-    cut_short_ = false;
   }
   errors_.SetErrorMode("Abort", 4004);
   return errors_.ErrFlag;
@@ -71,11 +68,10 @@ int NameFile::ReadRecord(int n) {
   RecordBytes read;
   size_t got = 0;
   if (int error = disk_.ReadAt(*file_, OffsetOf(n), read, &got)) return errors_.Check(error);
-  past_end_ = got == 0;
-  cut_short_ = got < kRecordSize;
-  if (past_end_) return 0;
-  std::fill(read.begin() + static_cast<std::ptrdiff_t>(got), read.end(), ' ');
-  buffer_ = read;
+  // A record cut short by the end of the file is the trace of a write that
+  // never finished: no record at all.
+  past_end_ = got < kRecordSize;
+  if (!past_end_) buffer_ = read;
   return 0;
 }
 

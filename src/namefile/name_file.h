@@ -101,18 +101,17 @@ class NameFile {
   // Record n (from 1) of the open file into buffer(), or buffer() into
   // record n. Each returns the error number through the error state (Trap:
   // ErrFlag; Abort: the unexpected-error stop); on a failure the buffer and
-  // the file are as they were. A record that lies wholly beyond the end of
-  // the file reads as no data: the buffer is untouched and PastEnd() is
-  // true; a record cut short by the end has its missing bytes read as
-  // spaces (and CutShort() is true). Writing beyond the end extends the
-  // file; the records skipped over have no defined content. Record numbers
-  // below 1 are error 63, no open file is error 52.
+  // the file are as they were. A record that lies beyond the end of the
+  // file, wholly or in part (a torn last write), reads as no data: the
+  // buffer is untouched and PastEnd() is true. A write puts the whole 256
+  // bytes at the record's place, so it makes a torn record whole. Writing
+  // beyond the end extends the file; the records skipped over have no
+  // defined content. Record numbers below 1 are error 63, no open file is
+  // error 52.
   int ReadRecord(int n);
   int WriteRecord(int n);
-  // The last successful ReadRecord found no data.
+  // The last successful ReadRecord found no whole record.
   bool PastEnd() const { return past_end_; }
-  // The last successful ReadRecord found less than a whole record (or none).
-  bool CutShort() const { return cut_short_; }
   // Makes every record written so far durable.
   int SyncNameFile();
 
@@ -129,18 +128,19 @@ class NameFile {
   // Checks the record number and the open file; 0 or the error number (not
   // yet passed to the error state).
   int Usable(int n) const;
-  enum class StoredIndexRead { kLoaded, kFailed, kCutShort };
+  enum class StoredIndexRead { kLoaded, kFailed, kDamaged };
 
   // RetrieveFile from the open up to the record count: sets FileState 0
   // when nothing could be loaded.
   void LoadIndex();
   // The stored index, block by block from record 1. kFailed has been
-  // reported; kCutShort means the index runs past the end of the file, or
-  // lists a name the file no longer holds.
+  // reported; kDamaged means it cannot be trusted: it runs past the end of
+  // the file, or its pointers are impossible (see CheckPointers).
   StoredIndexRead ReadStoredIndex();
-  // Whether the file still holds the record of the highest pointer of the
-  // index read; a file cut short in its names is kCutShort.
-  StoredIndexRead CheckLastName();
+  // Whether every line of the index read leads to a name of its own: each
+  // pointer, as stored, is 1 or more and used once, and the file holds the
+  // record of the highest. kDamaged otherwise.
+  StoredIndexRead CheckPointers();
   // RebuildIndex for RetrieveFile: FileState 0 when it failed.
   void RebuildForRetrieve();
   // Writes the bad-index mark into record 1 and syncs it, with errors
@@ -157,7 +157,6 @@ class NameFile {
   std::optional<pc::FileId> file_;
   RecordBytes buffer_{};
   bool past_end_ = false;
-  bool cut_short_ = false;
   // RebuildIndex's outcome for RetrieveFile.
   bool rebuild_failed_ = false;
 };

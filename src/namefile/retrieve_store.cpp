@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,9 @@ void NameFile::LoadIndex() {
     FileState = FileState::kNone;
     return;
   }
-  // A file too short to hold record 1 is no name file either.
-  if (CutShort() || !HasFileMarker(buffer_)) {
+  // A file too short to hold record 1 is no name file either (the buffer
+  // then holds nothing of it).
+  if (PastEnd() || !HasFileMarker(buffer_)) {
     console_.ErrorBeep();
     console_.ShowInMessageArea(screen::kNotANameFile);
     FileState = FileState::kNone;
@@ -83,9 +85,9 @@ void NameFile::LoadIndex() {
     case StoredIndexRead::kFailed:
       FileState = FileState::kNone;
       return;
-    case StoredIndexRead::kCutShort:
-      // The names the file still holds carry their own keys: rebuilding
-      // from them loses nothing that the file has.
+    case StoredIndexRead::kDamaged:
+      // The names the file holds carry their own keys: rebuilding from
+      // them loses nothing that the file has.
       RebuildForRetrieve();
       return;
   }
@@ -109,14 +111,14 @@ NameFile::StoredIndexRead NameFile::ReadStoredIndex() {
     }
     // Every block up to the one with the first filler line was stored in
     // full; one missing or cut short means the file was cut.
-    if (CutShort()) return StoredIndexRead::kCutShort;
+    if (PastEnd()) return StoredIndexRead::kDamaged;
 
     errors_.Checkpoint(4021);
     for (const std::string& line : DecodeIndexBlock(buffer_)) {
       if (line.compare(0, kFillerAlphaKey.size(), kFillerAlphaKey) == 0) {
         index_.LineCount = lines;
         console_.ShowRecordCount(lines);
-        return CheckLastName();
+        return CheckPointers();
       }
       if (lines >= index_.IndexCapacity) {
         console_.ErrorBeep();
@@ -129,9 +131,18 @@ NameFile::StoredIndexRead NameFile::ReadStoredIndex() {
   }
 }
 
-NameFile::StoredIndexRead NameFile::CheckLastName() {
+NameFile::StoredIndexRead NameFile::CheckPointers() {
+  // A store writes each name's own pointer, positive, once. A positive
+  // pointer never names an index block, so a pointer that is positive and
+  // new, and whose record lies in the file, leads to a name of its own.
+  std::vector<bool> used(static_cast<size_t>(std::numeric_limits<int16_t>::max()) + 1, false);
   int highest = 0;
-  for (int n = 1; n <= index_.LineCount; ++n) highest = std::max(highest, std::abs(index_.ReadLinePointer(n)));
+  for (int n = 1; n <= index_.LineCount; ++n) {
+    const int pointer = index_.ReadLinePointer(n);
+    if (pointer < 1 || used[static_cast<size_t>(pointer)]) return StoredIndexRead::kDamaged;
+    used[static_cast<size_t>(pointer)] = true;
+    highest = std::max(highest, pointer);
+  }
   if (highest == 0) return StoredIndexRead::kLoaded;
   errors_.SetErrorMode("Trap", kTrapCheckpoint);
   ReadRecord(FileRecordOf(highest));
@@ -140,7 +151,7 @@ NameFile::StoredIndexRead NameFile::CheckLastName() {
     console_.ReportError();
     return StoredIndexRead::kFailed;
   }
-  return PastEnd() ? StoredIndexRead::kCutShort : StoredIndexRead::kLoaded;
+  return PastEnd() ? StoredIndexRead::kDamaged : StoredIndexRead::kLoaded;
 }
 
 void NameFile::RebuildIndex() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ std::string Trimmed(std::string text) { return text.substr(0, text.find_last_not
 // crash after each of its writes in turn. Whatever the point, the file
 // loaded again must hold every name that was written, its index must lead
 // to each of them with the keys their records carry, and record 1 must be
-// a valid index or marked bad.
+// exactly the bad-index mark or the start of a valid index of the records.
 class CrashTest : public NameFileFixture {
  protected:
   struct Step {
@@ -59,6 +60,53 @@ class CrashTest : public NameFileFixture {
   }
   // AlphaKey of the record of a pointer, read byte by byte.
   std::string AlphaInFile(int pointer) const { return Record(RecordOf(pointer)).substr(226, 5); }
+
+  // Why the stored index in the file, read byte by byte, is not a valid
+  // index of its records; empty when it is. Valid: every block from record
+  // 1 on is whole and marked up to the first filler line, filler fills the
+  // rest of that block, the lines are in AlphaKey order, and their pointers
+  // are each name record of the file once, with the keys that record holds.
+  std::string StoredIndexProblem() const {
+    const std::string bytes = FileBytes();
+    if (bytes.size() % 256 != 0) return "the file is not whole records";
+    const size_t records = bytes.size() / 256;
+    size_t name_records = 0;
+    for (size_t n = 2; n <= records; ++n) name_records += (n - 1) % 20 != 0 ? 1 : 0;
+
+    std::vector<std::string> lines;
+    bool filler_seen = false;
+    for (size_t block = 1; !filler_seen; block += 20) {
+      if (block > records) return "block " + std::to_string(block) + " is missing";
+      const std::string record = Record(static_cast<int>(block));
+      if (record.substr(247, 7) != "NAME1.1") return "block " + std::to_string(block) + " has no marker";
+      for (size_t i = 0; i < 19; ++i) {
+        std::string line = record.substr(i * 13, 13);
+        if (line.substr(2, 5) == "|||||") filler_seen = true;
+        if (filler_seen && line != kStoredFiller) return "block " + std::to_string(block) + " ends in no filler";
+        if (!filler_seen) lines.push_back(line);
+      }
+    }
+    if (lines.size() != name_records)
+      return std::to_string(lines.size()) + " lines for " + std::to_string(name_records) + " names";
+    std::vector<bool> seen(name_records + 1, false);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string& line = lines[i];
+      const std::string at = "line " + std::to_string(i + 1);
+      if (i > 0 && line.substr(2, 5) < lines[i - 1].substr(2, 5)) return at + " is out of order";
+      const int pointer =
+          static_cast<int16_t>(static_cast<uint8_t>(line[0]) | static_cast<uint8_t>(line[1]) << 8);
+      if (pointer < 1 || static_cast<size_t>(pointer) > name_records || seen[static_cast<size_t>(pointer)])
+        return at + " has pointer " + std::to_string(pointer);
+      seen[static_cast<size_t>(pointer)] = true;
+      const std::string record = Record(RecordOf(pointer));
+      const bool deleted = record.rfind("|DEL|", 0) == 0;
+      if (line.substr(2, 5) != record.substr(226, 5)) return at + " has another AlphaKey than its record";
+      // A rebuild lists a deleted name with the ZipKey "|DEL||".
+      if (line.substr(7, 6) != record.substr(231, 6) && !(deleted && line.substr(7, 6) == "|DEL||"))
+        return at + " has another ZipKey than its record";
+    }
+    return "";
+  }
 
   std::vector<Step> Session() {
     std::vector<std::string> start;
@@ -118,8 +166,12 @@ TEST_F(CrashTest, EveryNameWrittenSurvivesACrashAfterAnyWrite) {
       EXPECT_EQ(in_file, session.back().names_after);
     }
 
+    // Record 1 is the bad-index mark exactly, or a valid index of what the
+    // file holds.
     const std::string record_1 = Record(1);
-    EXPECT_TRUE(record_1 == BadIndexBytes() || record_1.substr(247, 7) == "NAME1.1");
+    if (record_1 != BadIndexBytes()) {
+      EXPECT_EQ(StoredIndexProblem(), "");
+    }
     Reopen();
     Retrieve();
     ASSERT_NE(names->FileState, FileState::kNone);

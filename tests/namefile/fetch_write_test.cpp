@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -297,27 +300,123 @@ TEST_F(FetchWriteTest, ANewNameMarksTheIndexEvenWhenItsLineHeldItsKeysAlready) {
   EXPECT_EQ(LiveNames(), (std::vector<std::string>{"Al Adams", "Bo Baker", "Cy Clark", "Di Davis", "Ed Evans"}));
 }
 
+// What the unexpected-error screen would show if the program stopped at
+// each write of a WriteName, and after it: the checkpoints follow the
+// routine's steps, each write in its own trapped pair (the bad-index mark
+// first, then the name's record).
+TEST_F(FetchWriteTest, WriteNameRecordsItsCheckpointsInTheOrderOfItsSteps) {
+  using Trail = std::array<int16_t, 7>;
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;  // fetches and changes CurrentRecord
+    std::vector<Trail> at_writes;   // stopped at the first, second ... write
+    std::optional<Trail> after;     // the whole write done
+  };
+  const Case cases[] = {
+      {"a name added while selecting",
+       [&] {
+         console.SelectionActive = true;
+         SetRecord({"Ed Evans", "", "EVANS", "10001 "});
+         names->AddMode = 1;
+       },
+       {Trail{4004, 4042, 4043, 4026, 4025, 4024, 1}, Trail{4004, 4004, 4004, 4042, 4043, 4026, 4025}},
+       Trail{4029, 4042, 4044, 4042, 4041, 4028, 4004}},
+      {"a name added",
+       [&] { SetRecord({"Ed Evans", "", "EVANS", "10001 "}); names->AddMode = 1; },
+       {Trail{4004, 4042, 4043, 4025, 4024, 1, 1}, Trail{4004, 4004, 4004, 4042, 4043, 4025, 4024}},
+       Trail{4029, 4042, 4044, 4042, 4041, 4028, 4004}},
+      {"a key changed",
+       [&] {
+         FetchLine(2);
+         names->CurrentRecord.Line(12) = "BAKES";
+       },
+       {Trail{4004, 4024, 1, 1, 1, 1, 1}, Trail{4004, 4004, 4004, 4024, 1, 1, 1}},
+       Trail{4029, 4042, 4041, 4028, 4004, 4004, 4004}},
+      {"only a phone line changed",
+       [&] {
+         FetchLine(2);
+         names->CurrentRecord.Line(6) = "555-9999";
+       },
+       {Trail{4004, 4024, 1, 1, 1, 1, 1}},
+       Trail{4029, 4028, 4004, 4004, 4024, 1, 1}},
+      {"a name deleted",
+       [&] {
+         FetchLine(2);
+         names->FetchOp = FetchOp::kDelete;
+       },
+       {Trail{4004, 4027, 4024, 1, 1, 1, 1}, Trail{4004, 4004, 4004, 4027, 4024, 1, 1}},
+       std::nullopt},  // the sort shows its notice after
+  };
+  for (const Case& c : cases) {
+    for (size_t stop = 0; stop <= c.at_writes.size(); ++stop) {
+      SCOPED_TRACE(::testing::Message() << c.what << ", stopped at write " << stop + 1);
+      Reopen();
+      SetUp();
+      console.SelectionActive = false;
+      names->AddMode = 0;
+      names->FetchOp = FetchOp::kFind;
+      c.prepare();
+      for (int i = 0; i < 7; ++i) errors.Checkpoint(1);
+      m.disk.CrashAfterWrites(static_cast<int>(stop));
+      bool stopped = false;
+      try {
+        names->WriteName();
+      } catch (const pc::SimulatedCrash&) {
+        stopped = true;
+      }
+      m.disk.CrashAfterWrites(1 << 30);
+      if (stop < c.at_writes.size()) {
+        ASSERT_TRUE(stopped);
+        EXPECT_EQ(errors.CheckpointHistory, c.at_writes[stop]);
+      } else {
+        ASSERT_FALSE(stopped);  // no more writes than the trails above
+        EXPECT_EQ(errors.ErrFlag, 0);
+        if (c.after) {
+          EXPECT_EQ(errors.CheckpointHistory, *c.after);
+        }
+      }
+    }
+  }
+}
+
 TEST_F(FetchWriteTest, AnAddThatCannotBeWrittenLeavesTheIndexAsItWas) {
   struct Case {
     const char* what;
-    int nth_write;  // the mark is the first write, the record the second
+    int nth_write;      // the mark is the first write, the record the second
+    bool live_past_del;  // a live "}ZED" stands past NameCount: the new line is swapped in
   };
-  for (Case c : {Case{"the mark", 1}, Case{"the record", 2}}) {
+  for (Case c : {Case{"the mark", 1, false}, Case{"the record", 2, false}, Case{"the mark, swapped", 1, true},
+                 Case{"the record, swapped", 2, true}}) {
     SCOPED_TRACE(c.what);
     Reopen();
     SetUp();
+    if (c.live_past_del) {
+      Add({"Zed }Zed", "", "}ZED ", "99999 "});
+      index->WantedOrder = IndexOrder::kAlpha;
+      DeleteLine(1);
+      names->StoreFile();
+    }
+    const int name_count = index->NameCount;
+    const int line_count = index->LineCount;
+    const int current_line = index->CurrentLine;
+    std::vector<std::string> lines;
+    for (int n = 1; n <= line_count + 1; ++n) lines.push_back(index->IndxReadLin(n));
+    const size_t file_size = FileBytes().size();
+
     m.disk.FailNth(Op::kWrite, c.nth_write, 61);
     Add({"Ed Evans", "", "EVANS", "10001 "});
     EXPECT_EQ(errors.ErrFlag, 61);
     EXPECT_EQ(At(20, 17, 12), "DISK F-U-L-L");
-    EXPECT_EQ(index->NameCount, 4);
-    EXPECT_EQ(index->LineCount, 4);
+    EXPECT_EQ(index->NameCount, name_count);
+    EXPECT_EQ(index->LineCount, line_count);
+    EXPECT_EQ(index->CurrentLine, current_line);
+    for (int n = 1; n <= line_count + 1; ++n) EXPECT_EQ(index->IndxReadLin(n), lines[static_cast<size_t>(n - 1)]) << n;
     EXPECT_EQ(names->FileState, FileState::kChanged);
-    EXPECT_EQ(FileBytes().size(), 5u * 256);
+    EXPECT_EQ(FileBytes().size(), file_size);
     // The next add works and takes the next pointer.
     Add({"Ed Evans", "", "EVANS", "10001 "});
-    EXPECT_EQ(index->NameCount, 5);
-    EXPECT_EQ(index->ReadLinePointer(5), 5);
+    EXPECT_EQ(index->NameCount, name_count + 1);
+    EXPECT_EQ(index->ReadLinePointer(name_count + 1), line_count + 1);
   }
 }
 

@@ -116,16 +116,13 @@ TEST_F(NameFileTest, RecordsByNumberInAnyOrder) {
   EXPECT_FALSE(names.PastEnd());
 }
 
-TEST_F(NameFileTest, ARecordPastTheEndReadsAsNoData) {
-  // One record and a part of the next.
+TEST_F(NameFileTest, ARecordPastTheEndOrTornReadsAsNoData) {
+  // One record and a part of the next: what a write cut off leaves.
   WriteFileBytes(Text(BadIndexRecord()) + "Ann Doe");
   Open();
-  ASSERT_EQ(Read(2), 0);
-  EXPECT_FALSE(names.PastEnd());
-  EXPECT_EQ(Text(names.buffer()), "Ann Doe" + std::string(kRecordSize - 7, ' '));
-
+  ASSERT_EQ(Read(1), 0);
   const RecordBytes before = names.buffer();
-  for (int n : {3, 4, 1000}) {
+  for (int n : {2, 3, 4, 1000}) {
     SCOPED_TRACE(n);
     EXPECT_EQ(Read(n), 0);
     EXPECT_EQ(errors.ErrFlag, 0);
@@ -134,6 +131,14 @@ TEST_F(NameFileTest, ARecordPastTheEndReadsAsNoData) {
   }
   ASSERT_EQ(Read(1), 0);
   EXPECT_FALSE(names.PastEnd());
+
+  // Written, the torn record is whole again.
+  const RecordBytes name = EncodeNameRecord(Name("Bo Baker", ""));
+  ASSERT_EQ(Write(2, name), 0);
+  EXPECT_EQ(FileBytes(), Text(BadIndexRecord()) + Text(name));
+  ASSERT_EQ(Read(2), 0);
+  EXPECT_FALSE(names.PastEnd());
+  EXPECT_EQ(names.buffer(), name);
 }
 
 TEST_F(NameFileTest, RefusedRecordNumbersAndNoOpenFile) {

@@ -172,6 +172,126 @@ TEST_F(RetrieveStoreTest, AFileCutShortInItsNamesIsRebuiltFromWhatItHolds) {
   EXPECT_EQ(LiveNames(), expected);
 }
 
+// The names of pointers 1 ... count, sorted, as LiveNames gives them.
+std::vector<std::string> SortedNumberedNames(int count) {
+  std::vector<std::string> found;
+  for (int p = count; p >= 1; --p) found.push_back(NumberedName(p, count).name);
+  return found;
+}
+
+TEST_F(RetrieveStoreTest, AStoredIndexWithImpossiblePointersIsRebuilt) {
+  struct Case {
+    const char* what;
+    int count;  // names in the file
+    int line;   // the stored line (from 0) given another pointer
+    int pointer;
+  };
+  // Lines are in alphabetical order, the pointers counting down from
+  // count; only the pointer of one line is changed. No positive pointer
+  // names an index block: pointer 0 is the one that would.
+  const Case cases[] = {
+      {"pointer 0", 5, 2, 0},
+      {"pointer -1 (the name of pointer 1 as if selected, twice)", 5, 2, -1},
+      {"the lowest 16-bit pointer", 5, 2, -32768},
+      {"a pointer used twice", 5, 2, 5},
+      {"a pointer used twice, on the last line", 5, 4, 2},
+      {"a pointer past the last name", 5, 2, 6},
+      {"a pointer used twice in the second block", 25, 21, 25},
+      {"pointer 0 in the second block", 25, 19, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reopen();
+    std::vector<std::string> lines = NumberedIndex(c.count);
+    lines[static_cast<size_t>(c.line)].replace(0, 2, PointerBytes(c.pointer));
+    WriteFileBytes(NameFileBytes(NumberedRecords(c.count), lines));
+    const size_t tones = Tones();
+    Retrieve();
+    EXPECT_EQ(names->FileState, FileState::kChanged);
+    EXPECT_EQ(Tones() - tones, 6u);  // the attention sound and the rebuild's
+    EXPECT_EQ(index->NameCount, c.count);
+    EXPECT_EQ(index->LineCount, c.count);
+    EXPECT_EQ(index->SelectedCount, 0);
+    EXPECT_EQ(LiveNames(), SortedNumberedNames(c.count));
+  }
+}
+
+TEST_F(RetrieveStoreTest, ATornLastRecordIsNoName) {
+  struct Case {
+    const char* what;
+    int count;    // names in the file before the torn record
+    bool stored;  // a stored index that lists the torn name, or the bad mark
+    int whole;    // whole records before the fragment
+  };
+  // 19 names fill the first group; the 20th would be record 22, after the
+  // index block 21.
+  const Case cases[] = {
+      {"a torn name, index marked bad", 5, false, 5},
+      {"a torn name the stored index lists", 5, true, 5},
+      {"a torn index block after 19 names, marked bad", 19, false, 20},
+      {"a torn index block after 19 names, stored", 19, true, 20},
+  };
+  for (const Case& c : cases) {
+    // The torn record is the name of pointer `count` (a name record) or
+    // record 21 (an index block).
+    const int listed = c.whole == c.count ? c.count : c.count + 1;
+    const std::string whole_file =
+        NameFileBytes(NumberedRecords(listed), c.stored ? std::optional(NumberedIndex(listed)) : std::nullopt);
+    for (size_t torn = 1; torn < 256; ++torn) {
+      SCOPED_TRACE(::testing::Message() << c.what << ", " << torn << " bytes");
+      Reopen();
+      WriteFileBytes(whole_file.substr(0, static_cast<size_t>(c.whole) * 256 + torn));
+      Retrieve();
+      EXPECT_EQ(names->FileState, FileState::kChanged);
+      const int names_left = c.whole == c.count ? c.count - 1 : c.count;
+      EXPECT_EQ(index->LineCount, names_left);
+      std::vector<std::string> expected;
+      for (int p = names_left; p >= 1; --p) expected.push_back(NumberedName(p, listed).name);
+      EXPECT_EQ(LiveNames(), expected);
+    }
+  }
+}
+
+TEST_F(RetrieveStoreTest, ANameAddedAfterATornRecordIsWrittenWhole) {
+  struct Case {
+    const char* what;
+    int count;
+    int whole;
+    int new_record;
+  };
+  const Case cases[] = {
+      {"over a torn name", 4, 5, 6},
+      {"after a torn index block", 19, 20, 22},
+  };
+  const TestName added{"Ed Evans", "", "EVANS", "10001 "};
+  for (const Case& c : cases) {
+    for (size_t torn : {1u, 100u, 255u}) {
+      SCOPED_TRACE(::testing::Message() << c.what << ", " << torn << " bytes");
+      Reopen();
+      const std::string whole_file = NameFileBytes(NumberedRecords(c.count + 1), std::nullopt);
+      WriteFileBytes(whole_file.substr(0, static_cast<size_t>(c.whole) * 256 + torn));
+      Retrieve();
+      ASSERT_EQ(index->NameCount, c.count);
+      Add(added);
+      EXPECT_EQ(index->ReadLinePointer(index->CurrentLine), c.count + 1);
+      EXPECT_EQ(FileBytes().size(), static_cast<size_t>(c.new_record) * 256);
+      EXPECT_EQ(Record(c.new_record), NameRecordBytes(added));
+      std::vector<std::string> expected = SortedNumberedNames(c.count + 1);
+      expected.front() = "Ed Evans";  // in place of the torn name of pointer count + 1
+      std::sort(expected.begin(), expected.end());
+      index->WantedOrder = IndexOrder::kAlpha;
+      index->SortIndex();
+      names->StoreFile();
+      Reopen();
+      Retrieve();
+      EXPECT_EQ(names->FileState, FileState::kStored);
+      std::vector<std::string> found = LiveNames();
+      std::sort(found.begin(), found.end());
+      EXPECT_EQ(found, expected);
+    }
+  }
+}
+
 TEST_F(RetrieveStoreTest, ANewFileIsEmptyUntilItsFirstName) {
   Create();
   EXPECT_EQ(FileBytes(), "");

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "console/text.h"
+#include "printing/print_rig.h"
 
 namespace orvanel {
 namespace {
@@ -216,6 +218,177 @@ TEST(LetterPrintingTest, GoldenPrinterBytes) {
     EXPECT_EQ(filled.lines, c.printed);
     EXPECT_EQ(filled.form_feed, c.layout.form_feed ? "\f" : "");
   }
+}
+
+// --- the whole function -------------------------------------------------------
+
+namespace e = letter_entry;
+using testing::Enter;
+using testing::Esc;
+using testing::Keys;
+using testing::KeyScript;
+using testing::Text;
+using testing::Then;
+using testing::Up;
+
+const Lines kBob = {"Bob Baker", "2 Oak Ave", "Shelbyville 40202", "", "Bob"};
+
+class LettersTest : public ::testing::Test, public testing::PrintRig {
+ protected:
+  LettersTest() { m.clock.date = {1987, 3, 7}; }
+
+  void WriteLetter(const std::string& bytes, const std::string& file = "LETTER.TXT") {
+    std::ofstream(m.PathOf(file), std::ios::binary) << bytes;
+  }
+  // The set-up with the letter file named, every other entry as it stands:
+  // Enter on entries 1 to 4, the name typed after the drive at 5, Enter on
+  // 6 and 7.
+  static KeyScript SetUp(const std::string& letter = "LETTER.TXT") {
+    return Times(Enter(), 4) + Text(letter) + Enter() + Enter() + Enter();
+  }
+  // Runs PrintLetters over the keys; every key must be used.
+  void Letters(const KeyScript& keys) {
+    Feed(m, keys);
+    letters.PrintLetters();
+    EXPECT_EQ(m.keyboard.Waiting(), 0u) << "keys left over";
+  }
+  ::testing::AssertionResult Shows(int row, int column, const std::string& text) const {
+    std::string seen = m.TextAt(row, column, static_cast<int>(text.size()));
+    if (seen == text) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "row " << row << ": \"" << seen << "\"";
+  }
+};
+
+TEST_F(LettersTest, EveryNameGetsItsLetterWithTheDateAndAFormFeed) {
+  Load({kBob, kAnn});
+  letters.LetterSetup[e::kLines] = "15";
+  letters.LetterSetup[e::kZipOrder] = "N";
+  WriteLetter("DATE\r\nDear BLANK,\r\nHello BLANK.\r\n\x1A");
+  Letters(SetUp() + Keys("N"));
+  const std::string ann = "March 7, 1987\r\nDear Ann Adams,\r\nHello Ann.\r\n\f";
+  const std::string bob = "March 7, 1987\r\nDear Bob Baker,\r\nHello Bob.\r\n\f";
+  EXPECT_EQ(printer.bytes, ann + bob);
+  EXPECT_EQ(index.CurrentLine, 1);
+  EXPECT_EQ(printer.jobs, 1);
+}
+
+TEST_F(LettersTest, LettersWrittenOnLinuxPrintWithCrLf) {
+  Load({kAnn});
+  letters.LetterSetup[e::kLines] = "1";
+  letters.LetterSetup[e::kMargin] = "2";
+  WriteLetter("Dear BLANK,\nmixed\r\nlines\nend");
+  Letters(SetUp() + Keys("N"));
+  EXPECT_EQ(printer.bytes, "  Dear Ann Adams,\r\n  mixed\r\n  lines\r\n  end\f");
+}
+
+TEST_F(LettersTest, PrintAgainAndOneAtATime) {
+  Load({kAnn, kBob});
+  letters.LetterSetup[e::kLines] = "1";
+  letters.LetterSetup[e::kFormFeed] = "N";
+  WriteLetter("To BLANK\r\n");
+  // R before anything was printed has no letter to print again.
+  Letters(SetUp() + Keys("R") + Then([&] {
+            EXPECT_EQ(printer.bytes, "");
+            EXPECT_EQ(ErrorBeeps(), 1);
+          }) +
+          Keys("PRPP"));
+  EXPECT_EQ(printer.bytes, "To Ann Adams\r\nTo Ann Adams\r\nTo Bob Baker\r\n");
+}
+
+TEST_F(LettersTest, ALetterThatIsNoFileIsNotFoundAndNothingIsCreated) {
+  Load({kAnn});
+  Letters(SetUp("NOSUCH") + Then([&] {
+            EXPECT_TRUE(Shows(20, 10, "FILE NOT FOUND ON DISK"));
+            EXPECT_EQ(Cursor(), (std::pair<int, int>{14, 68}));  // the letter entry again
+          }) +
+          Esc());
+  EXPECT_FALSE(std::ifstream(m.PathOf("NOSUCH")).good());
+  EXPECT_EQ(letters.LetterSetup[e::kLetter], "A:NOSUCH");
+  EXPECT_EQ(printer.bytes, "");
+}
+
+TEST_F(LettersTest, TheLetterIsExaminedWhenItsEntryIsAccepted) {
+  struct Case {
+    const char* what;
+    std::string letter;
+    std::string lines_to_use;
+    std::vector<std::pair<int, std::string>> box;  // column 4 onwards of rows 20 to 23
+    std::pair<int, int> next;                      // where the user is sent
+  };
+  const Case cases[] = {
+      {"exactly 20000 bytes", LetterOfSize(20000), "1", {}, {15, 66}},
+      {"20001 bytes", LetterOfSize(20001), "1", {{20, "  NON-ASCII FILE SPECIFIED FOR LETTER"}}, {14, 68}},
+      {"no places", "Hello\r\n", "1", {{20, "      LETTER FILE MISSING \"BLANK\"s"}}, {14, 68}},
+      {"four places, LINES TO USE 123",
+       "BLANK\r\nBLANK\r\nBLANK\r\nBLANK\r\n",
+       "123",
+       {{20, "Less LINES-TO-USE than BLANKS in Letter"}, {22, "    BLANKS in Letter:  4"}, {23, "        LINES-TO-USE:  3"}},
+       {13, 66}},
+      {"two places, LINES TO USE 123",
+       "BLANK BLANK\r\n",
+       "123",
+       {{20, "More LINES-TO-USE than BLANKS in Letter"}, {22, "    BLANKS in Letter:   "}},
+       {13, 66}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load({kAnn});
+    letters.LetterSetup[e::kLines] = c.lines_to_use;
+    letters.LetterSetup[e::kLetter] = "A:";
+    WriteLetter(c.letter);
+    Letters(Times(Enter(), 4) + Text("LETTER.TXT") + Enter() + Then([&] {
+              for (const auto& [row, text] : c.box) EXPECT_TRUE(Shows(row, 4, text));
+              EXPECT_EQ(Cursor(), c.next);
+            }) +
+            Esc());
+  }
+}
+
+TEST_F(LettersTest, LinesToUseChangedAfterTheLetterIsCheckedAgainAtTheEnd) {
+  Load({kAnn});
+  letters.LetterSetup[e::kLines] = "1";
+  WriteLetter("Dear BLANK\r\n");
+  // Back up from MARGIN OFFSET to LINES TO USE and make it 12.
+  Letters(Times(Enter(), 4) + Text("LETTER.TXT") + Enter() + Up() + Up() + Keys("12") + Enter() + Enter() +
+          Enter() + Enter() + Then([&] {
+            EXPECT_TRUE(Shows(20, 4, "More LINES-TO-USE than BLANKS in Letter"));
+            EXPECT_EQ(Cursor(), (std::pair<int, int>{13, 66}));
+          }) +
+          Keys("1 ") + Enter() + Enter() + Enter() + Enter() + Keys("N"));
+  EXPECT_EQ(printer.bytes, "Dear Ann Adams\r\n\f");
+}
+
+TEST_F(LettersTest, APrinterFailureShowsItsBoxAndRPrintsTheLetterFromItsTop) {
+  Load({kAnn, kBob});
+  letters.LetterSetup[e::kLines] = "1";
+  WriteLetter("Dear BLANK,\r\nYours\r\n");
+  printer.fail_at = 20;  // in the second line of the first letter
+  Letters(SetUp() + Keys("N") + Then([&] {
+            EXPECT_TRUE(Shows(20, 18, "PRINTER PROBLEM"));
+            EXPECT_EQ(letters.PrintLetter(), 1);  // still failing
+            printer.bytes.clear();
+            printer.Fix();
+          }) +
+          Keys("R") + Keys("N"));
+  EXPECT_EQ(printer.bytes, "Dear Ann Adams,\r\nYours\r\n\fDear Bob Baker,\r\nYours\r\n\f");
+}
+
+TEST_F(LettersTest, EscWhilePrintingDropsTheRestOfTheLetter) {
+  Load({kAnn, kBob});
+  letters.LetterSetup[e::kLines] = "1";
+  WriteLetter("Dear BLANK,\r\nYours\r\n");
+  printer.esc_after = 5;
+  Letters(SetUp() + Keys("N") + Keys("X"));
+  EXPECT_EQ(printer.bytes, "Dear Ann Adams,\r\n");
+}
+
+TEST_F(LettersTest, RefusedWhileChangesAreNotStored) {
+  Load({kAnn});
+  names.FileState = FileState::kChanged;
+  Letters(KeyScript{});
+  EXPECT_TRUE(Shows(22, 15, "STORE FIRST !!"));
+  EXPECT_EQ(ErrorBeeps(), 1);
+  EXPECT_EQ(console.MultiUseScreen, screen::kNone);
 }
 
 }  // namespace

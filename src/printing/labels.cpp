@@ -60,6 +60,15 @@ int AsCount(double whole) { return static_cast<int>(std::clamp(whole, -1.0e9, 1.
 
 const SetupField& LabelField(int entry) { return RuleOf(entry).field; }
 
+std::span<const SetupField> LabelFields() {
+  static const std::array<SetupField, kLabelEntries> kFields = [] {
+    std::array<SetupField, kLabelEntries> fields{};
+    for (int entry = 1; entry <= kLabelEntries; ++entry) fields[static_cast<size_t>(entry - 1)] = LabelField(entry);
+    return fields;
+  }();
+  return kFields;
+}
+
 double WholeValue(std::string_view text) { return std::nearbyint(ReadNumber(text)); }
 
 bool LabelEntryAcceptable(int entry, std::string_view text) {
@@ -158,14 +167,7 @@ LabelPrinter::LabelPrinter(pc::Machine& machine, ErrorState& errors, Console& co
 void LabelPrinter::PrintLabels() {
   errors_.Checkpoint(kEntryCheckpoint);
   if (source_.RefusedUnstored()) return;
-  console_.ShowInMultiUseArea(screen::kLabelSetup);
-  LabelSetup[label_entry::kFile] = names_.FileName;
-  for (int entry = 1; entry <= kLabelEntries; ++entry) {
-    const SetupField& field = LabelField(entry);
-    console_.PrintAt(LabelSetup[entry], field.row * 100 + field.column);
-  }
-  // An empty name editing area with the line numbers to pick LINES TO USE by.
-  console_.ShowLineNumbers(names_.CurrentRecord);
+  source_.ShowSetUp(screen::kLabelSetup, LabelFields(), LabelSetup.text);
 
   for (;;) {
     if (!EditEntries()) break;
@@ -176,13 +178,8 @@ void LabelPrinter::PrintLabels() {
 
 bool LabelPrinter::EditEntries() {
   namespace e = label_entry;
-  static const std::array<SetupField, kLabelEntries> kFields = [] {
-    std::array<SetupField, kLabelEntries> fields{};
-    for (int entry = 1; entry <= kLabelEntries; ++entry) fields[static_cast<size_t>(entry - 1)] = LabelField(entry);
-    return fields;
-  }();
   SetupScreen screen;
-  screen.fields = kFields;
+  screen.fields = LabelFields();
   screen.values = LabelSetup.text;
   // The width between labels means nothing with one label across.
   screen.skip = [this](int entry) { return entry == e::kWidth && LabelSetup[e::kAcross] == "1"; };

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,7 @@ constexpr int kFile = 1, kAllNames = 2, kZipOrder = 3, kLines = 4, kSets = 5, kH
 
 // How entry 1 ... 9 of the set-up screen is edited.
 const SetupField& LabelField(int entry);
+std::span<const SetupField> LabelFields();
 
 // The nine set-up texts. They live for the whole run and keep what the user
 // last entered; only the file entry is set afresh at each start.

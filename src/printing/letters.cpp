@@ -209,14 +209,7 @@ LetterPrinter::LetterPrinter(pc::Machine& machine, ErrorState& errors, Console& 
 void LetterPrinter::PrintLetters() {
   errors_.Checkpoint(kEntryCheckpoint);
   if (source_.RefusedUnstored()) return;
-  console_.ShowInMultiUseArea(screen::kLetterSetup);
-  LetterSetup[letter_entry::kFile] = names_.FileName;
-  for (int entry = 1; entry <= kLetterEntries; ++entry) {
-    const SetupField& field = LetterField(entry);
-    console_.PrintAt(LetterSetup[entry], field.row * 100 + field.column);
-  }
-  // An empty name editing area with the line numbers to pick LINES TO USE by.
-  console_.ShowLineNumbers(names_.CurrentRecord);
+  source_.ShowSetUp(screen::kLetterSetup, kFields, LetterSetup.text);
 
   for (;;) {
     if (!EditEntries()) break;

@@ -32,6 +32,13 @@ bool NameSource::RefusedUnstored() {
   return true;
 }
 
+void NameSource::ShowSetUp(int screen_no, std::span<const SetupField> fields, std::span<std::string> values) {
+  console_.ShowInMultiUseArea(screen_no);
+  values[0] = names_.FileName;
+  for (size_t i = 0; i < fields.size(); ++i) console_.PrintAt(values[i], fields[i].row * 100 + fields[i].column);
+  console_.ShowLineNumbers(names_.CurrentRecord);
+}
+
 EntryVerdict NameSource::ExamineFile(const std::string& answer) {
   if (answer.size() < FileNameAnswer::kShortest) {
     console_.ErrorBeep();

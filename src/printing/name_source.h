@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 
 #include "console/console.h"
@@ -26,6 +27,10 @@ class NameSource {
   // Printing is refused while changes are not stored: the error sound and
   // "STORE FIRST !!". True when refused.
   bool RefusedUnstored();
+  // The set-up screen in the multi-use area with its entries' values, the
+  // file of names set afresh to the loaded one, and the name editing area
+  // empty with the line numbers to pick LINES TO USE by.
+  void ShowSetUp(int screen_no, std::span<const SetupField> fields, std::span<std::string> values);
 
   // FILE W/NAMES: a name of fewer than 3 characters shows "FILE NAME
   // INVALID" and the entry is edited again from its value; the loaded

@@ -11,13 +11,6 @@ source "$(dirname "$0")/lib.sh"
 PRINTER="$WORK_DIR/out.prn"
 start_pane "$BIN --printer '$PRINTER'; echo exit=\$?"
 
-# A name as its lines, then Enter through to line 9, which writes it.
-add_name() {
-  local line n
-  for line in "$@"; do type_line "$line"; done
-  for ((n = $#; n < 9; n++)); do tm send-keys -t T Enter; done
-}
-
 pass_title
 wait_at 23 49 "SELECT BY LETTER:"
 

@@ -12,12 +12,6 @@ PRINTER="$WORK_DIR/out.prn"
 printf 'Dear BLANK,\nyour card is in the post.\n' >"$WORK_DIR/letter.txt"
 start_pane "$BIN --printer '$PRINTER'; echo exit=\$?"
 
-add_name() {
-  local line n
-  for line in "$@"; do type_line "$line"; done
-  for ((n = $#; n < 9; n++)); do tm send-keys -t T Enter; done
-}
-
 pass_title
 wait_at 23 49 "SELECT BY LETTER:"
 tm send-keys -t T C

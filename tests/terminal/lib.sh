@@ -112,3 +112,10 @@ pass_title() {
 type_line() { tm send-keys -t T -l "$1"; tm send-keys -t T Enter; }
 # A lone Esc, with the pause that keeps it from becoming Alt with the next key.
 escape() { tm send-keys -t T Escape; sleep 0.3; }
+# In the name editor while adding: a name as its lines, then Enter through
+# to line 9, which writes it.
+add_name() {
+  local line n
+  for line in "$@"; do type_line "$line"; done
+  for ((n = $#; n < 9; n++)); do tm send-keys -t T Enter; done
+}

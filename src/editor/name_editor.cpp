@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kFirstFieldRow = 8;
 constexpr int kFieldColumn = 14;
+constexpr int kMarkerPos = 1817;  // "  SELECTED  ", 12 columns
 
 }  // namespace
 
@@ -64,7 +65,15 @@ bool NameEditor::NextName() {
     console_.ReportError();
     names_.AddMode = 0;
   }
-  if (console_.SelectionActive) selection_.MarkSelection(SelectRequest::kShowMarker);
+  if (console_.SelectionActive) {
+    // CurrentLine still points at the name shown before a new one: its mark
+    // is not the new name's.
+    if (names_.AddMode == 1) {
+      console_.PrintAt(std::string(12, ' '), kMarkerPos);
+    } else {
+      selection_.MarkSelection(SelectRequest::kShowMarker);
+    }
+  }
   console_.ShowCurrentRecord(names_.CurrentRecord, names_.AddMode == 1, index_.NameCount, index_.CurrentLine);
   EditLine = 1;
   console_.FieldCursor = 1;
@@ -233,7 +242,7 @@ void NameEditor::Leave() {
   names_.AddMode = 0;
   console_.InsertMode = 0;
   console_.FieldRestoreOnEsc = 0;
-  console_.PrintAt(std::string(12, ' '), 1817);
+  console_.PrintAt(std::string(12, ' '), kMarkerPos);
   index_.SortIndex(SortingNotice(console_));
 }
 

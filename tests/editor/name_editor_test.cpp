@@ -403,5 +403,29 @@ TEST_F(EditorTest, F7AndF8MarkNamesOnlyWhileSelecting) {
   EXPECT_LT(index().ReadLinePointer(1), 0);
 }
 
+TEST_F(EditorTest, ANameBeingAddedWhileSelectingShowsNoMarker) {
+  auto select_by_hand = [&] { program.selection()->SelectionMenu([&] { program.editor()->EditNames(); }); };
+  Run(Create({{"Ann Aoe"}, {"Bob Boe"}}) + Esc() + Then(select_by_hand) + Keys("M") + F(7) + Then([&] {
+        EXPECT_EQ(At(18, 17, 12), "  SELECTED  ");
+      }) +
+      F(1) + Then([&] {
+        EXPECT_EQ(names().AddMode, 1);
+        EXPECT_EQ(At(18, 17, 12), std::string(12, ' '));
+      }) +
+      F(7) + Text("Cid Coe") + Then([&] {
+        EXPECT_EQ(At(18, 17, 12), std::string(12, ' '));
+        EXPECT_EQ(index().SelectedCount, 1);
+      }) +
+      End() + Enter() + Then([&] {
+        EXPECT_EQ(At(18, 17, 12), std::string(12, ' '));  // the next blank name
+      }) +
+      Esc() + Then([&] {
+        EXPECT_EQ(ShownName(), PadTo("Ann Aoe", 30));
+        EXPECT_EQ(At(18, 17, 12), "  SELECTED  ");
+      }));
+  EXPECT_EQ(index().NameCount, 3);
+  EXPECT_EQ(index().SelectedCount, 1);
+}
+
 }  // namespace
 }  // namespace orvanel

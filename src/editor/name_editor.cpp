@@ -234,6 +234,8 @@ NameEditor::Step NameEditor::Delete() {
   names_.WriteName();
   selection_.MarkSelection(SelectRequest::kShowCount);  // one name fewer
   names_.FetchOp = FetchOp::kCurrent;
+  // The only name gone: as in a file without names, the editor adds.
+  if (index_.NameCount == 0) names_.AddMode = 1;
   return Step::kNextName;
 }
 

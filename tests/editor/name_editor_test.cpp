@@ -188,6 +188,22 @@ TEST_F(EditorTest, DeleteAsksForYAndShowsTheNextName) {
   }
 }
 
+TEST_F(EditorTest, DeletingTheOnlyNameGoesOnToAdding) {
+  Run(Create({{"Ann Aoe"}}) + F(3) + Keys("Y") + Then([&] {
+        EXPECT_EQ(index().NameCount, 0);
+        EXPECT_EQ(names().AddMode, 1);
+        EXPECT_EQ(ShownName(), std::string(30, ' '));
+        EXPECT_TRUE(Shows(18, 2, "(0001)"));
+        EXPECT_TRUE(Shows(24, 2, " F2  Duplicate Line  \xB3 Esc  Done Adding"));
+      }) +
+      Name({"Bob Boe"}) + Esc());
+  EXPECT_EQ(index().NameCount, 1);
+  EXPECT_EQ(ShownName(), PadTo("Bob Boe", 30));
+  // The new name takes over the deleted name's record.
+  EXPECT_EQ(index().LineCount, 1);
+  EXPECT_EQ(OnDisk(1).Line(1), PadTo("Bob Boe", 30));
+}
+
 TEST_F(EditorTest, DeletingTheLastNameShowsTheNewLast) {
   Run(Create({{"Ann Aoe"}, {"Bob Boe"}}) + PgDn() + F(3) + Keys("Y"));
   EXPECT_EQ(index().NameCount, 1);

@@ -53,7 +53,14 @@ bool NameEditor::NextName() {
     if (names_.AddMode == 0) {
       // Adding ended (or could not start) on a file without names: nothing
       // is left to show, so the editor ends.
-      if (index_.NameCount == 0) return false;
+      if (index_.NameCount == 0) {
+        if (hold_box_) {
+          names_.CurrentRecord.Clear();  // a name that did not go in is not shown as there
+          console_.ShowCurrentRecord(names_.CurrentRecord, false, 0, 0);
+          HoldTheBox();
+        }
+        return false;
+      }
       names_.FetchName();
       break;
     }
@@ -63,7 +70,7 @@ bool NameEditor::NextName() {
       break;
     }
     console_.ReportError();
-    names_.AddMode = 0;
+    EndForAFault();
   }
   if (console_.SelectionActive) {
     // CurrentLine still points at the name shown before a new one: its mark
@@ -75,6 +82,7 @@ bool NameEditor::NextName() {
     }
   }
   console_.ShowCurrentRecord(names_.CurrentRecord, names_.AddMode == 1, index_.NameCount, index_.CurrentLine);
+  if (hold_box_) HoldTheBox();
   EditLine = 1;
   console_.FieldCursor = 1;
   return true;
@@ -237,6 +245,20 @@ NameEditor::Step NameEditor::Delete() {
   // The only name gone: as in a file without names, the editor adds.
   if (index_.NameCount == 0) names_.AddMode = 1;
   return Step::kNextName;
+}
+
+void NameEditor::EndForAFault() {
+  names_.AddMode = 0;
+  // The name at CurrentLine: the one added last or the one adding started
+  // from.
+  names_.FetchOp = FetchOp::kCurrent;
+  hold_box_ = true;
+}
+
+void NameEditor::HoldTheBox() {
+  hold_box_ = false;
+  constexpr pc::Key kEscKey = pc::CharKey(27);
+  while (console_.WaitAnyKey() != kEscKey) console_.ErrorBeep();
 }
 
 void NameEditor::Leave() {

@@ -46,6 +46,13 @@ class NameEditor {
   Step Navigate(int key);
   Step Delete();
   void Leave();
+  // After adding ended for lack of room: adding is over and the next name
+  // shown is the current one, with the failure's box held up.
+  void EndForAFault();
+  // Keeps the box up until Esc. Every other key sounds the error, which also
+  // drops the keys waiting behind it: keys typed on by a user who has not
+  // seen the box yet are meant for names that are not there.
+  void HoldTheBox();
   static int FieldWidthOf(int line);
 
   pc::Machine& machine_;
@@ -55,6 +62,8 @@ class NameEditor {
   NameFile& names_;
   PrintControl& printing_;
   Selection& selection_;
+  // A failure's box is to be held up once the next name is shown.
+  bool hold_box_ = false;
 };
 
 }  // namespace orvanel

@@ -24,6 +24,14 @@ KeyScript Name(const Lines& lines) {
   return script;
 }
 
+// The same, with an action run just before the Enter on line 9 that writes
+// the name: to arm a fault for that write.
+KeyScript Name(const Lines& lines, std::function<void()> before_writing) {
+  KeyScript script;
+  for (size_t n = 0; n < 8; ++n) script = script + Text(n < lines.size() ? lines[n] : "") + Enter();
+  return script + Text(lines.size() > 8 ? lines[8] : "") + Then(std::move(before_writing)) + Enter();
+}
+
 // C, A:NAMES, the names added, and Esc on the next blank name: the editor
 // then shows the first name of the file.
 KeyScript Create(const std::vector<Lines>& names) {
@@ -44,6 +52,28 @@ class EditorTest : public Scenario {
     if (bytes.size() >= at + kRecordSize)
       std::copy_n(bytes.begin() + static_cast<long>(at), kRecordSize, reinterpret_cast<char*>(record.data()));
     return DecodeNameRecord(record);
+  }
+  // The whole name file.
+  std::string FileBytes() const {
+    std::ifstream file(m.PathOf("NAMES"), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  }
+  // A script in parts. The keys of an ahead part are typed ahead: they are
+  // already in the keyboard buffer when the program reads the key before
+  // them, so an ErrorBeep there drops them. Ahead parts hold keys only.
+  struct Part {
+    KeyScript keys;
+    bool ahead = false;
+  };
+  void RunTyped(const std::vector<Part>& parts) {
+    for (const Part& part : parts) {
+      if (!part.ahead) {
+        Feed(m, part.keys);
+        continue;
+      }
+      for (const KeyScript::Step& step : part.keys.steps) m.keyboard.TypeAhead(step.key);
+    }
+    Run(KeyScript{});
   }
   std::string Shown(int line) const { return At(line + 7, 14, line <= 4 ? 30 : line <= 8 ? 25 : 4); }
   std::string ShownName() const { return At(8, 14, 30); }
@@ -310,6 +340,105 @@ TEST_F(EditorTest, AFullDiskEndsAddingWithItsBox) {
   EXPECT_EQ(names().AddMode, 0);
   EXPECT_EQ(ShownName(), PadTo("Ann Doe", 30));
   EXPECT_EQ(index().NameCount, 1);
+}
+
+// A fault that ends adding, armed at a point of the session, and the box
+// that must stay up until Esc.
+struct Fault {
+  const char* name;
+  std::function<void(pc::HeadlessMachine&, Program&)> arm;
+  int box;
+  int row, column;
+  std::string title;
+};
+
+std::string FaultName(const ::testing::TestParamInfo<Fault>& info) { return info.param.name; }
+void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
+
+// Keys typed on by a user who has not seen the box yet: a name to be added.
+KeyScript TypedOn(const char* name) { return Name({name, "typed on"}); }
+const size_t kTypedOnKeys = TypedOn("Eve Eoe").steps.size();  // for every name of seven letters
+
+class NoRoomTest : public EditorTest, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(NoRoomTest, HoldsTheBoxUntilEscAndNoKeyReachesAName) {
+  const Fault& fault = GetParam();
+  std::string at_fault;
+  size_t tones_at_fault = 0;
+  RunTyped({
+      {Start() + Keys("C") + Text("NAMES") + Enter() + Name({"Ann Zed"}) +
+       Name({"Bob Able"}, [&] { fault.arm(m, program); }) + Then([&] {
+         at_fault = FileBytes();
+         tones_at_fault = Tones();
+         EXPECT_EQ(index().NameCount, 2);
+         EXPECT_EQ(names().AddMode, 0);
+         EXPECT_EQ(program.console().MessageAreaScreen, fault.box);
+         // Editing goes on with the name added last.
+         EXPECT_EQ(ShownName(), PadTo("Bob Able", 30));
+         EXPECT_TRUE(Shows(18, 2, "(0002)"));
+       }) +
+       TypedOn("Cid Coe")},
+      {TypedOn("Dan Doe"), true},
+      {Then([&] {
+         EXPECT_EQ(FileBytes(), at_fault);
+         EXPECT_EQ(program.console().MessageAreaScreen, fault.box);
+         EXPECT_TRUE(Shows(fault.row, fault.column, fault.title));
+         EXPECT_EQ(ShownName(), PadTo("Bob Able", 30));
+         EXPECT_EQ(Tones() - tones_at_fault, 3 * kTypedOnKeys);  // each key typed on sounds the error
+         EXPECT_EQ(m.keyboard.Flushed(), static_cast<int>(kTypedOnKeys));
+       }) +
+       Esc()},
+  });
+  // Esc: editing goes on, on the first line of that name.
+  EXPECT_EQ(FileBytes(), at_fault);
+  EXPECT_EQ(m.video.CursorRow(), 8);
+  EXPECT_EQ(m.video.CursorColumn(), 14);
+  EXPECT_EQ(ShownName(), PadTo("Bob Able", 30));
+  EXPECT_EQ(index().NameCount, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EditorTest, NoRoomTest,
+    ::testing::Values(
+        Fault{"DiskFull", [](pc::HeadlessMachine& m, Program&) { m.disk.SetFreeSpace('A', 100); },
+              screen::kDiskFull, 20, 17, "DISK F-U-L-L"},
+        Fault{"IndexFull",
+              [](pc::HeadlessMachine&, Program& p) { p.index()->IndexCapacity = p.index()->NameCount + 1; },
+              screen::kIndexFull, 20, 8, "INDEX IN MEMORY FULL"}),
+    FaultName);
+
+TEST_F(EditorTest, AFailedAddToAFileWithoutNamesHoldsTheBoxThenLeaves) {
+  struct Case {
+    const char* what;
+    std::function<void(pc::HeadlessMachine&)> arm;
+    KeyScript to_fault;  // after the file is made, with the fault armed
+  };
+  const Case cases[] = {
+      {"no room to start editing", [](pc::HeadlessMachine& mm) { mm.disk.SetFreeSpace('A', 100); }, Keys("E")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::HeadlessMachine machine;
+    Program run{machine.machine()};
+    size_t tones_at_fault = 0;
+    Feed(machine, Create({}) + Then([&] { c.arm(machine); }) + c.to_fault + Then([&] {
+                        tones_at_fault = machine.speaker.tones.size();
+                        EXPECT_EQ(run.console().MessageAreaScreen, screen::kDiskFull);
+                        EXPECT_EQ(machine.TextAt(8, 14, 30), std::string(30, ' '));
+                        EXPECT_EQ(machine.TextAt(18, 2, 6), std::string(6, ' '));
+                      }) +
+                      // Keys the menu would take as commands.
+                      Text("Ann Doe") + Then([&] {
+                        EXPECT_EQ(run.console().MessageAreaScreen, screen::kDiskFull);
+                        EXPECT_EQ(machine.speaker.tones.size() - tones_at_fault, 3u * 7);
+                      }) +
+                      Esc());
+    EXPECT_THROW(run.Run(), pc::ScriptEnded);
+    EXPECT_EQ(run.index()->NameCount, 0);
+    EXPECT_EQ(run.names()->AddMode, 0);
+    EXPECT_EQ(machine.TextAt(23, 49, 17), "SELECT BY LETTER:");
+    EXPECT_EQ(machine.TextAt(20, 17, 12), "DISK F-U-L-L");  // still up at the menu
+  }
 }
 
 TEST_F(EditorTest, SearchFindsTheFirstNameBeginningWithTheLetters) {

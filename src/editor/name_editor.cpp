@@ -174,13 +174,26 @@ NameEditor::Step NameEditor::FinishTheName() {
     if (index_.NameCount == 0) return Step::kLeave;
     return Navigate(key::kPgDn);
   }
+  bool write_failed = false;
   if (RecordChanged == 1 && key_pressed != key::F(3)) {
     names_.CurrentRecord.Line(12) = MakeAlphaKey(names_.CurrentRecord);
     names_.CurrentRecord.Line(13) = MakeZipKey(names_.CurrentRecord);
     names_.FetchOp = FetchOp::kFind;
+    errors_.ErrFlag = 0;
     names_.WriteName();
+    // A failed write has shown its box and left the file's name and the
+    // index as they were.
+    write_failed = errors_.ErrFlag != 0;
   }
-  names_.SavedRecord = names_.CurrentRecord;
+  const bool keep_unwritten = RecordChanged == 0 && unwritten_ && names_.SavedRecord == *unwritten_;
+  if (!keep_unwritten) names_.SavedRecord = names_.CurrentRecord;
+  if (RecordChanged == 1) unwritten_.reset();
+  if (write_failed) {
+    // Whatever the key, the work on this name ends here.
+    unwritten_ = names_.CurrentRecord;
+    EndForAFault();
+    return Step::kNextName;
+  }
 
   bool adding = names_.AddMode == 1;
   switch (key_pressed) {
@@ -249,8 +262,8 @@ NameEditor::Step NameEditor::Delete() {
 
 void NameEditor::EndForAFault() {
   names_.AddMode = 0;
-  // The name at CurrentLine: the one added last or the one adding started
-  // from.
+  // The name at CurrentLine: the one added last, the one adding started
+  // from, or the one whose rewrite failed, as the file holds it.
   names_.FetchOp = FetchOp::kCurrent;
   hold_box_ = true;
 }

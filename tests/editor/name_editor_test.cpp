@@ -355,6 +355,10 @@ struct Fault {
 std::string FaultName(const ::testing::TestParamInfo<Fault>& info) { return info.param.name; }
 void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
 
+using Op = pc::FaultyDisk::Op;
+
+void FailNth(pc::HeadlessMachine& m, Op op, int n, int error) { m.disk.FailNth(op, n, error); }
+
 // Keys typed on by a user who has not seen the box yet: a name to be added.
 KeyScript TypedOn(const char* name) { return Name({name, "typed on"}); }
 const size_t kTypedOnKeys = TypedOn("Eve Eoe").steps.size();  // for every name of seven letters
@@ -407,6 +411,71 @@ INSTANTIATE_TEST_SUITE_P(
               screen::kIndexFull, 20, 8, "INDEX IN MEMORY FULL"}),
     FaultName);
 
+// Failing writes of a name added to a stored file: its first write marks
+// the stored index bad (write and sync), the second is the name's record.
+class FailedAddTest : public EditorTest, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(FailedAddTest, HoldsTheBoxAndKeepsTheNameForF2) {
+  const Fault& fault = GetParam();
+  std::string at_fault;
+  RunTyped({
+      {Create({{"Ann Zed"}, {"Bob Able"}}) + Esc() + Keys("S") + Keys("E") + Then([&] {
+         EXPECT_EQ(names().FileState, FileState::kStored);
+         EXPECT_EQ(ShownName(), PadTo("Bob Able", 30));
+       }) +
+       F(1) + Name({"Cid Coe", "3 Elm St"}, [&] { fault.arm(m, program); }) + Then([&] {
+         at_fault = FileBytes();
+         EXPECT_EQ(index().NameCount, 2);
+         EXPECT_EQ(names().AddMode, 0);
+         EXPECT_EQ(program.console().MessageAreaScreen, fault.box);
+         // Nothing shows the name as added: the name shown is the one
+         // adding started from, as on disk, with its own number.
+         EXPECT_EQ(ShownName(), PadTo("Bob Able", 30));
+         EXPECT_EQ(Shown(2), std::string(30, ' '));
+         EXPECT_TRUE(Shows(18, 2, "(0001)"));
+         EXPECT_EQ(names().SavedRecord.Line(1), PadTo("Cid Coe", 30));
+       }) +
+       TypedOn("Dan Doe")},
+      {TypedOn("Eve Eoe"), true},
+      {Then([&] {
+         EXPECT_EQ(FileBytes(), at_fault);
+         EXPECT_TRUE(Shows(fault.row, fault.column, fault.title));
+         EXPECT_EQ(m.keyboard.Flushed(), static_cast<int>(kTypedOnKeys));
+       }) +
+       Esc() + Then([&] {
+         EXPECT_EQ(FileBytes(), at_fault);
+         EXPECT_EQ(m.video.CursorRow(), 8);
+       }) +
+       // With room again: F1 on the name shown keeps the name that did not
+       // go in as the F2 source, and F2 on every line types it again.
+       F(1) + Then([&] { EXPECT_TRUE(Shows(20, 3, "Cid Coe")); }) + F(2) + F(2) + F(2) + F(2) + F(2) + F(2) +
+       F(2) + F(2) + F(2)},
+  });
+  EXPECT_EQ(index().NameCount, 3);
+  EXPECT_EQ(index().LineCount, 3);
+  NameRecord cid = OnDisk(3);
+  EXPECT_EQ(cid.Line(1), PadTo("Cid Coe", 30));
+  EXPECT_EQ(cid.Line(2), PadTo("3 Elm St", 30));
+  EXPECT_EQ(cid.Line(12), "COE  ");
+  EXPECT_EQ(FileBytes().find("Dan Doe"), std::string::npos);
+  EXPECT_EQ(FileBytes().find("Eve Eoe"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EditorTest, FailedAddTest,
+    ::testing::Values(
+        Fault{"MarkWriteDiskFull", [](pc::HeadlessMachine& m, Program&) { FailNth(m, Op::kWrite, 1, 61); },
+              screen::kDiskFull, 20, 17, "DISK F-U-L-L"},
+        Fault{"MarkSyncFails", [](pc::HeadlessMachine& m, Program&) { FailNth(m, Op::kSync, 1, 72); },
+              screen::kDiskMedia, 22, 3, "Error reading disk"},
+        Fault{"RecordDiskFull", [](pc::HeadlessMachine& m, Program&) { FailNth(m, Op::kWrite, 2, 61); },
+              screen::kDiskFull, 20, 17, "DISK F-U-L-L"},
+        Fault{"RecordMediaError", [](pc::HeadlessMachine& m, Program&) { FailNth(m, Op::kWrite, 2, 72); },
+              screen::kDiskMedia, 22, 3, "Error reading disk"},
+        Fault{"RecordWriteProtected", [](pc::HeadlessMachine& m, Program&) { FailNth(m, Op::kWrite, 2, 70); },
+              screen::kWriteProtected, 20, 12, "DISK WRITE PROTECTED"}),
+    FaultName);
+
 TEST_F(EditorTest, AFailedAddToAFileWithoutNamesHoldsTheBoxThenLeaves) {
   struct Case {
     const char* what;
@@ -415,6 +484,8 @@ TEST_F(EditorTest, AFailedAddToAFileWithoutNamesHoldsTheBoxThenLeaves) {
   };
   const Case cases[] = {
       {"no room to start editing", [](pc::HeadlessMachine& mm) { mm.disk.SetFreeSpace('A', 100); }, Keys("E")},
+      {"the first name's write fails", [](pc::HeadlessMachine& mm) { FailNth(mm, Op::kWrite, 1, 61); },
+       Keys("E") + Name({"Ann Doe"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -439,6 +510,33 @@ TEST_F(EditorTest, AFailedAddToAFileWithoutNamesHoldsTheBoxThenLeaves) {
     EXPECT_EQ(machine.TextAt(23, 49, 17), "SELECT BY LETTER:");
     EXPECT_EQ(machine.TextAt(20, 17, 12), "DISK F-U-L-L");  // still up at the menu
   }
+}
+
+TEST_F(EditorTest, AFailedRewriteHoldsTheBoxAndShowsTheNameAsOnDisk) {
+  std::string at_fault;
+  RunTyped({
+      {Create({{"Ann Able", "1 Old St"}, {"Bob Zed"}}) + Down() + Text("9 New") +
+       Then([&] { FailNth(m, Op::kWrite, 1, pc::err::kDiskFull); }) + PgDn() + Then([&] {
+         at_fault = FileBytes();
+         EXPECT_EQ(program.console().MessageAreaScreen, screen::kDiskFull);
+         EXPECT_EQ(ShownName(), PadTo("Ann Able", 30));  // not on to the next name
+         EXPECT_EQ(Shown(2), PadTo("1 Old St", 30));
+         EXPECT_EQ(names().SavedRecord.Line(2), PadTo("9 New St", 30));
+       }) +
+       TypedOn("Cid Coe")},
+      {TypedOn("Dan Doe"), true},
+      {Then([&] {
+         EXPECT_EQ(FileBytes(), at_fault);
+         EXPECT_TRUE(Shows(20, 17, "DISK F-U-L-L"));
+         EXPECT_EQ(Shown(2), PadTo("1 Old St", 30));
+       }) +
+       // The change can be made again with F2 from the line that did not go in.
+       Esc() + Down() + F(2) + PgDn()},
+  });
+  EXPECT_EQ(OnDisk(1).Line(2), PadTo("9 New St", 30));
+  EXPECT_EQ(ShownName(), PadTo("Bob Zed", 30));
+  EXPECT_EQ(FileBytes().find("Cid Coe"), std::string::npos);
+  EXPECT_EQ(FileBytes().find("Dan Doe"), std::string::npos);
 }
 
 TEST_F(EditorTest, SearchFindsTheFirstNameBeginningWithTheLetters) {

@@ -401,15 +401,18 @@ TEST_P(NoRoomTest, HoldsTheBoxUntilEscAndNoKeyReachesAName) {
   EXPECT_EQ(index().NameCount, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EditorTest, NoRoomTest,
-    ::testing::Values(
-        Fault{"DiskFull", [](pc::HeadlessMachine& m, Program&) { m.disk.SetFreeSpace('A', 100); },
-              screen::kDiskFull, 20, 17, "DISK F-U-L-L"},
-        Fault{"IndexFull",
-              [](pc::HeadlessMachine&, Program& p) { p.index()->IndexCapacity = p.index()->NameCount + 1; },
-              screen::kIndexFull, 20, 8, "INDEX IN MEMORY FULL"}),
-    FaultName);
+INSTANTIATE_TEST_SUITE_P(EditorTest, NoRoomTest,
+                         ::testing::Values(Fault{"DiskFull",
+                                                 [](pc::HeadlessMachine& m, Program&) {
+                                                   m.disk.SetFreeSpace('A', 100);
+                                                 },
+                                                 screen::kDiskFull, 20, 17, "DISK F-U-L-L"},
+                                           Fault{"IndexFull",
+                                                 [](pc::HeadlessMachine&, Program& p) {
+                                                   p.index()->IndexCapacity = p.index()->NameCount + 1;
+                                                 },
+                                                 screen::kIndexFull, 20, 8, "INDEX IN MEMORY FULL"}),
+                         FaultName);
 
 // Failing writes of a name added to a stored file: its first write marks
 // the stored index bad (write and sync), the second is the name's record.
@@ -483,7 +486,8 @@ TEST_F(EditorTest, AFailedAddToAFileWithoutNamesHoldsTheBoxThenLeaves) {
     KeyScript to_fault;  // after the file is made, with the fault armed
   };
   const Case cases[] = {
-      {"no room to start editing", [](pc::HeadlessMachine& mm) { mm.disk.SetFreeSpace('A', 100); }, Keys("E")},
+      {"no room to start editing", [](pc::HeadlessMachine& mm) { mm.disk.SetFreeSpace('A', 100); },
+       Keys("E")},
       {"the first name's write fails", [](pc::HeadlessMachine& mm) { FailNth(mm, Op::kWrite, 1, 61); },
        Keys("E") + Name({"Ann Doe"})},
   };
@@ -492,18 +496,19 @@ TEST_F(EditorTest, AFailedAddToAFileWithoutNamesHoldsTheBoxThenLeaves) {
     pc::HeadlessMachine machine;
     Program run{machine.machine()};
     size_t tones_at_fault = 0;
-    Feed(machine, Create({}) + Then([&] { c.arm(machine); }) + c.to_fault + Then([&] {
-                        tones_at_fault = machine.speaker.tones.size();
-                        EXPECT_EQ(run.console().MessageAreaScreen, screen::kDiskFull);
-                        EXPECT_EQ(machine.TextAt(8, 14, 30), std::string(30, ' '));
-                        EXPECT_EQ(machine.TextAt(18, 2, 6), std::string(6, ' '));
-                      }) +
-                      // Keys the menu would take as commands.
-                      Text("Ann Doe") + Then([&] {
-                        EXPECT_EQ(run.console().MessageAreaScreen, screen::kDiskFull);
-                        EXPECT_EQ(machine.speaker.tones.size() - tones_at_fault, 3u * 7);
-                      }) +
-                      Esc());
+    KeyScript script = Create({}) + Then([&] { c.arm(machine); }) + c.to_fault + Then([&] {
+                         tones_at_fault = machine.speaker.tones.size();
+                         EXPECT_EQ(run.console().MessageAreaScreen, screen::kDiskFull);
+                         EXPECT_EQ(machine.TextAt(8, 14, 30), std::string(30, ' '));
+                         EXPECT_EQ(machine.TextAt(18, 2, 6), std::string(6, ' '));
+                       });
+    // Keys the menu would take as commands.
+    script = script + Text("Ann Doe") + Then([&] {
+               EXPECT_EQ(run.console().MessageAreaScreen, screen::kDiskFull);
+               EXPECT_EQ(machine.speaker.tones.size() - tones_at_fault, 3u * 7);
+             }) +
+             Esc();
+    Feed(machine, script);
     EXPECT_THROW(run.Run(), pc::ScriptEnded);
     EXPECT_EQ(run.index()->NameCount, 0);
     EXPECT_EQ(run.names()->AddMode, 0);
@@ -648,10 +653,8 @@ TEST_F(EditorTest, F7AndF8MarkNamesOnlyWhileSelecting) {
 
 TEST_F(EditorTest, ANameBeingAddedWhileSelectingShowsNoMarker) {
   auto select_by_hand = [&] { program.selection()->SelectionMenu([&] { program.editor()->EditNames(); }); };
-  Run(Create({{"Ann Aoe"}, {"Bob Boe"}}) + Esc() + Then(select_by_hand) + Keys("M") + F(7) + Then([&] {
-        EXPECT_EQ(At(18, 17, 12), "  SELECTED  ");
-      }) +
-      F(1) + Then([&] {
+  Run(Create({{"Ann Aoe"}, {"Bob Boe"}}) + Esc() + Then(select_by_hand) + Keys("M") + F(7) +
+      Then([&] { EXPECT_EQ(At(18, 17, 12), "  SELECTED  "); }) + F(1) + Then([&] {
         EXPECT_EQ(names().AddMode, 1);
         EXPECT_EQ(At(18, 17, 12), std::string(12, ' '));
       }) +

@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kFirstFieldRow = 8;
 constexpr int kFieldColumn = 14;
+constexpr int kMarkerPos = 1817;  // "  SELECTED  ", 12 columns
 
 }  // namespace
 
@@ -52,7 +53,14 @@ bool NameEditor::NextName() {
     if (names_.AddMode == 0) {
       // Adding ended (or could not start) on a file without names: nothing
       // is left to show, so the editor ends.
-      if (index_.NameCount == 0) return false;
+      if (index_.NameCount == 0) {
+        if (hold_box_) {
+          names_.CurrentRecord.Clear();  // a name that did not go in is not shown as there
+          console_.ShowCurrentRecord(names_.CurrentRecord, false, 0, 0);
+          HoldTheBox();
+        }
+        return false;
+      }
       names_.FetchName();
       break;
     }
@@ -62,10 +70,19 @@ bool NameEditor::NextName() {
       break;
     }
     console_.ReportError();
-    names_.AddMode = 0;
+    EndForAFault();
   }
-  if (console_.SelectionActive) selection_.MarkSelection(SelectRequest::kShowMarker);
+  if (console_.SelectionActive) {
+    // CurrentLine still points at the name shown before a new one: its mark
+    // is not the new name's.
+    if (names_.AddMode == 1) {
+      console_.PrintAt(std::string(12, ' '), kMarkerPos);
+    } else {
+      selection_.MarkSelection(SelectRequest::kShowMarker);
+    }
+  }
   console_.ShowCurrentRecord(names_.CurrentRecord, names_.AddMode == 1, index_.NameCount, index_.CurrentLine);
+  if (hold_box_) HoldTheBox();
   EditLine = 1;
   console_.FieldCursor = 1;
   return true;
@@ -157,13 +174,26 @@ NameEditor::Step NameEditor::FinishTheName() {
     if (index_.NameCount == 0) return Step::kLeave;
     return Navigate(key::kPgDn);
   }
+  bool write_failed = false;
   if (RecordChanged == 1 && key_pressed != key::F(3)) {
     names_.CurrentRecord.Line(12) = MakeAlphaKey(names_.CurrentRecord);
     names_.CurrentRecord.Line(13) = MakeZipKey(names_.CurrentRecord);
     names_.FetchOp = FetchOp::kFind;
+    errors_.ErrFlag = 0;
     names_.WriteName();
+    // A failed write has shown its box and left the file's name and the
+    // index as they were.
+    write_failed = errors_.ErrFlag != 0;
   }
-  names_.SavedRecord = names_.CurrentRecord;
+  const bool keep_unwritten = RecordChanged == 0 && unwritten_ && names_.SavedRecord == *unwritten_;
+  if (!keep_unwritten) names_.SavedRecord = names_.CurrentRecord;
+  if (RecordChanged == 1) unwritten_.reset();
+  if (write_failed) {
+    // Whatever the key, the work on this name ends here.
+    unwritten_ = names_.CurrentRecord;
+    EndForAFault();
+    return Step::kNextName;
+  }
 
   bool adding = names_.AddMode == 1;
   switch (key_pressed) {
@@ -225,7 +255,23 @@ NameEditor::Step NameEditor::Delete() {
   names_.WriteName();
   selection_.MarkSelection(SelectRequest::kShowCount);  // one name fewer
   names_.FetchOp = FetchOp::kCurrent;
+  // The only name gone: as in a file without names, the editor adds.
+  if (index_.NameCount == 0) names_.AddMode = 1;
   return Step::kNextName;
+}
+
+void NameEditor::EndForAFault() {
+  names_.AddMode = 0;
+  // The name at CurrentLine: the one added last, the one adding started
+  // from, or the one whose rewrite failed, as the file holds it.
+  names_.FetchOp = FetchOp::kCurrent;
+  hold_box_ = true;
+}
+
+void NameEditor::HoldTheBox() {
+  hold_box_ = false;
+  constexpr pc::Key kEscKey = pc::CharKey(27);
+  while (console_.WaitAnyKey() != kEscKey) console_.ErrorBeep();
 }
 
 void NameEditor::Leave() {
@@ -233,7 +279,7 @@ void NameEditor::Leave() {
   names_.AddMode = 0;
   console_.InsertMode = 0;
   console_.FieldRestoreOnEsc = 0;
-  console_.PrintAt(std::string(12, ' '), 1817);
+  console_.PrintAt(std::string(12, ' '), kMarkerPos);
   index_.SortIndex(SortingNotice(console_));
 }
 

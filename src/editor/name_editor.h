@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "console/console.h"
 #include "core/errors.h"
 #include "namefile/name_file.h"
@@ -46,6 +48,14 @@ class NameEditor {
   Step Navigate(int key);
   Step Delete();
   void Leave();
+  // After adding ended for lack of room or a write failed: adding is over
+  // and the next name shown is the current one, read from the file, with
+  // the failure's box held up.
+  void EndForAFault();
+  // Keeps the box up until Esc. Every other key sounds the error, which also
+  // drops the keys waiting behind it: keys typed on by a user who has not
+  // seen the box yet are meant for names that are not there.
+  void HoldTheBox();
   static int FieldWidthOf(int line);
 
   pc::Machine& machine_;
@@ -55,6 +65,11 @@ class NameEditor {
   NameFile& names_;
   PrintControl& printing_;
   Selection& selection_;
+  // A failure's box is to be held up once the next name is shown.
+  bool hold_box_ = false;
+  // The name whose write failed, while SavedRecord still holds it: leaving a
+  // name unchanged does not replace it, so it can be typed again with F2.
+  std::optional<NameRecord> unwritten_;
 };
 
 }  // namespace orvanel

@@ -168,7 +168,6 @@ void PrintControl::PrintQuickManual(std::string_view version_text) {
 void PrintControl::PrintManualLines(pc::FileId file, std::string_view version_text) {
   // Prints one line; false when printing is to stop (a failure or Esc).
   auto print_line = [&](std::string& line) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     PutVersion(line, version_text);
     line += kLineEnd;
     if (PrinterSend(machine_.printer, kPrinterNumber, line).PrinterStatus != 0) {
@@ -183,13 +182,20 @@ void PrintControl::PrintManualLines(pc::FileId file, std::string_view version_te
   std::array<uint8_t, kManualChunk> chunk;
   std::string line;
   uint64_t offset = 0;
+  // A CR alone, CR LF and LF each end a line: an LF right after a CR (even
+  // at the start of the next piece) belongs to the line end the CR began.
+  bool after_cr = false;
   for (;;) {
     size_t got = 0;
     if (errors_.Check(machine_.disk.ReadAt(file, offset, std::span(chunk), &got)) != 0) return;
     offset += got;
     for (size_t i = 0; i < got; ++i) {
-      if (chunk[i] != '\n') {
-        line.push_back(static_cast<char>(chunk[i]));
+      const uint8_t byte = chunk[i];
+      const bool lf_of_cr_lf = byte == '\n' && after_cr;
+      after_cr = byte == '\r';
+      if (lf_of_cr_lf) continue;
+      if (byte != '\r' && byte != '\n') {
+        line.push_back(static_cast<char>(byte));
       } else if (!print_line(line)) {
         return;
       }

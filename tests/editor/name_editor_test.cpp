@@ -24,6 +24,14 @@ KeyScript Name(const Lines& lines) {
   return script;
 }
 
+// The same, with an action run just before the Enter on line 9 that writes
+// the name: to arm a fault for that write.
+KeyScript Name(const Lines& lines, std::function<void()> before_writing) {
+  KeyScript script;
+  for (size_t n = 0; n < 8; ++n) script = script + Text(n < lines.size() ? lines[n] : "") + Enter();
+  return script + Text(lines.size() > 8 ? lines[8] : "") + Then(std::move(before_writing)) + Enter();
+}
+
 // C, A:NAMES, the names added, and Esc on the next blank name: the editor
 // then shows the first name of the file.
 KeyScript Create(const std::vector<Lines>& names) {
@@ -44,6 +52,28 @@ class EditorTest : public Scenario {
     if (bytes.size() >= at + kRecordSize)
       std::copy_n(bytes.begin() + static_cast<long>(at), kRecordSize, reinterpret_cast<char*>(record.data()));
     return DecodeNameRecord(record);
+  }
+  // The whole name file.
+  std::string FileBytes() const {
+    std::ifstream file(m.PathOf("NAMES"), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  }
+  // A script in parts. The keys of an ahead part are typed ahead: they are
+  // already in the keyboard buffer when the program reads the key before
+  // them, so an ErrorBeep there drops them. Ahead parts hold keys only.
+  struct Part {
+    KeyScript keys;
+    bool ahead = false;
+  };
+  void RunTyped(const std::vector<Part>& parts) {
+    for (const Part& part : parts) {
+      if (!part.ahead) {
+        Feed(m, part.keys);
+        continue;
+      }
+      for (const KeyScript::Step& step : part.keys.steps) m.keyboard.TypeAhead(step.key);
+    }
+    Run(KeyScript{});
   }
   std::string Shown(int line) const { return At(line + 7, 14, line <= 4 ? 30 : line <= 8 ? 25 : 4); }
   std::string ShownName() const { return At(8, 14, 30); }
@@ -188,6 +218,22 @@ TEST_F(EditorTest, DeleteAsksForYAndShowsTheNextName) {
   }
 }
 
+TEST_F(EditorTest, DeletingTheOnlyNameGoesOnToAdding) {
+  Run(Create({{"Ann Aoe"}}) + F(3) + Keys("Y") + Then([&] {
+        EXPECT_EQ(index().NameCount, 0);
+        EXPECT_EQ(names().AddMode, 1);
+        EXPECT_EQ(ShownName(), std::string(30, ' '));
+        EXPECT_TRUE(Shows(18, 2, "(0001)"));
+        EXPECT_TRUE(Shows(24, 2, " F2  Duplicate Line  \xB3 Esc  Done Adding"));
+      }) +
+      Name({"Bob Boe"}) + Esc());
+  EXPECT_EQ(index().NameCount, 1);
+  EXPECT_EQ(ShownName(), PadTo("Bob Boe", 30));
+  // The new name takes over the deleted name's record.
+  EXPECT_EQ(index().LineCount, 1);
+  EXPECT_EQ(OnDisk(1).Line(1), PadTo("Bob Boe", 30));
+}
+
 TEST_F(EditorTest, DeletingTheLastNameShowsTheNewLast) {
   Run(Create({{"Ann Aoe"}, {"Bob Boe"}}) + PgDn() + F(3) + Keys("Y"));
   EXPECT_EQ(index().NameCount, 1);
@@ -296,6 +342,208 @@ TEST_F(EditorTest, AFullDiskEndsAddingWithItsBox) {
   EXPECT_EQ(index().NameCount, 1);
 }
 
+// A fault that ends adding, armed at a point of the session, and the box
+// that must stay up until Esc.
+struct Fault {
+  const char* name;
+  std::function<void(pc::HeadlessMachine&, Program&)> arm;
+  int box;
+  int row, column;
+  std::string title;
+};
+
+std::string FaultName(const ::testing::TestParamInfo<Fault>& info) { return info.param.name; }
+void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
+
+using Op = pc::FaultyDisk::Op;
+
+void FailNth(pc::HeadlessMachine& m, Op op, int n, int error) { m.disk.FailNth(op, n, error); }
+
+// Keys typed on by a user who has not seen the box yet: a name to be added.
+KeyScript TypedOn(const char* name) { return Name({name, "typed on"}); }
+const size_t kTypedOnKeys = TypedOn("Eve Eoe").steps.size();  // for every name of seven letters
+
+class NoRoomTest : public EditorTest, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(NoRoomTest, HoldsTheBoxUntilEscAndNoKeyReachesAName) {
+  const Fault& fault = GetParam();
+  std::string at_fault;
+  size_t tones_at_fault = 0;
+  RunTyped({
+      {Start() + Keys("C") + Text("NAMES") + Enter() + Name({"Ann Zed"}) +
+       Name({"Bob Able"}, [&] { fault.arm(m, program); }) + Then([&] {
+         at_fault = FileBytes();
+         tones_at_fault = Tones();
+         EXPECT_EQ(index().NameCount, 2);
+         EXPECT_EQ(names().AddMode, 0);
+         EXPECT_EQ(program.console().MessageAreaScreen, fault.box);
+         // Editing goes on with the name added last.
+         EXPECT_EQ(ShownName(), PadTo("Bob Able", 30));
+         EXPECT_TRUE(Shows(18, 2, "(0002)"));
+       }) +
+       TypedOn("Cid Coe")},
+      {TypedOn("Dan Doe"), true},
+      {Then([&] {
+         EXPECT_EQ(FileBytes(), at_fault);
+         EXPECT_EQ(program.console().MessageAreaScreen, fault.box);
+         EXPECT_TRUE(Shows(fault.row, fault.column, fault.title));
+         EXPECT_EQ(ShownName(), PadTo("Bob Able", 30));
+         EXPECT_EQ(Tones() - tones_at_fault, 3 * kTypedOnKeys);  // each key typed on sounds the error
+         EXPECT_EQ(m.keyboard.Flushed(), static_cast<int>(kTypedOnKeys));
+       }) +
+       Esc()},
+  });
+  // Esc: editing goes on, on the first line of that name.
+  EXPECT_EQ(FileBytes(), at_fault);
+  EXPECT_EQ(m.video.CursorRow(), 8);
+  EXPECT_EQ(m.video.CursorColumn(), 14);
+  EXPECT_EQ(ShownName(), PadTo("Bob Able", 30));
+  EXPECT_EQ(index().NameCount, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(EditorTest, NoRoomTest,
+                         ::testing::Values(Fault{"DiskFull",
+                                                 [](pc::HeadlessMachine& m, Program&) {
+                                                   m.disk.SetFreeSpace('A', 100);
+                                                 },
+                                                 screen::kDiskFull, 20, 17, "DISK F-U-L-L"},
+                                           Fault{"IndexFull",
+                                                 [](pc::HeadlessMachine&, Program& p) {
+                                                   p.index()->IndexCapacity = p.index()->NameCount + 1;
+                                                 },
+                                                 screen::kIndexFull, 20, 8, "INDEX IN MEMORY FULL"}),
+                         FaultName);
+
+// Failing writes of a name added to a stored file: its first write marks
+// the stored index bad (write and sync), the second is the name's record.
+class FailedAddTest : public EditorTest, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(FailedAddTest, HoldsTheBoxAndKeepsTheNameForF2) {
+  const Fault& fault = GetParam();
+  std::string at_fault;
+  RunTyped({
+      {Create({{"Ann Zed"}, {"Bob Able"}}) + Esc() + Keys("S") + Keys("E") + Then([&] {
+         EXPECT_EQ(names().FileState, FileState::kStored);
+         EXPECT_EQ(ShownName(), PadTo("Bob Able", 30));
+       }) +
+       F(1) + Name({"Cid Coe", "3 Elm St"}, [&] { fault.arm(m, program); }) + Then([&] {
+         at_fault = FileBytes();
+         EXPECT_EQ(index().NameCount, 2);
+         EXPECT_EQ(names().AddMode, 0);
+         EXPECT_EQ(program.console().MessageAreaScreen, fault.box);
+         // Nothing shows the name as added: the name shown is the one
+         // adding started from, as on disk, with its own number.
+         EXPECT_EQ(ShownName(), PadTo("Bob Able", 30));
+         EXPECT_EQ(Shown(2), std::string(30, ' '));
+         EXPECT_TRUE(Shows(18, 2, "(0001)"));
+         EXPECT_EQ(names().SavedRecord.Line(1), PadTo("Cid Coe", 30));
+       }) +
+       TypedOn("Dan Doe")},
+      {TypedOn("Eve Eoe"), true},
+      {Then([&] {
+         EXPECT_EQ(FileBytes(), at_fault);
+         EXPECT_TRUE(Shows(fault.row, fault.column, fault.title));
+         EXPECT_EQ(m.keyboard.Flushed(), static_cast<int>(kTypedOnKeys));
+       }) +
+       Esc() + Then([&] {
+         EXPECT_EQ(FileBytes(), at_fault);
+         EXPECT_EQ(m.video.CursorRow(), 8);
+       }) +
+       // With room again: F1 on the name shown keeps the name that did not
+       // go in as the F2 source, and F2 on every line types it again.
+       F(1) + Then([&] { EXPECT_TRUE(Shows(20, 3, "Cid Coe")); }) + F(2) + F(2) + F(2) + F(2) + F(2) + F(2) +
+       F(2) + F(2) + F(2)},
+  });
+  EXPECT_EQ(index().NameCount, 3);
+  EXPECT_EQ(index().LineCount, 3);
+  NameRecord cid = OnDisk(3);
+  EXPECT_EQ(cid.Line(1), PadTo("Cid Coe", 30));
+  EXPECT_EQ(cid.Line(2), PadTo("3 Elm St", 30));
+  EXPECT_EQ(cid.Line(12), "COE  ");
+  EXPECT_EQ(FileBytes().find("Dan Doe"), std::string::npos);
+  EXPECT_EQ(FileBytes().find("Eve Eoe"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EditorTest, FailedAddTest,
+    ::testing::Values(
+        Fault{"MarkWriteDiskFull", [](pc::HeadlessMachine& m, Program&) { FailNth(m, Op::kWrite, 1, 61); },
+              screen::kDiskFull, 20, 17, "DISK F-U-L-L"},
+        Fault{"MarkSyncFails", [](pc::HeadlessMachine& m, Program&) { FailNth(m, Op::kSync, 1, 72); },
+              screen::kDiskMedia, 22, 3, "Error reading disk"},
+        Fault{"RecordDiskFull", [](pc::HeadlessMachine& m, Program&) { FailNth(m, Op::kWrite, 2, 61); },
+              screen::kDiskFull, 20, 17, "DISK F-U-L-L"},
+        Fault{"RecordMediaError", [](pc::HeadlessMachine& m, Program&) { FailNth(m, Op::kWrite, 2, 72); },
+              screen::kDiskMedia, 22, 3, "Error reading disk"},
+        Fault{"RecordWriteProtected", [](pc::HeadlessMachine& m, Program&) { FailNth(m, Op::kWrite, 2, 70); },
+              screen::kWriteProtected, 20, 12, "DISK WRITE PROTECTED"}),
+    FaultName);
+
+TEST_F(EditorTest, AFailedAddToAFileWithoutNamesHoldsTheBoxThenLeaves) {
+  struct Case {
+    const char* what;
+    std::function<void(pc::HeadlessMachine&)> arm;
+    KeyScript to_fault;  // after the file is made, with the fault armed
+  };
+  const Case cases[] = {
+      {"no room to start editing", [](pc::HeadlessMachine& mm) { mm.disk.SetFreeSpace('A', 100); },
+       Keys("E")},
+      {"the first name's write fails", [](pc::HeadlessMachine& mm) { FailNth(mm, Op::kWrite, 1, 61); },
+       Keys("E") + Name({"Ann Doe"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::HeadlessMachine machine;
+    Program run{machine.machine()};
+    size_t tones_at_fault = 0;
+    KeyScript script = Create({}) + Then([&] { c.arm(machine); }) + c.to_fault + Then([&] {
+                         tones_at_fault = machine.speaker.tones.size();
+                         EXPECT_EQ(run.console().MessageAreaScreen, screen::kDiskFull);
+                         EXPECT_EQ(machine.TextAt(8, 14, 30), std::string(30, ' '));
+                         EXPECT_EQ(machine.TextAt(18, 2, 6), std::string(6, ' '));
+                       });
+    // Keys the menu would take as commands.
+    script = script + Text("Ann Doe") + Then([&] {
+               EXPECT_EQ(run.console().MessageAreaScreen, screen::kDiskFull);
+               EXPECT_EQ(machine.speaker.tones.size() - tones_at_fault, 3u * 7);
+             }) +
+             Esc();
+    Feed(machine, script);
+    EXPECT_THROW(run.Run(), pc::ScriptEnded);
+    EXPECT_EQ(run.index()->NameCount, 0);
+    EXPECT_EQ(run.names()->AddMode, 0);
+    EXPECT_EQ(machine.TextAt(23, 49, 17), "SELECT BY LETTER:");
+    EXPECT_EQ(machine.TextAt(20, 17, 12), "DISK F-U-L-L");  // still up at the menu
+  }
+}
+
+TEST_F(EditorTest, AFailedRewriteHoldsTheBoxAndShowsTheNameAsOnDisk) {
+  std::string at_fault;
+  RunTyped({
+      {Create({{"Ann Able", "1 Old St"}, {"Bob Zed"}}) + Down() + Text("9 New") +
+       Then([&] { FailNth(m, Op::kWrite, 1, pc::err::kDiskFull); }) + PgDn() + Then([&] {
+         at_fault = FileBytes();
+         EXPECT_EQ(program.console().MessageAreaScreen, screen::kDiskFull);
+         EXPECT_EQ(ShownName(), PadTo("Ann Able", 30));  // not on to the next name
+         EXPECT_EQ(Shown(2), PadTo("1 Old St", 30));
+         EXPECT_EQ(names().SavedRecord.Line(2), PadTo("9 New St", 30));
+       }) +
+       TypedOn("Cid Coe")},
+      {TypedOn("Dan Doe"), true},
+      {Then([&] {
+         EXPECT_EQ(FileBytes(), at_fault);
+         EXPECT_TRUE(Shows(20, 17, "DISK F-U-L-L"));
+         EXPECT_EQ(Shown(2), PadTo("1 Old St", 30));
+       }) +
+       // The change can be made again with F2 from the line that did not go in.
+       Esc() + Down() + F(2) + PgDn()},
+  });
+  EXPECT_EQ(OnDisk(1).Line(2), PadTo("9 New St", 30));
+  EXPECT_EQ(ShownName(), PadTo("Bob Zed", 30));
+  EXPECT_EQ(FileBytes().find("Cid Coe"), std::string::npos);
+  EXPECT_EQ(FileBytes().find("Dan Doe"), std::string::npos);
+}
+
 TEST_F(EditorTest, SearchFindsTheFirstNameBeginningWithTheLetters) {
   const std::vector<Lines> file = {{"Ann Adams"}, {"Bob Baker"}, {"Sue Smith"}, {"Tom Smith"},
                                    {"Ulf Voss"},  {"Zoe Young"}};
@@ -401,6 +649,28 @@ TEST_F(EditorTest, F7AndF8MarkNamesOnlyWhileSelecting) {
   EXPECT_EQ(negative, 1);
   EXPECT_EQ(index().ReadLineAlpha(1), "AOE  ");
   EXPECT_LT(index().ReadLinePointer(1), 0);
+}
+
+TEST_F(EditorTest, ANameBeingAddedWhileSelectingShowsNoMarker) {
+  auto select_by_hand = [&] { program.selection()->SelectionMenu([&] { program.editor()->EditNames(); }); };
+  Run(Create({{"Ann Aoe"}, {"Bob Boe"}}) + Esc() + Then(select_by_hand) + Keys("M") + F(7) +
+      Then([&] { EXPECT_EQ(At(18, 17, 12), "  SELECTED  "); }) + F(1) + Then([&] {
+        EXPECT_EQ(names().AddMode, 1);
+        EXPECT_EQ(At(18, 17, 12), std::string(12, ' '));
+      }) +
+      F(7) + Text("Cid Coe") + Then([&] {
+        EXPECT_EQ(At(18, 17, 12), std::string(12, ' '));
+        EXPECT_EQ(index().SelectedCount, 1);
+      }) +
+      End() + Enter() + Then([&] {
+        EXPECT_EQ(At(18, 17, 12), std::string(12, ' '));  // the next blank name
+      }) +
+      Esc() + Then([&] {
+        EXPECT_EQ(ShownName(), PadTo("Ann Aoe", 30));
+        EXPECT_EQ(At(18, 17, 12), "  SELECTED  ");
+      }));
+  EXPECT_EQ(index().NameCount, 3);
+  EXPECT_EQ(index().SelectedCount, 1);
 }
 
 }  // namespace

@@ -261,6 +261,34 @@ TEST_F(PrintControlTest, ManualPrintsEveryLineThenAFormFeed) {
   EXPECT_EQ(m.disk.Count(pc::FaultyDisk::Op::kClose), 1);
 }
 
+TEST_F(PrintControlTest, ManualLinesEndAtCrAloneCrLfOrLf) {
+  struct Case {
+    const char* name;
+    std::string manual;
+    std::string printed;  // before the form feed
+  };
+  const std::string piece(511, 'x');  // with one more byte, a whole read piece
+  const Case cases[] = {
+      {"CR alone", "one\rtwo\rthree", "one\r\ntwo\r\nthree\r\n"},
+      {"mixed ends", "one\r\ntwo\nthree\rfour\n", "one\r\ntwo\r\nthree\r\nfour\r\n"},
+      {"CR CR is an empty line between", "one\r\rtwo\r", "one\r\n\r\ntwo\r\n"},
+      {"LF CR is an empty line between", "one\n\rtwo\n", "one\r\n\r\ntwo\r\n"},
+      {"empty lines of CR LF", "\r\n\r\n", "\r\n\r\n"},
+      {"@VER after a CR", "one\r@VER", "one\r\n2.11\r\n"},
+      {"CR ending a read piece, a line after it", piece + "\rnext\r", piece + "\r\nnext\r\n"},
+      {"CR ending a read piece, an empty line after it", piece + "\r\rnext", piece + "\r\n\r\nnext\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m.printer.bytes.clear();
+    WriteManual(c.manual);
+    Feed(m, Keys(" "));
+    print.PrintQuickManual("2.11");
+    EXPECT_EQ(m.printer.bytes, c.printed + "\f");
+    EXPECT_EQ(errors.ErrFlag, 0);
+  }
+}
+
 TEST_F(PrintControlTest, VersionTextNeverChangesTheLineLength) {
   struct Case {
     std::string version;

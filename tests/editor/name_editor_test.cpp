@@ -129,15 +129,13 @@ TEST_F(EditorTest, AnEmptyNameEndsAddingWithoutWritingWhateverTheKey) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    pc::HeadlessMachine machine;
-    Program run{machine.machine()};
-    Feed(machine, Start() + Keys("C") + Text("NAMES") + Enter() + Name({"Ann Doe"}) + Down() + Text("an address") +
+    RunFresh(Start() + Keys("C") + Text("NAMES") + Enter() + Name({"Ann Doe"}) + Down() + Text("an address") +
                       c.keys);
-    EXPECT_THROW(run.Run(), pc::ScriptEnded);
-    EXPECT_EQ(run.index()->NameCount, 1);
-    EXPECT_EQ(run.names()->AddMode, 0);
-    EXPECT_EQ(machine.TextAt(8, 14, 7), "Ann Doe");  // back on the first name
-    EXPECT_EQ(run.names()->SavedRecord.Line(1), PadTo("Ann Doe", 30));
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(program.index()->NameCount, 1);
+    EXPECT_EQ(program.names()->AddMode, 0);
+    EXPECT_EQ(m.TextAt(8, 14, 7), "Ann Doe");  // back on the first name
+    EXPECT_EQ(program.names()->SavedRecord.Line(1), PadTo("Ann Doe", 30));
   }
 }
 
@@ -202,18 +200,16 @@ TEST_F(EditorTest, DeleteAsksForYAndShowsTheNextName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    pc::HeadlessMachine machine;
-    Program run{machine.machine()};
-    Feed(machine, Create({{"Ann Aoe"}, {"Bob Boe"}, {"Cid Coe"}}) + PgDn() + Down() + F(3) + Then([&] {
-                    EXPECT_EQ(machine.TextAt(21, 6, 25), "Press Y to confirm Delete");
+    RunFresh(Create({{"Ann Aoe"}, {"Bob Boe"}, {"Cid Coe"}}) + PgDn() + Down() + F(3) + Then([&] {
+                    EXPECT_EQ(m.TextAt(21, 6, 25), "Press Y to confirm Delete");
                   }) +
                   c.answer);
-    EXPECT_THROW(run.Run(), pc::ScriptEnded);
-    EXPECT_EQ(run.index()->NameCount, c.names_left);
-    EXPECT_EQ(machine.TextAt(8, 14, 7), c.shown);
-    EXPECT_EQ(machine.TextAt(20, 3, 18), "F1 Add New Name(s)");
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(program.index()->NameCount, c.names_left);
+    EXPECT_EQ(m.TextAt(8, 14, 7), c.shown);
+    EXPECT_EQ(m.TextAt(20, 3, 18), "F1 Add New Name(s)");
     if (c.names_left == 3) {
-      EXPECT_EQ(machine.video.CursorRow(), 9);  // back on the same line
+      EXPECT_EQ(m.video.CursorRow(), 9);  // back on the same line
     }
   }
 }
@@ -311,25 +307,22 @@ TEST_F(EditorTest, RoomToAddIsTheSmallerOfIndexAndDiskRoom) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.room + std::to_string(c.error));
-    pc::HeadlessMachine machine;
-    machine.memory.free_bytes = c.free_memory;
-    Program run{machine.machine()};
-    Feed(machine, Start() + Then([&] {
-                    machine.disk.SetFreeSpace('A', c.free_disk);
-                    run.index()->NameCount = c.names;
-                    run.index()->LineCount = c.lines;
-                    run.names()->SavedRecord.Line(1) = "Ann Doe";
-                    run.names()->SavedRecord.Line(13) = "62704 ";
-                    run.editor()->ShowRoomToAdd();
-                  }));
-    EXPECT_THROW(run.Run(), pc::ScriptEnded);
-    EXPECT_EQ(run.errors().ErrFlag, c.error);
-    EXPECT_EQ(machine.TextAt(24, 2, 20), " F2  Duplicate Line ");
+    RunFresh(Start() + Then([&] {
+                    m.disk.SetFreeSpace('A', c.free_disk);
+                    program.index()->NameCount = c.names;
+                    program.index()->LineCount = c.lines;
+                    program.names()->SavedRecord.Line(1) = "Ann Doe";
+                    program.names()->SavedRecord.Line(13) = "62704 ";
+                    program.editor()->ShowRoomToAdd();
+                  }), [&](pc::HeadlessMachine& mm) { mm.memory.free_bytes = c.free_memory; });
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(program.errors().ErrFlag, c.error);
+    EXPECT_EQ(m.TextAt(24, 2, 20), " F2  Duplicate Line ");
     if (c.error == 0) {
-      EXPECT_EQ(machine.TextAt(22, 10, 27), c.room);
-      EXPECT_EQ(machine.TextAt(20, 3, 40), PadTo("Ann Doe", 34) + "62704 ");
+      EXPECT_EQ(m.TextAt(22, 10, 27), c.room);
+      EXPECT_EQ(m.TextAt(20, 3, 40), PadTo("Ann Doe", 34) + "62704 ");
     } else {
-      EXPECT_EQ(machine.TextAt(22, 10, 11), std::string(11, ' '));
+      EXPECT_EQ(m.TextAt(22, 10, 11), std::string(11, ' '));
     }
   }
 }
@@ -493,27 +486,25 @@ TEST_F(EditorTest, AFailedAddToAFileWithoutNamesHoldsTheBoxThenLeaves) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    pc::HeadlessMachine machine;
-    Program run{machine.machine()};
     size_t tones_at_fault = 0;
-    KeyScript script = Create({}) + Then([&] { c.arm(machine); }) + c.to_fault + Then([&] {
-                         tones_at_fault = machine.speaker.tones.size();
-                         EXPECT_EQ(run.console().MessageAreaScreen, screen::kDiskFull);
-                         EXPECT_EQ(machine.TextAt(8, 14, 30), std::string(30, ' '));
-                         EXPECT_EQ(machine.TextAt(18, 2, 6), std::string(6, ' '));
+    KeyScript script = Create({}) + Then([&] { c.arm(m); }) + c.to_fault + Then([&] {
+                         tones_at_fault = m.speaker.tones.size();
+                         EXPECT_EQ(program.console().MessageAreaScreen, screen::kDiskFull);
+                         EXPECT_EQ(m.TextAt(8, 14, 30), std::string(30, ' '));
+                         EXPECT_EQ(m.TextAt(18, 2, 6), std::string(6, ' '));
                        });
     // Keys the menu would take as commands.
     script = script + Text("Ann Doe") + Then([&] {
-               EXPECT_EQ(run.console().MessageAreaScreen, screen::kDiskFull);
-               EXPECT_EQ(machine.speaker.tones.size() - tones_at_fault, 3u * 7);
+               EXPECT_EQ(program.console().MessageAreaScreen, screen::kDiskFull);
+               EXPECT_EQ(m.speaker.tones.size() - tones_at_fault, 3u * 7);
              }) +
              Esc();
-    Feed(machine, script);
-    EXPECT_THROW(run.Run(), pc::ScriptEnded);
-    EXPECT_EQ(run.index()->NameCount, 0);
-    EXPECT_EQ(run.names()->AddMode, 0);
-    EXPECT_EQ(machine.TextAt(23, 49, 17), "SELECT BY LETTER:");
-    EXPECT_EQ(machine.TextAt(20, 17, 12), "DISK F-U-L-L");  // still up at the menu
+    RunFresh(script);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(program.index()->NameCount, 0);
+    EXPECT_EQ(program.names()->AddMode, 0);
+    EXPECT_EQ(m.TextAt(23, 49, 17), "SELECT BY LETTER:");
+    EXPECT_EQ(m.TextAt(20, 17, 12), "DISK F-U-L-L");  // still up at the menu
   }
 }
 
@@ -565,29 +556,27 @@ TEST_F(EditorTest, SearchFindsTheFirstNameBeginningWithTheLetters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    pc::HeadlessMachine machine;
-    Program run{machine.machine()};
-    Feed(machine, Create(file) + PgDn() + F(4) + Then([&] {
-                    EXPECT_EQ(machine.TextAt(20, 10, 17), "SEARCH FOR A NAME");
-                    EXPECT_EQ(machine.video.CursorRow(), 22);
-                    EXPECT_EQ(machine.video.CursorColumn(), 27);
+    RunFresh(Create(file) + PgDn() + F(4) + Then([&] {
+                    EXPECT_EQ(m.TextAt(20, 10, 17), "SEARCH FOR A NAME");
+                    EXPECT_EQ(m.video.CursorRow(), 22);
+                    EXPECT_EQ(m.video.CursorColumn(), 27);
                   }) +
                   Text(c.typed) + Enter());
-    EXPECT_THROW(run.Run(), pc::ScriptEnded);
-    int line = run.index()->CurrentLine;
-    EXPECT_EQ(run.index()->ReadLineAlpha(line), PadTo(c.shown_key, 5));
-    EXPECT_EQ(TrimTrailingBlanks(machine.TextAt(8, 14, 30)).substr(4),
+    EXPECT_FALSE(ended);
+    int line = program.index()->CurrentLine;
+    EXPECT_EQ(program.index()->ReadLineAlpha(line), PadTo(c.shown_key, 5));
+    EXPECT_EQ(TrimTrailingBlanks(m.TextAt(8, 14, 30)).substr(4),
               TrimTrailingBlanks(file[static_cast<size_t>(line) - 1][0]).substr(4));
     if (c.box.empty()) {
-      EXPECT_EQ(machine.TextAt(20, 3, 18), "F1 Add New Name(s)");
-      EXPECT_EQ(machine.speaker.tones.size(), 0u);
+      EXPECT_EQ(m.TextAt(20, 3, 18), "F1 Add New Name(s)");
+      EXPECT_EQ(m.speaker.tones.size(), 0u);
     } else {
-      EXPECT_EQ(machine.TextAt(21, 10, static_cast<int>(c.box.size())), c.box);
-      EXPECT_EQ(machine.speaker.tones.size(), 3u);
+      EXPECT_EQ(m.TextAt(21, 10, static_cast<int>(c.box.size())), c.box);
+      EXPECT_EQ(m.speaker.tones.size(), 3u);
     }
     // A Smith found is the first of the two.
     if (c.shown_key == "SMITH") {
-      EXPECT_EQ(run.index()->ReadLineAlpha(line - 1), "BAKER");
+      EXPECT_EQ(program.index()->ReadLineAlpha(line - 1), "BAKER");
     }
   }
 }
@@ -603,13 +592,11 @@ TEST_F(EditorTest, PgDnAfterMultipleMatchesShowsTheNextMatch) {
 
 TEST_F(EditorTest, SearchLeftEmptyOrWithEscChangesNothing) {
   for (const KeyScript& keys : {Esc(), Enter(), Text("   ") + Enter()}) {
-    pc::HeadlessMachine machine;
-    Program run{machine.machine()};
-    Feed(machine, Create({{"Ann Adams"}, {"Bob Baker"}}) + PgDn() + F(4) + keys);
-    EXPECT_THROW(run.Run(), pc::ScriptEnded);
-    EXPECT_EQ(machine.TextAt(8, 14, 9), "Bob Baker");
-    EXPECT_EQ(machine.TextAt(20, 3, 18), "F1 Add New Name(s)");
-    EXPECT_EQ(machine.speaker.tones.size(), 0u);
+    RunFresh(Create({{"Ann Adams"}, {"Bob Baker"}}) + PgDn() + F(4) + keys);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(m.TextAt(8, 14, 9), "Bob Baker");
+    EXPECT_EQ(m.TextAt(20, 3, 18), "F1 Add New Name(s)");
+    EXPECT_EQ(m.speaker.tones.size(), 0u);
   }
 }
 

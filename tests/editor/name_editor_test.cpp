@@ -130,7 +130,7 @@ TEST_F(EditorTest, AnEmptyNameEndsAddingWithoutWritingWhateverTheKey) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RunFresh(Start() + Keys("C") + Text("NAMES") + Enter() + Name({"Ann Doe"}) + Down() + Text("an address") +
-                      c.keys);
+             c.keys);
     EXPECT_FALSE(ended);
     EXPECT_EQ(program.index()->NameCount, 1);
     EXPECT_EQ(program.names()->AddMode, 0);
@@ -200,10 +200,8 @@ TEST_F(EditorTest, DeleteAsksForYAndShowsTheNextName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    RunFresh(Create({{"Ann Aoe"}, {"Bob Boe"}, {"Cid Coe"}}) + PgDn() + Down() + F(3) + Then([&] {
-                    EXPECT_EQ(m.TextAt(21, 6, 25), "Press Y to confirm Delete");
-                  }) +
-                  c.answer);
+    RunFresh(Create({{"Ann Aoe"}, {"Bob Boe"}, {"Cid Coe"}}) + PgDn() + Down() + F(3) +
+             Then([&] { EXPECT_EQ(m.TextAt(21, 6, 25), "Press Y to confirm Delete"); }) + c.answer);
     EXPECT_FALSE(ended);
     EXPECT_EQ(program.index()->NameCount, c.names_left);
     EXPECT_EQ(m.TextAt(8, 14, 7), c.shown);
@@ -308,13 +306,14 @@ TEST_F(EditorTest, RoomToAddIsTheSmallerOfIndexAndDiskRoom) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.room + std::to_string(c.error));
     RunFresh(Start() + Then([&] {
-                    m.disk.SetFreeSpace('A', c.free_disk);
-                    program.index()->NameCount = c.names;
-                    program.index()->LineCount = c.lines;
-                    program.names()->SavedRecord.Line(1) = "Ann Doe";
-                    program.names()->SavedRecord.Line(13) = "62704 ";
-                    program.editor()->ShowRoomToAdd();
-                  }), [&](pc::HeadlessMachine& mm) { mm.memory.free_bytes = c.free_memory; });
+               m.disk.SetFreeSpace('A', c.free_disk);
+               program.index()->NameCount = c.names;
+               program.index()->LineCount = c.lines;
+               program.names()->SavedRecord.Line(1) = "Ann Doe";
+               program.names()->SavedRecord.Line(13) = "62704 ";
+               program.editor()->ShowRoomToAdd();
+             }),
+             [&](pc::HeadlessMachine& mm) { mm.memory.free_bytes = c.free_memory; });
     EXPECT_FALSE(ended);
     EXPECT_EQ(program.errors().ErrFlag, c.error);
     EXPECT_EQ(m.TextAt(24, 2, 20), " F2  Duplicate Line ");
@@ -557,11 +556,11 @@ TEST_F(EditorTest, SearchFindsTheFirstNameBeginningWithTheLetters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     RunFresh(Create(file) + PgDn() + F(4) + Then([&] {
-                    EXPECT_EQ(m.TextAt(20, 10, 17), "SEARCH FOR A NAME");
-                    EXPECT_EQ(m.video.CursorRow(), 22);
-                    EXPECT_EQ(m.video.CursorColumn(), 27);
-                  }) +
-                  Text(c.typed) + Enter());
+               EXPECT_EQ(m.TextAt(20, 10, 17), "SEARCH FOR A NAME");
+               EXPECT_EQ(m.video.CursorRow(), 22);
+               EXPECT_EQ(m.video.CursorColumn(), 27);
+             }) +
+             Text(c.typed) + Enter());
     EXPECT_FALSE(ended);
     int line = program.index()->CurrentLine;
     EXPECT_EQ(program.index()->ReadLineAlpha(line), PadTo(c.shown_key, 5));

@@ -97,6 +97,11 @@ class Program {
   void ToAdvancedMenu();
   void ExitProgram();
   void FixDialog();
+  void ColoursFromMenu();
+  void ChangeColours();
+  void ToggleBeeps();
+  // Keeps the settings in the configuration file.
+  void SaveSettings();
   void ToPrimaryMenu();
 
   int SorryScreen(int error);

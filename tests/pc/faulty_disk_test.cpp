@@ -215,5 +215,72 @@ TEST_F(FaultyDiskTest, CrashAfterNoWrites) {
   EXPECT_EQ(disk_->Close(id), 0);
 }
 
+
+TEST_F(FaultyDiskTest, TheNthOperationOfAnyKindFailsOnceOrFromThenOn) {
+  using Op = FaultyDisk::Op;
+  WriteFile("NAMES", "names");
+  std::vector<std::pair<Op, int>> seen;
+  disk_->on_failure = [&](Op op, int error) { seen.emplace_back(op, error); };
+  FileId id = 0;
+  std::vector<uint8_t> buffer(5);
+  size_t got = 0;
+  uint64_t length = 0;
+  // open, read, length, write, close: the third fails, once.
+  disk_->FailNthOfAny(3, err::kDiskMedia);
+  ASSERT_EQ(disk_->Open("A:NAMES", OpenMode::kRandom, &id), 0);
+  EXPECT_EQ(disk_->ReadAt(id, 0, buffer, &got), 0);
+  EXPECT_EQ(disk_->Length(id, &length), err::kDiskMedia);
+  EXPECT_EQ(disk_->WriteAt(id, 0, Bytes("N")), 0);
+  EXPECT_EQ(disk_->Total(), 4);
+  EXPECT_EQ(disk_->Failures(), 1);
+  EXPECT_EQ(seen, (std::vector<std::pair<Op, int>>{{Op::kLength, err::kDiskMedia}}));
+
+  // From the second on, every call fails and changes nothing.
+  disk_->FailNthOfAny(2, err::kDiskNotReady, true);
+  EXPECT_EQ(disk_->Sync(id), 0);
+  EXPECT_EQ(disk_->WriteAt(id, 1, Bytes("X")), err::kDiskNotReady);
+  EXPECT_EQ(disk_->ReadAt(id, 0, buffer, &got), err::kDiskNotReady);
+  EXPECT_EQ(disk_->Close(id), err::kDiskNotReady);
+  EXPECT_EQ(disk_->Failures(), 4);
+  EXPECT_EQ(ReadFile("NAMES"), "Names");
+
+  disk_->ClearFaults();
+  EXPECT_EQ(disk_->WriteAt(id, 1, Bytes("A")), 0);
+  EXPECT_EQ(disk_->Close(id), 0);
+  EXPECT_EQ(ReadFile("NAMES"), "NAmes");
+  EXPECT_EQ(disk_->Failures(), 4);
+  EXPECT_EQ(disk_->Total(), 10);
+}
+
+TEST_F(FaultyDiskTest, ClearFaultsDisarmsEveryKindOfFault) {
+  FileId id = 0;
+  ASSERT_EQ(disk_->Open("A:NAMES", OpenMode::kRandom, &id), 0);
+  disk_->FailNth(FaultyDisk::Op::kWrite, 1, err::kDiskFull);
+  disk_->FailAll(FaultyDisk::Op::kSync, err::kDiskMedia);
+  disk_->FailNthOfAny(1, err::kPermissionDenied, true);
+  disk_->CrashAfterWrites(0, true);
+  disk_->ClearFaults();
+  EXPECT_EQ(disk_->WriteAt(id, 0, Bytes("ab")), 0);
+  EXPECT_EQ(disk_->Sync(id), 0);
+  EXPECT_EQ(disk_->Failures(), 0);
+  EXPECT_EQ(disk_->Close(id), 0);
+  EXPECT_EQ(ReadFile("NAMES"), "ab");
+}
+
+TEST_F(FaultyDiskTest, ATornCrashWritesHalfItsBytesThenStops) {
+  WriteFile("NAMES", "0123456789");
+  FileId id = 0;
+  ASSERT_EQ(disk_->Open("A:NAMES", OpenMode::kRandom, &id), 0);
+  disk_->CrashAfterWrites(1, true);
+  EXPECT_EQ(disk_->WriteAt(id, 0, Bytes("ab")), 0);
+  // In place: the first half of the new bytes over the old ones.
+  EXPECT_THROW(disk_->WriteAt(id, 2, Bytes("WXYZ!")), SimulatedCrash);
+  EXPECT_EQ(ReadFile("NAMES"), "abWX456789");
+  // Only the write the crash cuts is torn; nothing later gets through.
+  EXPECT_THROW(disk_->WriteAt(id, 10, Bytes("tail")), SimulatedCrash);
+  EXPECT_EQ(ReadFile("NAMES"), "abWX456789");
+  EXPECT_EQ(disk_->Close(id), 0);
+}
+
 }  // namespace
 }  // namespace orvanel::pc

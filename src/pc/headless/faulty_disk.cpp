@@ -24,18 +24,37 @@ void FaultyDisk::FailAll(Op op, int error) { fail_all_[static_cast<int>(op)] = e
 
 void FaultyDisk::SetFreeSpace(char drive, uint64_t free_bytes) { free_space_[AsciiUpper(drive)] = free_bytes; }
 
-void FaultyDisk::CrashAfterWrites(int n) { writes_left_ = n; }
+void FaultyDisk::FailNthOfAny(int n, int error, bool and_after) { any_ = AnyFailure{total_ + n, error, and_after}; }
+
+void FaultyDisk::ClearFaults() {
+  armed_.clear();
+  fail_all_.fill(0);
+  any_.reset();
+  writes_left_.reset();
+  torn_ = false;
+}
+
+void FaultyDisk::CrashAfterWrites(int n, bool torn) {
+  writes_left_ = n;
+  torn_ = torn;
+}
 
 int FaultyDisk::Injected(Op op) {
   int index = static_cast<int>(op);
   int call = ++counts_[index];
+  int total = ++total_;
+  int error = fail_all_[index];
   auto armed = armed_.find({index, call});
   if (armed != armed_.end()) {
-    int error = armed->second;
-    armed_.erase({index, call});
-    return error;
+    error = armed->second;
+    armed_.erase(armed);
   }
-  return fail_all_[index];
+  if (any_ && (total == any_->call || (any_->and_after && total > any_->call))) error = any_->error;
+  if (error != 0) {
+    ++failures_;
+    if (on_failure) on_failure(op, error);
+  }
+  return error;
 }
 
 int FaultyDisk::Open(std::string_view name, OpenMode mode, FileId* id) {
@@ -59,7 +78,13 @@ int FaultyDisk::ReadAt(FileId id, uint64_t offset, std::span<uint8_t> buffer, si
 int FaultyDisk::WriteAt(FileId id, uint64_t offset, std::span<const uint8_t> data) {
   int error = Injected(Op::kWrite);
   // Once crashed, every later write crashes too: nothing more reaches the disk.
-  if (writes_left_ && *writes_left_ <= 0) throw SimulatedCrash{};
+  if (writes_left_ && *writes_left_ <= 0) {
+    if (torn_) {
+      torn_ = false;
+      inner_.WriteAt(id, offset, data.first(data.size() / 2));
+    }
+    throw SimulatedCrash{};
+  }
   if (error) return error;
   error = inner_.WriteAt(id, offset, data);
   if (error == 0 && writes_left_) --*writes_left_;

@@ -11,6 +11,13 @@ void ScriptedKeyboard::Type(std::string_view text) {
   for (char c : text) Push(CharKey(static_cast<uint8_t>(c)));
 }
 
+void ScriptedKeyboard::MarkWaitingAhead() {
+  for (Entry& entry : keys_) {
+    if (entry.action) break;
+    entry.ahead = true;
+  }
+}
+
 void ScriptedKeyboard::RunActions() {
   while (!keys_.empty() && keys_.front().action) {
     std::function<void()> action = std::move(keys_.front().action);

@@ -26,6 +26,10 @@ class ScriptedKeyboard final : public Keyboard {
   // Runs the action when the program comes to read this place of the
   // script (to act inside a running program), then goes on with the keys.
   void PushAction(std::function<void()> action) { keys_.push_back({Key{}, std::move(action), false}); }
+  // The keys waiting now, up to the first action, count as typed ahead from
+  // here on: as if the user had typed them before the program got to this
+  // point, so that the next Flush discards them.
+  void MarkWaitingAhead();
   size_t Waiting() const { return keys_.size(); }
   // Keys thrown away by Flush so far.
   int Flushed() const { return flushed_; }

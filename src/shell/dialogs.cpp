@@ -86,8 +86,12 @@ void Program::CreateDialog() {
     }
     if (errors_.ErrFlag == 0) {
       pc::FileId file = 0;
-      if (errors_.Check(machine_.disk.Open(name, pc::OpenMode::kInput, &file)) != 0) {
-        // It cannot be opened for reading: the name is free.
+      const int open_error = errors_.Check(machine_.disk.Open(name, pc::OpenMode::kInput, &file));
+      // Only a file that is not there makes the name free. A file that is
+      // there but cannot be read just now (a disk error, a drive not ready)
+      // would otherwise be taken for an empty new file, and its names
+      // written over by the first names added.
+      if (open_error == pc::err::kFileNotFound) {
         errors_.SetErrorMode("Abort", kGroupOneTrap);
         errors_.Checkpoint(1020);
         names_->FileName = name;
@@ -99,7 +103,7 @@ void Program::CreateDialog() {
         editor_->EditNames();
         return;
       }
-      if (errors_.Check(machine_.disk.Close(file)) == 0) {
+      if (open_error == 0 && errors_.Check(machine_.disk.Close(file)) == 0) {
         errors_.SetErrorMode("Abort", kGroupOneTrap);
         errors_.ErrFlag = pc::err::kNameAlreadyUsed;
         console_.ReportError();

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "pc/error_numbers.h"
+#include "reliability/session.h"
+#include "reliability/user_work.h"
+
+namespace orvanel {
+namespace {
+
+using namespace orvanel::testing;
+
+// The disk errors a user meets, each failing one operation or every
+// operation from one on (a disk gone away).
+constexpr int kErrors[] = {pc::err::kDiskFull, pc::err::kDiskMedia, pc::err::kPermissionDenied,
+                           pc::err::kDiskNotReady};
+
+// The fewest disk operations each piece of work does, untouched: the loop
+// fails each of them with each error, so a work that stops reaching the
+// disk (a script gone wrong, a step skipped) fails the floor.
+int Floor(const std::string& work) {
+  static const std::map<std::string, int> kFloors = {
+      {"create, add three names, store", 12}, {"add two names to a stored file", 12},
+      {"edit a ZIP and an address, store", 12}, {"delete two names, store", 12},
+      {"retrieve a file marked bad, store", 20}, {"fix the index", 20},
+      {"print labels", 20},                     {"print form letters", 20},
+      {"print the quick manual", 3},
+  };
+  return kFloors.at(work);
+}
+
+// The box the last failure shows: the error's own, except where the program
+// tells a failure by what it was doing. The free-space query reports any
+// failure as a drive not ready.
+bool ShowsExpectedBox(const UserWork& work, pc::FaultyDisk::Op op, int error, int box) {
+  if (work.failure_box != 0) return box == work.failure_box;
+  if (work.printing_box != 0 && box == work.printing_box) return true;
+  if (op == pc::FaultyDisk::Op::kFreeSpace) return box == ErrorBoxFor(pc::err::kDiskNotReady);
+  return box == ErrorBoxFor(error);
+}
+
+// After the user's keys: Esc until back at the menu whatever was open (a
+// held error box, the editor, a set-up, the print prompt), then S.
+KeyScript Recovery() { return Esc() + Esc() + Esc() + Esc() + Keys("S"); }
+
+class FaultLoopTest : public ::testing::TestWithParam<size_t> {
+ protected:
+  const UserWork& Work() {
+    static const std::vector<UserWork> works = UserWorks();
+    return works[GetParam()];
+  }
+
+  // What one run saw.
+  struct Seen {
+    bool fired = false;
+    pc::FaultyDisk::Op last_op = pc::FaultyDisk::Op::kOpen;  // the last that failed
+    ScannedFile at_fault;
+    size_t pending_at_fault = 0;  // the user's keys still to come
+    int flushed_at_fault = 0;
+    bool at_marker = false;
+    int box_at_marker = 0;
+    int flushed_at_marker = 0;
+    int operations_at_marker = 0;  // disk operations of the user's keys
+    FileState state_after_store = FileState::kNone;
+    int box_after_store = 0;
+    Session::Outcome outcome = Session::Outcome::kWaiting;
+  };
+
+  // The work with the nth disk operation (of any kind) failing with error,
+  // once or from then on; the faults cleared once the user's keys are
+  // done with, and the recovery keys after.
+  Seen RunPoint(Session& s, int n, int error, bool and_after) {
+    Seen seen;
+    const UserWork& work = Work();
+    if (work.arrange) work.arrange(s);
+    s.NewProgram();
+    const KeyScript tail = Then([&] {
+                             seen.at_marker = true;
+                             seen.box_at_marker = s.program().console().MessageAreaScreen;
+                             seen.flushed_at_marker = s.keyboard().Flushed();
+                             seen.operations_at_marker = s.disk().Total();
+                             s.disk().ClearFaults();
+                           }) +
+                           Recovery() + Then([&] {
+                             seen.state_after_store = s.program().names()->FileState;
+                             seen.box_after_store = s.program().console().MessageAreaScreen;
+                           });
+    s.disk().on_failure = [&](pc::FaultyDisk::Op op, int) {
+      seen.last_op = op;
+      if (seen.fired) return;
+      seen.fired = true;
+      seen.at_fault = s.Scan(work.file);
+      seen.pending_at_fault = s.keyboard().Waiting() - tail.steps.size();
+      seen.flushed_at_fault = s.keyboard().Flushed();
+      // The user typed on before the box came up.
+      s.keyboard().MarkWaitingAhead();
+    };
+    if (n > 0) s.disk().FailNthOfAny(n, error, and_after);
+    seen.outcome = s.Run(PastTitle() + work.keys + tail);
+    s.disk().on_failure = nullptr;
+    return seen;
+  }
+
+  // A new program retrieves the file as the user would. The file loads
+  // (its stored index, or one rebuilt) and its index is the one a full scan
+  // of the records gives; a file that holds no name may be missing or not
+  // yet a name file.
+  void ExpectReloads(Session& s, bool stored) {
+    const UserWork& work = Work();
+    const ScannedFile scan = s.Scan(work.file);
+    if (scan.LiveNames().empty() && scan.record_1.empty()) return;
+    s.NewProgram();
+    s.Run(PastTitle() + Retrieve(work.file));
+    NameFile& names = *s.program().names();
+    ASSERT_NE(names.FileState, FileState::kNone) << "the file does not load";
+    if (stored) {
+      EXPECT_EQ(names.FileState, FileState::kStored) << "the stored index was not taken";
+    }
+    EXPECT_EQ(IndexProblem(*s.program().index(), scan), "");
+  }
+};
+
+TEST_P(FaultLoopTest, EveryDiskOperationFailsWithEveryError) {
+  const UserWork& work = Work();
+
+  // Untouched: the work does what it is for, and sets the number of points.
+  int operations = 0;
+  {
+    Session s;
+    Seen seen = RunPoint(s, 0, 0, false);
+    operations = seen.operations_at_marker;
+    ASSERT_FALSE(seen.fired);
+    ASSERT_EQ(seen.outcome, Session::Outcome::kWaiting);
+    ASSERT_TRUE(seen.at_marker);
+    EXPECT_EQ(s.Scan(work.file).LiveNames(), work.names_after);
+    if (work.stored_after) {
+      EXPECT_EQ(seen.state_after_store, FileState::kStored);
+      EXPECT_EQ(StoredIndexProblem(s.Bytes(work.file)), "");
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectReloads(s, work.stored_after));
+  }
+
+  int points = 0;
+  for (int error : kErrors) {
+    for (bool and_after : {false, true}) {
+      for (int n = 1;; ++n) {
+        SCOPED_TRACE(::testing::Message() << "operation " << n << " fails with " << error
+                                          << (and_after ? " from then on" : " once"));
+        Session s;
+        Seen seen = RunPoint(s, n, error, and_after);
+        if (!seen.fired) break;
+        ++points;
+
+        // The program still runs, with the error's box up when it next
+        // asks for a key, and every key typed on meanwhile thrown away.
+        ASSERT_EQ(seen.outcome, Session::Outcome::kWaiting) << "the program ended";
+        ASSERT_TRUE(seen.at_marker) << "the program did not come back for keys";
+        EXPECT_TRUE(ShowsExpectedBox(work, seen.last_op, error, seen.box_at_marker))
+            << "box " << seen.box_at_marker << " is up, not the error's";
+        EXPECT_EQ(static_cast<size_t>(seen.flushed_at_marker - seen.flushed_at_fault), seen.pending_at_fault)
+            << "keys typed after the fault reached the program";
+
+        // No name acknowledged before the fault is lost, and nothing typed
+        // after it reached a name.
+        const ScannedFile after = s.Scan(work.file);
+        EXPECT_EQ(after.LiveContents(), seen.at_fault.LiveContents());
+
+        // The fault cleared, S stores what is loaded.
+        const bool loaded = s.program().names()->FileState != FileState::kNone;
+        if (loaded) {
+          EXPECT_EQ(seen.state_after_store, FileState::kStored);
+          EXPECT_EQ(seen.box_after_store, screen::kIndexStored);
+          EXPECT_EQ(StoredIndexProblem(s.Bytes(work.file)), "");
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectReloads(s, loaded));
+        if (HasFailure()) return;
+      }
+    }
+  }
+  std::cout << "[ points   ] " << work.name << ": " << points << " points (" << operations
+            << " disk operations, each failed with " << std::size(kErrors) << " errors, once and from then on)\n";
+  RecordProperty("points", points);
+  EXPECT_EQ(points, operations * static_cast<int>(std::size(kErrors)) * 2);
+  EXPECT_GE(operations, Floor(work.name)) << "the work reaches the disk less often than it did";
+}
+
+// C names a file that is there, but its open for the existence test fails:
+// the name is not free, and the names in the file are not written over by
+// the names typed next.
+TEST(CreateOverAFileTest, AFileThatCannotBeOpenedJustNowIsNotTakenForANewOne) {
+  for (int error : kErrors) {
+    SCOPED_TRACE(error);
+    Session s;
+    s.Write("NAMES.KIV", StoredFileBytes());
+    const std::string before = s.Bytes("NAMES.KIV");
+    s.NewProgram();
+    // The space query, then the open that finds the file.
+    s.Run(PastTitle() + Keys("C") + Text("NAMES.KIV") + Then([&] { s.disk().FailNthOfAny(2, error); }) + Enter() +
+          Then([&] {
+            EXPECT_EQ(s.program().console().MessageAreaScreen, ErrorBoxFor(error));
+            EXPECT_EQ(s.program().names()->FileState, FileState::kNone);
+          }) +
+          Name({"Typed Over"}) + Esc() + Esc());
+    EXPECT_EQ(s.Scan("NAMES.KIV").LiveNames(), StoredNames());
+    EXPECT_TRUE(s.Bytes("NAMES.KIV") == before) << "the file was changed";
+  }
+}
+
+std::string WorkName(const ::testing::TestParamInfo<size_t>& info) {
+  std::string name;
+  for (char c : std::string(UserWorks()[info.param].name)) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      name += name.empty() || name.back() == '_' ? static_cast<char>(std::toupper(c)) : c;
+    } else if (!name.empty() && name.back() != '_') {
+      name += '_';
+    }
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Works, FaultLoopTest, ::testing::Range<size_t>(0, UserWorks().size()), WorkName);
+
+}  // namespace
+}  // namespace orvanel

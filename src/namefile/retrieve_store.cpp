@@ -232,8 +232,12 @@ void NameFile::StoreFile() {
   errors_.SetErrorMode("Trap", kTrapCheckpoint);
   // Record 1 carries the mark while any other block is being written, and
   // is written last, once they are durable: a store cut off anywhere leaves
-  // the old valid index (nothing written yet) or a marked one.
-  if (blocks > 1 && IndexDirty != 3) MarkIndexBad();
+  // the old valid index (nothing written yet) or a marked one. A record 1
+  // that is to change is written over the mark too, never straight over an
+  // old index: half of it written could join new lines to old ones and
+  // still look valid, where half written over the mark never does. (Only
+  // an index just loaded or stored, FileState 1, is what the file holds.)
+  if (IndexDirty != 3 && (blocks > 1 || FileState != FileState::kStored)) MarkIndexBad();
   for (int k = 1; k < blocks && errors_.ErrFlag == 0; ++k) write_block(k);
   errors_.Checkpoint(4040);
   if (errors_.ErrFlag == 0) SyncNameFile();

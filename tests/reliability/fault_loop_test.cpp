@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -29,7 +28,7 @@ int Floor(const std::string& work) {
   static const std::map<std::string, int> kFloors = {
       {"create, add three names, store", 12}, {"add two names to a stored file", 12},
       {"edit a ZIP and an address, store", 12}, {"delete two names, store", 12},
-      {"retrieve a file marked bad, store", 20}, {"fix the index", 20},
+      {"retrieve a file marked bad, store", 20}, {"fix an index gone out of order", 12}, {"fix the index", 20},
       {"print labels", 20},                     {"print form letters", 20},
       {"print the quick manual", 3},
   };
@@ -72,6 +71,7 @@ class FaultLoopTest : public ::testing::TestWithParam<size_t> {
     int box_after_store = 0;
     Session::Outcome outcome = Session::Outcome::kWaiting;
   };
+  std::string arranged_;  // the file as the work found it
 
   // The work with the nth disk operation (of any kind) failing with error,
   // once or from then on; the faults cleared once the user's keys are
@@ -80,6 +80,7 @@ class FaultLoopTest : public ::testing::TestWithParam<size_t> {
     Seen seen;
     const UserWork& work = Work();
     if (work.arrange) work.arrange(s);
+    arranged_ = s.Bytes(work.file);
     s.NewProgram();
     const KeyScript tail = Then([&] {
                              seen.at_marker = true;
@@ -111,11 +112,12 @@ class FaultLoopTest : public ::testing::TestWithParam<size_t> {
   // A new program retrieves the file as the user would. The file loads
   // (its stored index, or one rebuilt) and its index is the one a full scan
   // of the records gives; a file that holds no name may be missing or not
-  // yet a name file.
+  // yet a name file, and one the program did not change is as it was.
   void ExpectReloads(Session& s, bool stored) {
     const UserWork& work = Work();
     const ScannedFile scan = s.Scan(work.file);
     if (scan.LiveNames().empty() && scan.record_1.empty()) return;
+    if (s.Bytes(work.file) == arranged_) return;
     s.NewProgram();
     s.Run(PastTitle() + Retrieve(work.file));
     NameFile& names = *s.program().names();
@@ -213,20 +215,8 @@ TEST(CreateOverAFileTest, AFileThatCannotBeOpenedJustNowIsNotTakenForANewOne) {
   }
 }
 
-std::string WorkName(const ::testing::TestParamInfo<size_t>& info) {
-  std::string name;
-  for (char c : std::string(UserWorks()[info.param].name)) {
-    if (std::isalnum(static_cast<unsigned char>(c))) {
-      name += name.empty() || name.back() == '_' ? static_cast<char>(std::toupper(c)) : c;
-    } else if (!name.empty() && name.back() != '_') {
-      name += '_';
-    }
-  }
-  while (!name.empty() && name.back() == '_') name.pop_back();
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Works, FaultLoopTest, ::testing::Range<size_t>(0, UserWorks().size()), WorkName);
+INSTANTIATE_TEST_SUITE_P(Works, FaultLoopTest, ::testing::Range<size_t>(0, UserWorks().size()),
+                         WorkTestName);
 
 }  // namespace
 }  // namespace orvanel

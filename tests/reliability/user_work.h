@@ -1,5 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <optional>
 #include <string>
@@ -50,6 +54,30 @@ inline std::string StoredFileBytes(bool marked = false) {
     lines.push_back(StoredLine(p, n.alpha, n.zip));
   }
   return NameFileBytes(records, marked ? std::nullopt : std::optional(lines));
+}
+
+// NAMES.KIV with 12 names (one index block) and a stored index that has
+// gone wrong without looking wrong: its first nine lines out of order, and
+// one line with an AlphaKey that its record does not hold. Only the fix
+// puts it right.
+constexpr int kSmallFileNames = 12;
+inline std::string UnalphabetizedFileBytes() {
+  std::vector<std::string> records;
+  for (int p = 1; p <= kSmallFileNames; ++p) records.push_back(NameRecordBytes(NumberedName(p, kSmallFileNames)));
+  // Pointer 12 sorts first, pointer 1 last.
+  std::vector<int> order = {4, 5, 6, 7, 8, 9, 10, 11, 12, 3, 2, 1};
+  std::vector<std::string> lines;
+  for (int p : order) {
+    const TestName n = NumberedName(p, kSmallFileNames);
+    lines.push_back(StoredLine(p, p == 2 ? "KEYZZ" : n.alpha, n.zip));
+  }
+  return NameFileBytes(records, lines);
+}
+inline std::vector<std::string> SmallFileNames() {
+  std::vector<std::string> names;
+  for (int p = 1; p <= kSmallFileNames; ++p) names.push_back(NumberedName(p, kSmallFileNames).name);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 inline std::vector<std::string> With(std::vector<std::string> names, const std::vector<std::string>& more) {
@@ -105,6 +133,9 @@ inline std::vector<UserWork> UserWorks() {
        Without(StoredNames(), {first, second}), true},
       {"retrieve a file marked bad, store", marked, Retrieve("NAMES.KIV") + Keys("S"), "NAMES.KIV", StoredNames(),
        true},
+      {"fix an index gone out of order", [](Session& s) { s.Write("NAMES.KIV", UnalphabetizedFileBytes()); },
+       Keys("A") + Keys("F") + Keys("Y") + Enter() + Text("NAMES.KIV") + Enter() + Esc(), "NAMES.KIV",
+       SmallFileNames(), true},
       {"fix the index", marked, Keys("A") + Keys("F") + Keys("Y") + Enter() + Text("NAMES.KIV") + Enter() + Esc(),
        "NAMES.KIV", StoredNames(), true},
       {"print labels", stored, Retrieve("NAMES.KIV") + labels, "NAMES.KIV", StoredNames(), true, 0,
@@ -115,6 +146,20 @@ inline std::vector<UserWork> UserWorks() {
       {"print the quick manual", with_manual, Keys("Q") + Keys(" "), "NAMES.KIV", {}, false,
        screen::kPrinterProblem},
   };
+}
+
+// The name of a work as a test name: "print labels" is Print_Labels.
+inline std::string WorkTestName(const ::testing::TestParamInfo<size_t>& info) {
+  std::string name;
+  for (char c : std::string(UserWorks()[info.param].name)) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      name += name.empty() || name.back() == '_' ? static_cast<char>(std::toupper(c)) : c;
+    } else if (!name.empty() && name.back() != '_') {
+      name += '_';
+    }
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name;
 }
 
 }  // namespace orvanel::testing

@@ -69,7 +69,16 @@ void MarkDeleted(NameRecord& record) {
   record.Line(kZipKeySlot) = std::string(kDeletedKey) + " ";
 }
 
-bool IsDeletedName(const NameRecord& record) { return record.Line(1).starts_with(kDeletedKey); }
+bool IsDeletedName(const NameRecord& record) {
+  return record.Line(1).starts_with(kDeletedKey) &&
+         std::string_view(record.Line(kAlphaKeySlot)).substr(0, kDeletedKey.size()) == kDeletedKey;
+}
+
+std::string LiveAlphaKey(std::string_view key) {
+  std::string live(key);
+  if (live.starts_with(kDeletedKey)) live[kDeletedKey.size() - 1] = ' ';
+  return live;
+}
 
 std::string StoredFormOf(std::string_view index_line) {
   std::string line = Line13(index_line);

@@ -112,8 +112,15 @@ NameRecord DecodeNameRecord(const RecordBytes& bytes);
 
 // Turns a name into its deleted form (NAME and both keys; other lines kept).
 void MarkDeleted(NameRecord& record);
-// NAME begins with "|DEL|".
+// A deleted name: NAME begins with "|DEL|" and the AlphaKey is "|DEL|", as
+// every deletion writes them. A live name may be typed to begin the same
+// way, but never has that AlphaKey (see LiveAlphaKey).
 bool IsDeletedName(const NameRecord& record);
+// The AlphaKey a live name is written and indexed with: its own, except
+// that "|DEL|", the key by which the index knows a deleted line (and gives
+// its record to the next name added), becomes "|DEL " (which sorts just
+// before the deleted lines).
+std::string LiveAlphaKey(std::string_view key);
 
 // Memory form <-> stored form of one 13-byte index line. The stored pointer
 // is the absolute value of the one in memory. A shorter text is taken as if

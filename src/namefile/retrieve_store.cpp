@@ -179,13 +179,16 @@ void NameFile::RebuildIndex() {
       rebuild_failed_ = true;
       return;
     }
-    // The keys as the record holds them; they are not derived again.
+    // The keys as the record holds them; they are not derived again (but a
+    // live name is never indexed as a deleted one).
     NameRecord record = DecodeNameRecord(buffer_);
     std::string alpha = record.Line(kAlphaKeySlot);
     std::string zip = record.Line(kZipKeySlot);
     if (IsDeletedName(record)) {
       alpha = kDeletedKey;
       zip = std::string(kDeletedKey) + "|";
+    } else {
+      alpha = LiveAlphaKey(alpha);
     }
     index_.IndxWriteLin(pointer, IndexLineOf(alpha, pointer, zip));
     ++index_.CurrentLine;

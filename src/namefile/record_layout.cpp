@@ -76,7 +76,7 @@ bool IsDeletedName(const NameRecord& record) {
 
 std::string LiveAlphaKey(std::string_view key) {
   std::string live(key);
-  if (live.starts_with(kDeletedKey)) live[kDeletedKey.size() - 1] = ' ';
+  if (live.starts_with(kDeletedKey) || live.starts_with(kFillerAlphaKey)) live[kAlphaWidth - 1] = ' ';
   return live;
 }
 

@@ -117,9 +117,11 @@ void MarkDeleted(NameRecord& record);
 // way, but never has that AlphaKey (see LiveAlphaKey).
 bool IsDeletedName(const NameRecord& record);
 // The AlphaKey a live name is written and indexed with: its own, except
-// that "|DEL|", the key by which the index knows a deleted line (and gives
-// its record to the next name added), becomes "|DEL " (which sorts just
-// before the deleted lines).
+// for the two keys that mean something else in an index. "|DEL|", by which
+// the index knows a deleted line (and gives its record to the next name
+// added), becomes "|DEL "; "|||||", the filler that ends a stored index
+// (and every line after it), becomes "|||| ". Each sorts just before the
+// key it replaces.
 std::string LiveAlphaKey(std::string_view key);
 
 // Memory form <-> stored form of one 13-byte index line. The stored pointer

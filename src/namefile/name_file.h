@@ -137,9 +137,9 @@ class NameFile {
   // reported; kDamaged means it cannot be trusted: it runs past the end of
   // the file, or its pointers are impossible (see CheckPointers).
   StoredIndexRead ReadStoredIndex();
-  // Whether every line of the index read leads to a name of its own: each
-  // pointer, as stored, is 1 or more and used once, and the file holds the
-  // record of the highest. kDamaged otherwise.
+  // Whether the lines of the index read lead to every name record of the
+  // file, one each: the pointers, as stored, are 1 ... LineCount, the file
+  // holds the record of the highest and none after it. kDamaged otherwise.
   StoredIndexRead CheckPointers();
   // RebuildIndex for RetrieveFile: FileState 0 when it failed.
   void RebuildForRetrieve();

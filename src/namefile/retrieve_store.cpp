@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -132,26 +131,31 @@ NameFile::StoredIndexRead NameFile::ReadStoredIndex() {
 }
 
 NameFile::StoredIndexRead NameFile::CheckPointers() {
-  // A store writes each name's own pointer, positive, once. A positive
-  // pointer never names an index block, so a pointer that is positive and
-  // new, and whose record lies in the file, leads to a name of its own.
-  std::vector<bool> used(static_cast<size_t>(std::numeric_limits<int16_t>::max()) + 1, false);
-  int highest = 0;
+  // A store writes each name's own pointer, positive, once, and the
+  // pointers in use are always 1 ... LineCount: a new name takes the next
+  // one, a deleted name keeps its own. So the index can be trusted when its
+  // pointers are exactly those, the file holds the record of the highest
+  // and no whole name record after it: then every name record is reached
+  // by one line. A positive pointer never names an index block.
+  std::vector<bool> used(static_cast<size_t>(index_.LineCount) + 1, false);
   for (int n = 1; n <= index_.LineCount; ++n) {
     const int pointer = index_.ReadLinePointer(n);
-    if (pointer < 1 || used[static_cast<size_t>(pointer)]) return StoredIndexRead::kDamaged;
+    if (pointer < 1 || pointer > index_.LineCount || used[static_cast<size_t>(pointer)])
+      return StoredIndexRead::kDamaged;
     used[static_cast<size_t>(pointer)] = true;
-    highest = std::max(highest, pointer);
   }
-  if (highest == 0) return StoredIndexRead::kLoaded;
-  errors_.SetErrorMode("Trap", kTrapCheckpoint);
-  ReadRecord(FileRecordOf(highest));
-  errors_.SetErrorMode("Abort", kTrapCheckpoint);
-  if (errors_.ErrFlag != 0) {
-    console_.ReportError();
-    return StoredIndexRead::kFailed;
+  for (int pointer : {index_.LineCount, index_.LineCount + 1}) {
+    if (pointer < 1) continue;
+    errors_.SetErrorMode("Trap", kTrapCheckpoint);
+    ReadRecord(FileRecordOf(pointer));
+    errors_.SetErrorMode("Abort", kTrapCheckpoint);
+    if (errors_.ErrFlag != 0) {
+      console_.ReportError();
+      return StoredIndexRead::kFailed;
+    }
+    if (PastEnd() != (pointer > index_.LineCount)) return StoredIndexRead::kDamaged;
   }
-  return PastEnd() ? StoredIndexRead::kDamaged : StoredIndexRead::kLoaded;
+  return StoredIndexRead::kLoaded;
 }
 
 void NameFile::RebuildIndex() {

@@ -180,8 +180,29 @@ void NameIndex::SortIndex(const SortNotice& notice) {
   bool alphabetical = WantedOrder == IndexOrder::kAlpha;
   SortLines(block_, kLineSize, static_cast<size_t>(LineCount), alphabetical ? kAlphaOffset : kZipOffset,
             alphabetical ? kAlphaWidth : kZipWidth);
+  DeletedLinesLast();
   IndexOrder = WantedOrder;
   if (notice) notice(IndexOrder::kNone);
+}
+
+void NameIndex::DeletedLinesLast() {
+  // '|' sorts above every digit and capital, so deleted lines normally end
+  // up last on their own; a live key above "|DEL|" (a name beginning with
+  // '}', or with a letter beyond ASCII) would land among or after them, and
+  // CountLive would count the deleted lines as names. The live lines keep
+  // their sorted order, and so do the deleted ones.
+  auto deleted = [&](int n) { return ReadLineAlpha(n) == kDeletedKey; };
+  int n = 1;
+  while (n <= LineCount && !deleted(n)) ++n;
+  int live_after = n;
+  while (live_after <= LineCount && deleted(live_after)) ++live_after;
+  if (live_after > LineCount) return;
+
+  std::vector<std::string> live;
+  std::vector<std::string> gone;
+  for (int line = n; line <= LineCount; ++line) (deleted(line) ? gone : live).push_back(IndxReadLin(line));
+  for (const std::string& line : live) IndxWriteLin(n++, line);
+  for (const std::string& line : gone) IndxWriteLin(n++, line);
 }
 
 void NameIndex::CountLive() {

@@ -78,8 +78,9 @@ class NameIndex {
   // in place.
   using SortNotice = std::function<void(orvanel::IndexOrder sorting)>;
 
-  // Brings lines 1 ... LineCount into WantedOrder (alphabetical or by ZIP)
-  // unless IndexOrder already is that, telling `notice` around the sort.
+  // Brings lines 1 ... LineCount into WantedOrder (alphabetical or by ZIP),
+  // the deleted lines behind the live ones whatever their keys, unless
+  // IndexOrder already is that, telling `notice` around the sort.
   void SortIndex(const SortNotice& notice = nullptr);
   // NameCount = LineCount less the deleted lines at the end.
   void CountLive();
@@ -103,6 +104,8 @@ class NameIndex {
   bool LineInBlock(int n) const { return n >= 1 && n <= LineRoom(); }
   // Compares key with the first key.size() bytes of line n's AlphaKey.
   int CompareAlpha(std::string_view key, int n) const;
+  // After a sort: the deleted lines moved behind every live one.
+  void DeletedLinesLast();
 
   ErrorState& errors_;
   std::vector<uint8_t> block_;

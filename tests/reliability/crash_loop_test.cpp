@@ -18,10 +18,15 @@ using namespace orvanel::testing;
 // is a crash point.
 int Floor(const std::string& work) {
   static const std::map<std::string, int> kFloors = {
-      {"create, add three names, store", 5}, {"add two names to a stored file", 3},
-      {"edit a ZIP and an address, store", 5}, {"delete two names, store", 5},
-      {"retrieve a file marked bad, store", 3}, {"fix an index gone out of order", 2}, {"fix the index", 3},
-      {"print labels", 0},                     {"print form letters", 0},
+      {"create, add three names, store", 5},
+      {"add two names to a stored file", 3},
+      {"edit a ZIP and an address, store", 5},
+      {"delete two names, store", 5},
+      {"retrieve a file marked bad, store", 3},
+      {"fix an index gone out of order", 2},
+      {"fix the index", 3},
+      {"print labels", 0},
+      {"print form letters", 0},
       {"print the quick manual", 0},
   };
   return kFloors.at(work);
@@ -93,7 +98,8 @@ TEST_P(CrashLoopTest, EveryWriteIsACrashPointWholeOrTorn) {
   int points = 0;
   for (bool torn : {false, true}) {
     for (int n = 0;; ++n) {
-      SCOPED_TRACE(::testing::Message() << "stopped after " << n << " writes" << (torn ? ", the next torn" : ""));
+      SCOPED_TRACE(::testing::Message()
+                   << "stopped after " << n << " writes" << (torn ? ", the next torn" : ""));
       Session s;
       if (!RunToCrash(s, n, torn)) {
         if (!torn) {
@@ -124,8 +130,7 @@ TEST_P(CrashLoopTest, EveryWriteIsACrashPointWholeOrTorn) {
   EXPECT_GE(writes, Floor(work.name)) << "the work writes less often than it did";
 }
 
-INSTANTIATE_TEST_SUITE_P(Works, CrashLoopTest, ::testing::Range<size_t>(0, UserWorks().size()),
-                         WorkTestName);
+INSTANTIATE_TEST_SUITE_P(Works, CrashLoopTest, ::testing::Range<size_t>(0, UserWorks().size()), WorkTestName);
 
 }  // namespace
 }  // namespace orvanel

@@ -78,7 +78,8 @@ std::vector<Variant> Pointers(const std::string& file) {
   std::vector<Variant> variants;
   for (int n = 1; n <= kPointers; ++n) {
     const int other = StoredPointer(file.substr(LineOffset(n == 1 ? 2 : 1), 2));
-    for (int pointer : {0, -1, -kPointers, -32768, other, 1, 21, 41, kPointers + 1, kPointers + 2, 1000, 32767}) {
+    for (int pointer :
+         {0, -1, -kPointers, -32768, other, 1, 21, 41, kPointers + 1, kPointers + 2, 1000, 32767}) {
       std::string bytes = file;
       bytes.replace(LineOffset(n), 2, PointerBytes(pointer));
       if (bytes == file) continue;  // the line's own pointer
@@ -104,7 +105,8 @@ class DamagedFileTest : public NameFileFixture {
     SCOPED_TRACE(variant.what);
     WriteFileBytes(variant.bytes);
     const ScannedFile scan = ScanNameFile(variant.bytes);
-    const bool name_file = scan.record_1.size() == kBytesPerRecord && scan.record_1.substr(247, 7) == "NAME1.1";
+    const bool name_file =
+        scan.record_1.size() == kBytesPerRecord && scan.record_1.substr(247, 7) == "NAME1.1";
     Reopen();
     Retrieve();
     if (!name_file) {
@@ -121,7 +123,8 @@ class DamagedFileTest : public NameFileFixture {
       bool stale = false;
       for (int n = 1; n <= index->LineCount; ++n) {
         const int pointer = index->ReadLinePointer(n);
-        ASSERT_TRUE(pointer >= 1 && pointer <= static_cast<int>(scan.names.size())) << "line " << n << ": " << pointer;
+        ASSERT_TRUE(pointer >= 1 && pointer <= static_cast<int>(scan.names.size()))
+            << "line " << n << ": " << pointer;
         EXPECT_TRUE(reached.insert(pointer).second) << "line " << n << " repeats pointer " << pointer;
         const ScannedName& name = scan.names[static_cast<size_t>(pointer) - 1];
         stale = stale || index->ReadLineAlpha(n) != name.Alpha() ||

@@ -26,10 +26,15 @@ constexpr int kErrors[] = {pc::err::kDiskFull, pc::err::kDiskMedia, pc::err::kPe
 // disk (a script gone wrong, a step skipped) fails the floor.
 int Floor(const std::string& work) {
   static const std::map<std::string, int> kFloors = {
-      {"create, add three names, store", 12}, {"add two names to a stored file", 12},
-      {"edit a ZIP and an address, store", 12}, {"delete two names, store", 12},
-      {"retrieve a file marked bad, store", 20}, {"fix an index gone out of order", 12}, {"fix the index", 20},
-      {"print labels", 20},                     {"print form letters", 20},
+      {"create, add three names, store", 12},
+      {"add two names to a stored file", 12},
+      {"edit a ZIP and an address, store", 12},
+      {"delete two names, store", 12},
+      {"retrieve a file marked bad, store", 20},
+      {"fix an index gone out of order", 12},
+      {"fix the index", 20},
+      {"print labels", 20},
+      {"print form letters", 20},
       {"print the quick manual", 3},
   };
   return kFloors.at(work);
@@ -187,7 +192,8 @@ TEST_P(FaultLoopTest, EveryDiskOperationFailsWithEveryError) {
     }
   }
   std::cout << "[ points   ] " << work.name << ": " << points << " points (" << operations
-            << " disk operations, each failed with " << std::size(kErrors) << " errors, once and from then on)\n";
+            << " disk operations, each failed with " << std::size(kErrors)
+            << " errors, once and from then on)\n";
   RecordProperty("points", points);
   EXPECT_EQ(points, operations * static_cast<int>(std::size(kErrors)) * 2);
   EXPECT_GE(operations, Floor(work.name)) << "the work reaches the disk less often than it did";
@@ -204,8 +210,8 @@ TEST(CreateOverAFileTest, AFileThatCannotBeOpenedJustNowIsNotTakenForANewOne) {
     const std::string before = s.Bytes("NAMES.KIV");
     s.NewProgram();
     // The space query, then the open that finds the file.
-    s.Run(PastTitle() + Keys("C") + Text("NAMES.KIV") + Then([&] { s.disk().FailNthOfAny(2, error); }) + Enter() +
-          Then([&] {
+    s.Run(PastTitle() + Keys("C") + Text("NAMES.KIV") + Then([&] { s.disk().FailNthOfAny(2, error); }) +
+          Enter() + Then([&] {
             EXPECT_EQ(s.program().console().MessageAreaScreen, ErrorBoxFor(error));
             EXPECT_EQ(s.program().names()->FileState, FileState::kNone);
           }) +
@@ -215,8 +221,7 @@ TEST(CreateOverAFileTest, AFileThatCannotBeOpenedJustNowIsNotTakenForANewOne) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Works, FaultLoopTest, ::testing::Range<size_t>(0, UserWorks().size()),
-                         WorkTestName);
+INSTANTIATE_TEST_SUITE_P(Works, FaultLoopTest, ::testing::Range<size_t>(0, UserWorks().size()), WorkTestName);
 
 }  // namespace
 }  // namespace orvanel

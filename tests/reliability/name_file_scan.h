@@ -26,7 +26,15 @@ struct ScannedName {
   std::string Name() const { return TrimmedRight(bytes.substr(0, 30)); }
   std::string Alpha() const { return bytes.substr(226, 5); }
   std::string Zip() const { return bytes.substr(231, 6); }
-  bool Deleted() const { return bytes.compare(0, 5, "|DEL|") == 0; }
+  // Deleted: NAME and AlphaKey both "|DEL|", as every deletion writes them.
+  bool Deleted() const { return bytes.compare(0, 5, "|DEL|") == 0 && Alpha() == "|DEL|"; }
+  // Whether an index line's AlphaKey is this name's: a live name whose
+  // AlphaKey reads "|DEL|" or "|||||" is indexed with the last of the five
+  // a blank, never as a deleted line or the end of the index.
+  bool IndexedAs(const std::string& alpha) const {
+    if (alpha == Alpha()) return true;
+    return !Deleted() && (Alpha() == "|DEL|" || Alpha() == "|||||") && alpha == Alpha().substr(0, 4) + " ";
+  }
   // The nine lines, the reserved bytes and the keys: all a name is.
   std::string Content() const { return bytes.substr(0, 237); }
 };
@@ -73,14 +81,14 @@ inline ScannedFile ScanNameFile(const std::string& bytes, bool exists = true) {
 }
 
 inline int StoredPointer(const std::string& line) {
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint8_t>(line[0]) |
-                                                    static_cast<uint8_t>(line[1]) << 8));
+  return static_cast<int16_t>(
+      static_cast<uint16_t>(static_cast<uint8_t>(line[0]) | static_cast<uint8_t>(line[1]) << 8));
 }
 
 // Why the stored index in the file is not a valid index of its records;
 // empty when it is. Valid: every block from record 1 on is whole and marked
 // up to the first filler line, filler fills the rest of that block, the
-// lines are in AlphaKey order, and their pointers are each name record of
+// lines are in AlphaKey order with the deleted ones last, and their pointers are each name record of
 // the file once, with the keys that record holds (a deleted name may be
 // listed with the ZipKey "|DEL||", as a rebuild lists it).
 inline std::string StoredIndexProblem(const std::string& bytes) {
@@ -96,7 +104,8 @@ inline std::string StoredIndexProblem(const std::string& bytes) {
     for (size_t i = 0; i < 19; ++i) {
       std::string line = record.substr(i * 13, 13);
       if (line.substr(2, 5) == "|||||") filler_seen = true;
-      if (filler_seen && line != kStoredFiller) return "block " + std::to_string(block) + " ends in no filler";
+      if (filler_seen && line != kStoredFiller)
+        return "block " + std::to_string(block) + " ends in no filler";
       if (!filler_seen) lines.push_back(line);
     }
   }
@@ -106,13 +115,19 @@ inline std::string StoredIndexProblem(const std::string& bytes) {
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     const std::string at = "line " + std::to_string(i + 1);
-    if (i > 0 && line.substr(2, 5) < lines[i - 1].substr(2, 5)) return at + " is out of order";
+    // In AlphaKey order, the deleted lines behind every live one.
+    if (i > 0) {
+      const bool gone = line.substr(2, 5) == "|DEL|";
+      const bool gone_before = lines[i - 1].substr(2, 5) == "|DEL|";
+      if ((gone_before && !gone) || (gone == gone_before && line.substr(2, 5) < lines[i - 1].substr(2, 5)))
+        return at + " is out of order";
+    }
     const int pointer = StoredPointer(line);
     if (pointer < 1 || static_cast<size_t>(pointer) > scan.names.size() || seen[static_cast<size_t>(pointer)])
       return at + " has pointer " + std::to_string(pointer);
     seen[static_cast<size_t>(pointer)] = true;
     const ScannedName& name = scan.names[static_cast<size_t>(pointer) - 1];
-    if (line.substr(2, 5) != name.Alpha()) return at + " has another AlphaKey than its record";
+    if (!name.IndexedAs(line.substr(2, 5))) return at + " has another AlphaKey than its record";
     if (line.substr(7, 6) != name.Zip() && !(name.Deleted() && line.substr(7, 6) == "|DEL||"))
       return at + " has another ZipKey than its record";
   }

@@ -63,7 +63,8 @@ inline std::string StoredFileBytes(bool marked = false) {
 constexpr int kSmallFileNames = 12;
 inline std::string UnalphabetizedFileBytes() {
   std::vector<std::string> records;
-  for (int p = 1; p <= kSmallFileNames; ++p) records.push_back(NameRecordBytes(NumberedName(p, kSmallFileNames)));
+  for (int p = 1; p <= kSmallFileNames; ++p)
+    records.push_back(NameRecordBytes(NumberedName(p, kSmallFileNames)));
   // Pointer 12 sorts first, pointer 1 last.
   std::vector<int> order = {4, 5, 6, 7, 8, 9, 10, 11, 12, 3, 2, 1};
   std::vector<std::string> lines;
@@ -85,7 +86,8 @@ inline std::vector<std::string> With(std::vector<std::string> names, const std::
   std::sort(names.begin(), names.end());
   return names;
 }
-inline std::vector<std::string> Without(std::vector<std::string> names, const std::vector<std::string>& gone) {
+inline std::vector<std::string> Without(std::vector<std::string> names,
+                                        const std::vector<std::string>& gone) {
   for (const std::string& name : gone) names.erase(std::find(names.begin(), names.end(), name));
   return names;
 }
@@ -108,16 +110,20 @@ inline std::vector<UserWork> UserWorks() {
   // The label set-up as it stands, then non-stop printing.
   const KeyScript labels = Keys("M") + Repeat(Enter(), 8) + Keys("N");
   // LINES TO USE 5 (DEAR), the letter, no form feed, then non-stop.
-  const KeyScript letters = Keys("F") + Repeat(Enter(), 3) + Text("5        ") + Enter() + Text("LETTER.TXT") + Enter() +
-                            Enter() + Text("N") + Enter() + Keys("N");
+  const KeyScript letters = Keys("F") + Repeat(Enter(), 3) + Text("5        ") + Enter() +
+                            Text("LETTER.TXT") + Enter() + Enter() + Text("N") + Enter() + Keys("N");
   const std::string first = NumberedName(kStoredNames, kStoredNames).name;       // KEYAA, shown first
   const std::string second = NumberedName(kStoredNames - 1, kStoredNames).name;  // KEYAB
 
   return {
-      {"create, add three names, store", nullptr,
+      {"create, add three names, store",
+       nullptr,
        Keys("C") + Text("NAMES.KIV") + Enter() + Name({"Ann Able", "1 Elm St", "Springfield IL 62704"}) +
-           Name({"Bob Baker", "2 Oak Ave", "Shelbyville 40202"}) + Name({"Cid Cole"}) + leave_editor + Keys("S"),
-       "NAMES.KIV", {"Ann Able", "Bob Baker", "Cid Cole"}, true},
+           Name({"Bob Baker", "2 Oak Ave", "Shelbyville 40202"}) + Name({"Cid Cole"}) + leave_editor +
+           Keys("S"),
+       "NAMES.KIV",
+       {"Ann Able", "Bob Baker", "Cid Cole"},
+       true},
       {"add two names to a stored file", stored,
        Retrieve("NAMES.KIV") + Keys("E") + F(1) + Name({"New One", "", "Town ST 20001"}) +
            Name({"New Two", "", "Town ST 20002"}) + leave_editor,
@@ -125,25 +131,31 @@ inline std::vector<UserWork> UserWorks() {
       {"edit a ZIP and an address, store", stored,
        // The first name's ADD3 typed over with another ZIP (a key change),
        // the second's ADD1 (none).
-       Retrieve("NAMES.KIV") + Keys("E") + Down() + Down() + Down() + Text("Town ST 99999") + PgDn() + Down() +
-           Text("1 New Road") + PgDn() + Esc() + Keys("S"),
+       Retrieve("NAMES.KIV") + Keys("E") + Down() + Down() + Down() + Text("Town ST 99999") + PgDn() +
+           Down() + Text("1 New Road") + PgDn() + Esc() + Keys("S"),
        "NAMES.KIV", StoredNames(), true},
       {"delete two names, store", stored,
-       Retrieve("NAMES.KIV") + Keys("E") + F(3) + Keys("Y") + F(3) + Keys("Y") + Esc() + Keys("S"), "NAMES.KIV",
-       Without(StoredNames(), {first, second}), true},
-      {"retrieve a file marked bad, store", marked, Retrieve("NAMES.KIV") + Keys("S"), "NAMES.KIV", StoredNames(),
-       true},
+       Retrieve("NAMES.KIV") + Keys("E") + F(3) + Keys("Y") + F(3) + Keys("Y") + Esc() + Keys("S"),
+       "NAMES.KIV", Without(StoredNames(), {first, second}), true},
+      {"retrieve a file marked bad, store", marked, Retrieve("NAMES.KIV") + Keys("S"), "NAMES.KIV",
+       StoredNames(), true},
       {"fix an index gone out of order", [](Session& s) { s.Write("NAMES.KIV", UnalphabetizedFileBytes()); },
        Keys("A") + Keys("F") + Keys("Y") + Enter() + Text("NAMES.KIV") + Enter() + Esc(), "NAMES.KIV",
        SmallFileNames(), true},
-      {"fix the index", marked, Keys("A") + Keys("F") + Keys("Y") + Enter() + Text("NAMES.KIV") + Enter() + Esc(),
-       "NAMES.KIV", StoredNames(), true},
+      {"fix the index", marked,
+       Keys("A") + Keys("F") + Keys("Y") + Enter() + Text("NAMES.KIV") + Enter() + Esc(), "NAMES.KIV",
+       StoredNames(), true},
       {"print labels", stored, Retrieve("NAMES.KIV") + labels, "NAMES.KIV", StoredNames(), true, 0,
        screen::kPrinterProblem},
-      {"print form letters", with_letter, Retrieve("NAMES.KIV") + letters, "NAMES.KIV", StoredNames(), true, 0,
-       screen::kPrinterProblem},
+      {"print form letters", with_letter, Retrieve("NAMES.KIV") + letters, "NAMES.KIV", StoredNames(), true,
+       0, screen::kPrinterProblem},
       // Any failure to read the manual is the printer's problem.
-      {"print the quick manual", with_manual, Keys("Q") + Keys(" "), "NAMES.KIV", {}, false,
+      {"print the quick manual",
+       with_manual,
+       Keys("Q") + Keys(" "),
+       "NAMES.KIV",
+       {},
+       false,
        screen::kPrinterProblem},
   };
 }

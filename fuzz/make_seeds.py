@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Writes the hand-made seed inputs of the fuzz targets into fuzz/corpus/.
+
+Each target's input layout is the one its LLVMFuzzerTestOneInput takes apart
+(see the target's source). The name files are built from the file layout
+alone. Inputs the fuzzer found are kept beside these seeds; running this
+again rewrites only the seeds (files named seed-*).
+"""
+import os
+import struct
+
+CORPUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+
+
+def write(target, name, data):
+    folder = os.path.join(CORPUS, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "seed-" + name), "wb") as out:
+        out.write(data)
+
+
+# --- the comma-separated items: count, digits, then the file -----------------
+def items(digits, text):
+    return bytes([len(digits)] + [int(d) for d in digits]) + text
+
+
+write("ascii_name_file", "quoted", items("1204", b'"JOHN *DOE SR","12 MAIN ST","","SPRINGFIELD"\r\n'))
+write("ascii_name_file", "unquoted", items("123", b"  Ann Doe ,1 Elm St,Town\nBob Roe,2 Oak,City\r\n"))
+write("ascii_name_file", "doubled-quotes", items("12", b'"Say ""hi""","a,b"\r\n"open quote'))
+write("ascii_name_file", "line-ends", items("19", b"a\rb\n\rc\r\nd\n"))
+write("ascii_name_file", "bom-and-ctrl-z", items("1", b"\xef\xbb\xbfFirst\r\nSecond\x1aHidden\r\n"))
+write("ascii_name_file", "nul-and-long", items("9", b"\x00AB\x00CDEFGHIJ" + b"x" * 300 + b"\r\n"))
+write("ascii_name_file", "after-quote", items("111", b'"a" x,"b"  ,"c"\r\n'))
+
+
+# --- the letter: digits, margin, form feed, date, nine lines, the letter ------
+def letter(digits, margin, form_feed, year, month, day, lines, text):
+    head = bytes([len(digits)] + [int(d) for d in digits] + [margin, form_feed, year, month, day])
+    body = b"".join(line + b"\n" for line in (lines + [b""] * 9)[:9])
+    return head + body + text
+
+
+person = [b"Ann *Doe", b"1 Elm St", b"", b"Town ST 12345", b"Ann"]
+write("letter", "plain", letter("125", 0, 1, 45, 5, 17, person, b"DATE\r\n\r\nBLANK\r\nBLANK\r\n\r\nDear BLANK,\r\n"))
+write("letter", "lf-only", letter("1", 3, 0, 45, 12, 31, person, b"Dear BLANK,\nyour card.\n\x1a"))
+write("letter", "blank-in-name", letter("11", 0, 0, 45, 1, 1, [b"BLANK BLANKET"], b"BLANKBLANK DATE"))
+write("letter", "no-month", letter("0", 60, 1, 0, 13, 0, person, b"DADATETE BLANK\r"))
+write("letter", "too-long", letter("1", 0, 0, 45, 2, 2, person, b"BLANK" + b"x" * 20000))
+
+# --- the catalogue: a screen number, then the script's lines ------------------
+write("catalogue", "two-screens", b"\x05#5,@20.08,\"HELLO, ~WORLD~\",plain text\n#6,@1.1,a\n#99")
+write("catalogue", "open-quote", b"\x01#1,@3.04,\"never closed\n  ,  ,\t\n#2")
+write("catalogue", "no-screen", b"\x63@1.1,text before a header\n#98,@2.02,x")
+write("catalogue", "bad-position", b"\x02#2,@,@x.y,@99.99,@-1.5,text\n#99")
+
+
+# --- the name file -------------------------------------------------------------
+def field(text, width):
+    return text[:width].ljust(width)
+
+
+def name_record(name, add3, alpha, zip_key):
+    return (field(name, 30) + field("", 60) + field(add3, 30) + field("", 100) + field("", 4) + "  " +
+            field(alpha, 5) + field(zip_key, 6) + " " * 19).encode("cp437")
+
+
+def record_of(p):
+    return p + (p - 1) // 19 + 1
+
+
+def stored_line(p, alpha, zip_key):
+    return struct.pack("<h", p) + (field(alpha, 5) + field(zip_key, 6)).encode("cp437")
+
+
+FILLER = b"00" + b"|" * 11
+MARKED = b"*BAD*" + b" " * 242 + b"NAME1.1  "
+
+
+def index_block(lines):
+    return b"".join((lines + [FILLER] * 19)[:19]) + b"NAME1.1  "
+
+
+def name_file(people, stored=True):
+    """people: (name, add3, alpha, zip) in pointer order; stored: index lines in AlphaKey order."""
+    records = {record_of(p): name_record(*person) for p, person in enumerate(people, 1)}
+    if stored:
+        lines = sorted((stored_line(p, person[2], person[3]) for p, person in enumerate(people, 1)),
+                       key=lambda line: line[2:7])
+        for k in range(len(lines) // 19 + 1):
+            records[20 * k + 1] = index_block(lines[19 * k:19 * k + 19])
+    else:
+        records[1] = MARKED
+    last = max(records)
+    return b"".join(records.get(n, b" " * 256) for n in range(1, last + 1))
+
+
+three = [("Ann Doe", "Town ST 10001", "DOE", "10001"), ("Bob Roe", "Town ST 10002", "ROE", "10002"),
+         ("|DEL|", "", "|DEL|", "|DEL|")]
+many = [("Person %03d" % p, "Town ST %05d" % p, "K%03d" % (40 - p), "%05d" % p) for p in range(1, 41)]
+write("name_file", "stored", name_file(three))
+write("name_file", "marked", name_file(three, stored=False))
+write("name_file", "two-blocks", name_file(many[:25]))
+write("name_file", "three-blocks", name_file(many))
+write("name_file", "torn-last", name_file(three, stored=False) + b"Half a name")
+write("name_file", "cut-in-index", name_file(many[:25])[:20 * 256 + 100])
+write("name_file", "empty-index", index_block([]))
+write("name_file", "not-a-name-file", b"Just some text, not a name file at all.\r\n" * 10)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything (warnings as errors) and runs every test, in a normal and
-# in an address + undefined-behaviour sanitizer build. Benchmarks are built,
-# not run: build/release/bench/orvanel_bench runs them.
+# in an address + undefined-behaviour sanitizer build, then runs each fuzz
+# target for 20 seconds (scripts/fuzz.sh). Benchmarks are built, not run:
+# build/release/bench/orvanel_bench runs them.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/deps.sh"
@@ -13,3 +14,4 @@ for type in RelWithDebInfo Sanitize; do
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 done
+"$top/scripts/fuzz.sh" 20

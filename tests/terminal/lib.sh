@@ -110,7 +110,7 @@ pass_title() {
 
 # Types the text literally, then Enter.
 type_line() { tm send-keys -t T -l "$1"; tm send-keys -t T Enter; }
-# A lone Esc, with the pause that keeps it from becoming Alt with the next key.
+# Esc, with a pause for the screen it leads to.
 escape() { tm send-keys -t T Escape; sleep 0.3; }
 # In the name editor while adding: a name as its lines, then Enter through
 # to line 9, which writes it.

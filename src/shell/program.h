@@ -9,6 +9,8 @@
 #include "console/console.h"
 #include "core/errors.h"
 #include "editor/name_editor.h"
+#include "files/configuration.h"
+#include "files/disk_files.h"
 #include "namefile/name_file.h"
 #include "namefile/name_index.h"
 #include "pc/machine.h"
@@ -49,6 +51,7 @@ class Program {
   Selection* selection() { return selection_.get(); }
   NameEditor* editor() { return editor_.get(); }
   LabelPrinter* labels() { return labels_.get(); }
+  Configuration* configuration() { return configuration_.get(); }
   PrintControl& printing() { return printing_; }
 
  private:
@@ -77,6 +80,9 @@ class Program {
   static const MenuRow kAdvancedMenu[];
 
   void StartUp();
+  // The label and letter set-ups as every run begins them, their file
+  // entries on the drive of FileName.
+  void GiveSetupsInitialValues();
   int SizeIndex();
   [[noreturn]] void NoMemoryStop();
   [[noreturn]] void MenuLoop();
@@ -94,6 +100,9 @@ class Program {
   void ToAdvancedMenu();
   void ExitProgram();
   void FixDialog();
+  void ListFromMenu();
+  void RenameFromMenu();
+  void DeleteFromMenu();
   void ToPrimaryMenu();
 
   int SorryScreen(int error);
@@ -107,6 +116,8 @@ class Program {
   std::unique_ptr<Selection> selection_;
   std::unique_ptr<NameEditor> editor_;
   std::unique_ptr<LabelPrinter> labels_;
+  std::unique_ptr<Configuration> configuration_;
+  std::unique_ptr<DiskFiles> disk_files_;
 };
 
 }  // namespace orvanel

@@ -1,5 +1,6 @@
 #include "files/configuration.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -215,8 +216,8 @@ int Configuration::AskCompatibility() {
     std::string answer = TypedLine();
     video.TtyWrite("\r\n", attr);
     // Blanks around the number do not count; anything else does.
-    size_t first = answer.find_first_not_of(' ');
-    std::string_view number = first == std::string::npos ? std::string_view() : TrimTrailingBlanks(answer.substr(first));
+    std::string_view number = TrimTrailingBlanks(answer);
+    number.remove_prefix(std::min(number.find_first_not_of(' '), number.size()));
     if (number == "1") return 1;
     if (number == "2") return 2;
     // The bell, not a tone: it sounds whatever BeepsOff says.

@@ -62,7 +62,8 @@ class SettingsScanner {
       return 0;
     }
     size_t end = bytes_.find_first_of(",\r\n", at_);
-    *text = std::string(TrimTrailingBlanks(bytes_.substr(at_, end == std::string_view::npos ? end : end - at_)));
+    *text =
+        std::string(TrimTrailingBlanks(bytes_.substr(at_, end == std::string_view::npos ? end : end - at_)));
     return 0;
   }
 
@@ -80,7 +81,8 @@ class SettingsScanner {
 };
 
 bool IsDrivePrefix(std::string_view text) {
-  return text.size() == 2 && text[1] == ':' && ((text[0] >= 'A' && text[0] <= 'H') || (text[0] >= 'a' && text[0] <= 'h'));
+  return text.size() == 2 && text[1] == ':' &&
+         ((text[0] >= 'A' && text[0] <= 'H') || (text[0] >= 'a' && text[0] <= 'h'));
 }
 
 // The number in its zone: " 7" or "-1", a blank, blanks up to 14 columns.

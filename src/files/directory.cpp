@@ -33,7 +33,8 @@ std::string ListingEntry(const pc::DirEntry& entry) {
   const size_t base = dot == std::string::npos ? name.size() : dot;
   const size_t extension = name.size() - base;
   if (one_dot && base <= kNameColumns && extension <= kExtensionColumns)
-    return PadTo(name.substr(0, base), kNameColumns) + PadTo(name.substr(base), kExtensionColumns) + std::string(mark);
+    return PadTo(name.substr(0, base), kNameColumns) + PadTo(name.substr(base), kExtensionColumns) +
+           std::string(mark);
 
   // The name whole, its mark at the end of the last place it reaches.
   size_t width = kListingPlace;
@@ -41,7 +42,8 @@ std::string ListingEntry(const pc::DirEntry& entry) {
   return PadTo(name, width - mark.size()) + std::string(mark);
 }
 
-std::vector<std::string> ListingLines(char drive, const std::vector<pc::DirEntry>& entries, uint64_t free_bytes) {
+std::vector<std::string> ListingLines(char drive, const std::vector<pc::DirEntry>& entries,
+                                      uint64_t free_bytes) {
   std::vector<std::string> lines;
   lines.push_back(std::string(1, drive) + ":\\");
   std::string line;
@@ -69,9 +71,14 @@ std::vector<std::string> ListingLines(char drive, const std::vector<pc::DirEntry
   return lines;
 }
 
-DiskFiles::DiskFiles(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index, NameFile& names,
-                     const std::string& version)
-    : machine_(machine), errors_(errors), console_(console), index_(index), names_(names), version_(version) {}
+DiskFiles::DiskFiles(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index,
+                     NameFile& names, const std::string& version)
+    : machine_(machine),
+      errors_(errors),
+      console_(console),
+      index_(index),
+      names_(names),
+      version_(version) {}
 
 void DiskFiles::ListDirectory() {
   errors_.Checkpoint(kListCheckpoint);

@@ -38,6 +38,7 @@ std::string ListingEntry(const pc::DirEntry& entry);
 
 // Every line of the listing, without line ends. Only the listed entries
 // appear, in the order given.
-std::vector<std::string> ListingLines(char drive, const std::vector<pc::DirEntry>& entries, uint64_t free_bytes);
+std::vector<std::string> ListingLines(char drive, const std::vector<pc::DirEntry>& entries,
+                                      uint64_t free_bytes);
 
 }  // namespace orvanel

@@ -51,7 +51,6 @@ class Program {
   Selection* selection() { return selection_.get(); }
   NameEditor* editor() { return editor_.get(); }
   LabelPrinter* labels() { return labels_.get(); }
-  Configuration* configuration() { return configuration_.get(); }
   PrintControl& printing() { return printing_; }
 
  private:

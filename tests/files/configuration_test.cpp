@@ -40,7 +40,8 @@ TEST(ConfigurationLineTest, BytesOfTheLine) {
        zero + " 15" + Blanks(11) + zero + zero + "A:\r\n"},
       {"BIOS display mode is 1", Make(1, 14, 1, DisplayMode::kBios, "C:"),
        " 1" + Blanks(12) + " 14" + Blanks(11) + " 1" + Blanks(12) + " 1" + Blanks(12) + "C:\r\n"},
-      {"a negative number has its minus sign in the blank's place", Make(-1, 7, 0, DisplayMode::kDirect, "A:"),
+      {"a negative number has its minus sign in the blank's place",
+       Make(-1, 7, 0, DisplayMode::kDirect, "A:"),
        "-1" + Blanks(12) + " 7" + Blanks(12) + zero + zero + "A:\r\n"},
       {"the widest number fits its zone", Make(-32768, 7, 0, DisplayMode::kDirect, "H:"),
        "-32768" + Blanks(8) + " 7" + Blanks(12) + zero + zero + "H:\r\n"},
@@ -68,7 +69,8 @@ TEST(ReadConfigurationTest, ReadsFreeFormAndReplacesValuesOutOfRange) {
       {"the line as written", ConfigurationLine(Make(0, 7, 0, DisplayMode::kDirect, "B:")),
        Make(0, 7, 0, DisplayMode::kDirect, "B:")},
       {"commas instead of zones", "1,14,1,0,C:", Make(1, 14, 1, DisplayMode::kDirect, "C:")},
-      {"blanks and commas mixed", "  1 , 14,1   0 , C:  ,ignored\r\n", Make(1, 14, 1, DisplayMode::kDirect, "C:")},
+      {"blanks and commas mixed", "  1 , 14,1   0 , C:  ,ignored\r\n",
+       Make(1, 14, 1, DisplayMode::kDirect, "C:")},
       {"one item a line", "0\r\n3\r\n2\r\n1\r\nD:\r\n", Make(0, 3, 2, DisplayMode::kBios, "D:")},
       {"signs", "+1 -0 +7 0 E:", Make(1, 0, 7, DisplayMode::kDirect, "E:")},
       {"the drive in quotes", "0 7 0 0 \"F:\"", Make(0, 7, 0, DisplayMode::kDirect, "F:")},
@@ -80,10 +82,12 @@ TEST(ReadConfigurationTest, ReadsFreeFormAndReplacesValuesOutOfRange) {
       {"display mode 2 prints through the BIOS", "0 14 1 2 B:", Make(0, 14, 1, DisplayMode::kBios, "B:")},
       {"display mode -1 too", "0 14 1 -1 B:", Make(0, 14, 1, DisplayMode::kBios, "B:")},
       {"a drive beyond H", "0 14 1 0 Z:", Make(0, 14, 1, DisplayMode::kDirect, "A:")},
-      {"a whole file name is no drive prefix", "0 14 1 0 B:NAMES", Make(0, 14, 1, DisplayMode::kDirect, "A:")},
+      {"a whole file name is no drive prefix", "0 14 1 0 B:NAMES",
+       Make(0, 14, 1, DisplayMode::kDirect, "A:")},
       {"an empty drive item", "0 14 1 0,,", Make(0, 14, 1, DisplayMode::kDirect, "A:")},
       {"everything out of range at once", "1 99 99 99 Q:", Make(1, 7, 0, DisplayMode::kBios, "A:")},
-      {"a byte 26 ends the file after the line", "1,2,3,0,B:\r\n\x1A junk", Make(1, 2, 3, DisplayMode::kDirect, "B:")},
+      {"a byte 26 ends the file after the line", "1,2,3,0,B:\r\n\x1A junk",
+       Make(1, 2, 3, DisplayMode::kDirect, "B:")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -110,7 +114,10 @@ TEST(ReadConfigurationTest, AFileThatCannotBeRead) {
       {"a sign alone", "0 - 0 0 A:", pc::err::kPastEnd},
       {"a number beyond 16 bits", "0 32768 0 0 A:", pc::err::kOverflow},
       {"a long run of digits", "0 7 0 99999999999999999999 A:", pc::err::kOverflow},
-      {"ended by a byte 26", "0 7 0 0\x1A" "A:", pc::err::kPastEnd},
+      {"ended by a byte 26",
+       "0 7 0 0\x1A"
+       "A:",
+       pc::err::kPastEnd},
       {"binary junk", std::string("\x00\xFF\x10\x80", 4), pc::err::kPastEnd},
   };
   for (const Case& c : cases) {

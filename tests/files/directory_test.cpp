@@ -43,14 +43,23 @@ TEST(ListingEntryTest, NameExtensionAndMark) {
 
 TEST(ListingLinesTest, FourPlacesALineAndTheFreeBytes) {
   const std::vector<pc::DirEntry> entries = {
-      File(".hidden"), File("A"), File("B.TXT"), Folder("C"),      File("D"),
-      File("E"),       File("F"), Folder(".git"), File("G.TXT"), File("names-2024.csv"),
+      File(".hidden"),
+      File("A"),
+      File("B.TXT"),
+      Folder("C"),
+      File("D"),
+      File("E"),
+      File("F"),
+      Folder(".git"),
+      File("G.TXT"),
+      File("names-2024.csv"),
       File("a-very-long-name-for-a-file.txt"),
   };
   const std::vector<std::string> lines = ListingLines('B', entries, 123456);
   const std::vector<std::string> expected = {
       "B:\\",
-      ListingEntry(File("A")) + ListingEntry(File("B.TXT")) + ListingEntry(Folder("C")) + ListingEntry(File("D")),
+      ListingEntry(File("A")) + ListingEntry(File("B.TXT")) + ListingEntry(Folder("C")) +
+          ListingEntry(File("D")),
       // A name of two places does not fit after three: it begins a line.
       ListingEntry(File("E")) + ListingEntry(File("F")) + ListingEntry(File("G.TXT")),
       ListingEntry(File("names-2024.csv")),

@@ -67,12 +67,12 @@ TEST_F(DiskChoicesTest, ListingADriveWithNoFileLoadedMakesItTheDriveOffered) {
         EXPECT_EQ(m.video.CursorColumn(), 76);
       }) +
       Keys("b") + Then([&] {
-        EXPECT_EQ(ScreenUtf8(m.video), "B:\\\n"
-                                       "NAMES   .KIV      OLD         <DIR> letter  .txt\n"
-                                       "names-2024.csv\n"
-                                       " 123456 Bytes free\n" +
-                                           std::string(20, '\n') + std::string(23, ' ') +
-                                           "   Press <SPACE BAR> to continue\n");
+        EXPECT_EQ(ScreenUtf8(m.video),
+                  "B:\\\n"
+                  "NAMES   .KIV      OLD         <DIR> letter  .txt\n"
+                  "names-2024.csv\n"
+                  " 123456 Bytes free\n" +
+                      std::string(20, '\n') + std::string(23, ' ') + "   Press <SPACE BAR> to continue\n");
         EXPECT_EQ(m.video.AttrAt(25, 24), 0x70);
         EXPECT_EQ(m.video.AttrAt(25, 58), 0x70);
         EXPECT_EQ(m.video.CursorRow(), 25);
@@ -95,10 +95,8 @@ TEST_F(DiskChoicesTest, ListingWhileAFileIsLoadedLeavesItsName) {
   const std::string b = m.MakeDrive('B');
   MakeFile(b + "/OTHER", "x");
   // The advanced menu's D is the same listing.
-  Run(Start() + Retrieve("NAMES.KIV") + Keys("A") + Keys("D") + Keys("B") + Then([&] {
-        EXPECT_TRUE(Shows(2, 1, "OTHER"));
-      }) +
-      Keys(" "));
+  Run(Start() + Retrieve("NAMES.KIV") + Keys("A") + Keys("D") + Keys("B") +
+      Then([&] { EXPECT_TRUE(Shows(2, 1, "OTHER")); }) + Keys(" "));
   EXPECT_EQ(program.names()->FileName, "A:NAMES.KIV");
   EXPECT_EQ(program.names()->FileState, FileState::kStored);
   EXPECT_TRUE(Shows(18, 30, "    A:NAMES.KIV"));
@@ -137,8 +135,8 @@ TEST_F(DiskChoicesTest, AFailedListingShowsItsBoxOnTheMainScreen) {
        [](pc::HeadlessMachine& mm) { mm.disk.FailNth(Op::kList, 1, pc::err::kDiskMedia); }, "A", 72, 22, 3,
        "Error reading disk, due to either"},
       {"the free space cannot be read",
-       [](pc::HeadlessMachine& mm) { mm.disk.FailNth(Op::kFreeSpace, 1, pc::err::kDiskNotReady); }, "A", 71, 20,
-       17, "DISK ERROR"},
+       [](pc::HeadlessMachine& mm) { mm.disk.FailNth(Op::kFreeSpace, 1, pc::err::kDiskNotReady); }, "A", 71,
+       20, 17, "DISK ERROR"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -242,10 +240,9 @@ TEST_F(DiskChoicesTest, RenameEndsSilentlyOnAShortNameAndAsksAgainAfterACursorKe
         EXPECT_TRUE(Shows(23, 49, "OLD NAME: A:            "));
         EXPECT_EQ(m.video.CursorColumn(), 61);
       }) +
-      Name("NAMES.KIV") + Text("TYPO") + F(2) + Then([&] {
-        EXPECT_TRUE(Shows(24, 49, "NEW NAME: A:            "));
-      }) +
-      Name("LIST.KIV") + Keys("N") + Esc());
+      Name("NAMES.KIV") + Text("TYPO") + F(2) +
+      Then([&] { EXPECT_TRUE(Shows(24, 49, "NEW NAME: A:            ")); }) + Name("LIST.KIV") + Keys("N") +
+      Esc());
   EXPECT_TRUE(Exists("LIST.KIV"));
   EXPECT_FALSE(Exists("NAMES.KIV"));
   EXPECT_TRUE(ShowsPrompt());
@@ -296,8 +293,8 @@ TEST_F(DiskChoicesTest, DeleteRefusals) {
   const Case cases[] = {
       {"no such file", nullptr, "MISSING", 53, 20, 10, "FILE NOT FOUND ON DISK"},
       {"a write-protected disk",
-       [](pc::HeadlessMachine& mm) { mm.disk.FailNth(Op::kRemove, 1, pc::err::kPermissionDenied); }, "KEEP.TXT",
-       70, 20, 12, "DISK WRITE PROTECTED"},
+       [](pc::HeadlessMachine& mm) { mm.disk.FailNth(Op::kRemove, 1, pc::err::kPermissionDenied); },
+       "KEEP.TXT", 70, 20, 12, "DISK WRITE PROTECTED"},
       {"a folder", nullptr, "SUB", 75, 20, 13, "FILE NAME INVALID"},
   };
   for (const Case& c : cases) {
@@ -324,8 +321,8 @@ TEST_F(DiskChoicesTest, DeleteOnADriveNotReadyAndAShortName) {
         EXPECT_EQ(Tones(), 6u);
       }) +
       // A cursor key asks again; then only the drive: nothing happens.
-      Keys("Z") + Text("KEEP") + Down() + Then([&] { EXPECT_TRUE(Shows(24, 52, "TO DELETE: A:            ")); }) +
-      Enter());
+      Keys("Z") + Text("KEEP") + Down() +
+      Then([&] { EXPECT_TRUE(Shows(24, 52, "TO DELETE: A:            ")); }) + Enter());
   EXPECT_EQ(Tones(), 9u);  // only the attention sound
   EXPECT_TRUE(Exists("KEEP.TXT"));
   EXPECT_EQ(program.console().MessageAreaScreen, 0);

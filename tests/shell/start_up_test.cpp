@@ -59,10 +59,12 @@ class StartUpTest : public Scenario {
     for (int row = 1; row <= 25; ++row) {
       std::string expected = row <= 10 ? kLines[row - 1] : "";
       expected.resize(80, ' ');
-      if (Row(row) != expected) return ::testing::AssertionFailure() << "row " << row << ": \"" << Row(row) << "\"";
+      if (Row(row) != expected)
+        return ::testing::AssertionFailure() << "row " << row << ": \"" << Row(row) << "\"";
     }
     if (m.video.CursorRow() != 10 || m.video.CursorColumn() != 26)
-      return ::testing::AssertionFailure() << "cursor at " << m.video.CursorRow() << "," << m.video.CursorColumn();
+      return ::testing::AssertionFailure()
+             << "cursor at " << m.video.CursorRow() << "," << m.video.CursorColumn();
     return ::testing::AssertionSuccess();
   }
   ::testing::AssertionResult ShowsTitle() const { return Shows(24, 31, "Press <Spacebar> to Continue"); }
@@ -221,10 +223,8 @@ TEST_F(StartUpTest, TheDriveListedWithNoFileLoadedIsOfferedAfterARestart) {
 
 TEST_F(StartUpTest, AFailingSaveAtTheEndIsNotReportedAndLeavesTheOldFile) {
   WriteSettings("1,14,1,0,C:\r\n");
-  Run(Start() + Then([&] { m.disk.FailNth(Op::kWrite, 1, pc::err::kDiskFull); }) + Keys("X") + Then([&] {
-        EXPECT_TRUE(Shows(20, 27, "THANKS FOR SUPPORTING Kiv !"));
-      }) +
-      Keys(" "));
+  Run(Start() + Then([&] { m.disk.FailNth(Op::kWrite, 1, pc::err::kDiskFull); }) + Keys("X") +
+      Then([&] { EXPECT_TRUE(Shows(20, 27, "THANKS FOR SUPPORTING Kiv !")); }) + Keys(" "));
   EXPECT_TRUE(ended);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Tones(), 0u);

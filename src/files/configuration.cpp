@@ -125,21 +125,18 @@ Configuration::Configuration(pc::Machine& machine, ErrorState& errors, Console& 
 int Configuration::LoadConfiguration(const std::function<void()>& initial_setups) {
   errors_.Checkpoint(kLoadCheckpoint);
   Settings settings;
+  const bool read = ReadSettingsFile(&settings);
+  // A file that cannot be read counts as missing.
+  if (!read) settings = Settings{};
+  console_.BeepsOff = settings.BeepsOff;
+  console_.TextColour = settings.TextColour;
+  console_.BackColour = settings.BackColour;
+  console_.DisplayMode = settings.DisplayMode;
+  names_.FileName = settings.Drive;
   int save_error = 0;
-  if (!ReadSettingsFile(&settings)) {
-    settings = Settings{};
-    console_.BeepsOff = settings.BeepsOff;
-    console_.TextColour = settings.TextColour;
-    console_.BackColour = settings.BackColour;
-    names_.FileName = settings.Drive;
+  if (!read) {
     console_.DisplayMode = AskCompatibility() == 1 ? DisplayMode::kDirect : DisplayMode::kBios;
     save_error = SaveConfiguration();
-  } else {
-    console_.BeepsOff = settings.BeepsOff;
-    console_.TextColour = settings.TextColour;
-    console_.BackColour = settings.BackColour;
-    console_.DisplayMode = settings.DisplayMode;
-    names_.FileName = settings.Drive;
   }
   errors_.Checkpoint(kSetupsCheckpoint);
   if (initial_setups) initial_setups();

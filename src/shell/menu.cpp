@@ -18,7 +18,7 @@ constexpr std::string_view kMultiUseTitle = "    MULTI-USE AREA    ";
 // choice goes back to the prompt.
 const Program::MenuRow Program::kPrimaryMenu[] = {
     // letter, checkpoint, refused when ({} never), action, then
-    {'D', 0, {}, &Program::NotBuilt, Then::kLoopTop},
+    {'D', 0, {}, &Program::ListFromMenu, Then::kLoopTop},
     {'R', 1006, {FileState::kChanged, screen::kStoreFirst}, &Program::RetrieveDialog, Then::kPrompt},
     {'S', 1010, {FileState::kNone, screen::kLoadFirst}, &Program::StoreFromMenu, Then::kPrompt},
     {'E', 1013, {FileState::kNone, screen::kLoadFirst}, &Program::EditFromMenu, Then::kLoopTop},
@@ -38,9 +38,9 @@ const Program::MenuRow Program::kAdvancedMenu[] = {
     {'F', 0, {}, &Program::FixDialog, Then::kLoopTop},
     {'C', 0, {}, &Program::ColoursFromMenu, Then::kLoopTop},
     {'B', 0, {}, &Program::ToggleBeeps, Then::kLoopTop},
-    {'D', 0, {}, &Program::NotBuilt, Then::kLoopTop},
-    {'N', 0, {}, &Program::NotBuilt, Then::kLoopTop},
-    {'Z', 0, {}, &Program::NotBuilt, Then::kLoopTop},
+    {'D', 0, {}, &Program::ListFromMenu, Then::kLoopTop},
+    {'N', 0, {}, &Program::RenameFromMenu, Then::kPrompt},
+    {'Z', 0, {}, &Program::DeleteFromMenu, Then::kPrompt},
     {'P', 0, {}, &Program::ToPrimaryMenu, Then::kLoopTop},
 };
 
@@ -133,6 +133,15 @@ void Program::LabelsFromMenu() { labels_->PrintLabels(); }
 void Program::LettersFromMenu() { letters_->PrintLetters(); }
 
 void Program::QuickManualFromMenu() { printing_.PrintQuickManual(VersionText); }
+
+void Program::ListFromMenu() {
+  console_.ClearPromptRows();
+  disk_files_->ListDirectory();
+}
+
+void Program::RenameFromMenu() { disk_files_->RenameFile(); }
+
+void Program::DeleteFromMenu() { disk_files_->DeleteFile(); }
 
 void Program::ToAdvancedMenu() { MenuLevel = MenuLevel::kAdvanced; }
 

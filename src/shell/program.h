@@ -9,6 +9,8 @@
 #include "console/console.h"
 #include "core/errors.h"
 #include "editor/name_editor.h"
+#include "files/configuration.h"
+#include "files/disk_files.h"
 #include "namefile/name_file.h"
 #include "namefile/name_index.h"
 #include "pc/machine.h"
@@ -79,6 +81,9 @@ class Program {
   static const MenuRow kAdvancedMenu[];
 
   void StartUp();
+  // The label and letter set-ups as every run begins them, their file
+  // entries on the drive of FileName.
+  void GiveSetupsInitialValues();
   int SizeIndex();
   [[noreturn]] void NoMemoryStop();
   [[noreturn]] void MenuLoop();
@@ -102,6 +107,9 @@ class Program {
   void ToggleBeeps();
   // Keeps the settings in the configuration file.
   void SaveSettings();
+  void ListFromMenu();
+  void RenameFromMenu();
+  void DeleteFromMenu();
   void ToPrimaryMenu();
 
   int SorryScreen(int error);
@@ -116,6 +124,8 @@ class Program {
   std::unique_ptr<NameEditor> editor_;
   std::unique_ptr<LabelPrinter> labels_;
   std::unique_ptr<LetterPrinter> letters_;
+  std::unique_ptr<Configuration> configuration_;
+  std::unique_ptr<DiskFiles> disk_files_;
 };
 
 }  // namespace orvanel

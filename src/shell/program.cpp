@@ -43,6 +43,9 @@ void Program::StartUp() {
   editor_ = std::make_unique<NameEditor>(machine_, errors_, console_, *index_, *names_, printing_, *selection_);
   labels_ = std::make_unique<LabelPrinter>(machine_, errors_, console_, *index_, *names_, *selection_, printing_,
                                            [this] { editor_->EditNames(); });
+  reader_ = std::make_unique<NamesReader>(machine_, errors_, console_, *index_, *names_);
+  writer_ = std::make_unique<NamesWriter>(machine_, errors_, console_, *index_, *names_, *selection_,
+                                          [this] { editor_->EditNames(); });
   VersionText = kVersionText;
   // The settings of a first run: sounds on, grey on black, direct video.
   console_.BeepsOff = 0;

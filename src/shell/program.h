@@ -9,6 +9,8 @@
 #include "console/console.h"
 #include "core/errors.h"
 #include "editor/name_editor.h"
+#include "files/read_names.h"
+#include "files/write_names.h"
 #include "namefile/name_file.h"
 #include "namefile/name_index.h"
 #include "pc/machine.h"
@@ -49,6 +51,8 @@ class Program {
   Selection* selection() { return selection_.get(); }
   NameEditor* editor() { return editor_.get(); }
   LabelPrinter* labels() { return labels_.get(); }
+  NamesReader* reader() { return reader_.get(); }
+  NamesWriter* writer() { return writer_.get(); }
   PrintControl& printing() { return printing_; }
 
  private:
@@ -94,6 +98,8 @@ class Program {
   void ToAdvancedMenu();
   void ExitProgram();
   void FixDialog();
+  void ReadNamesFromMenu();
+  void WriteNamesFromMenu();
   void ToPrimaryMenu();
 
   int SorryScreen(int error);
@@ -107,6 +113,8 @@ class Program {
   std::unique_ptr<Selection> selection_;
   std::unique_ptr<NameEditor> editor_;
   std::unique_ptr<LabelPrinter> labels_;
+  std::unique_ptr<NamesReader> reader_;
+  std::unique_ptr<NamesWriter> writer_;
 };
 
 }  // namespace orvanel

@@ -148,7 +148,8 @@ NamesReader::Outcome NamesReader::Read() {
   pc::FileId source = 0;
   // Read-only, whatever the type: the source is never written, and a file
   // that vanished since it was named is not made anew.
-  outcome.error = Trapped(errors_, [&] { return disk.Open(entries_[e::kFile - 1], pc::OpenMode::kInput, &source); });
+  outcome.error =
+      Trapped(errors_, [&] { return disk.Open(entries_[e::kFile - 1], pc::OpenMode::kInput, &source); });
   if (outcome.error != 0) return outcome;
   if (entries_[e::kType - 1] == "K") {
     ReadNameFile(source, &outcome);
@@ -193,7 +194,8 @@ void NamesReader::ReadNameFile(pc::FileId source, Outcome* outcome) {
   size_t got = 0;
   // A record the file ends inside reads as spaces beyond its end.
   auto read_record = [&](int record_no) {
-    int error = Trapped(errors_, [&] { return machine_.disk.ReadAt(source, OffsetOf(record_no), bytes, &got); });
+    int error =
+        Trapped(errors_, [&] { return machine_.disk.ReadAt(source, OffsetOf(record_no), bytes, &got); });
     std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(error == 0 ? got : 0), bytes.end(), ' ');
     return error;
   };
@@ -221,7 +223,8 @@ void NamesReader::ReadNameFile(pc::FileId source, Outcome* outcome) {
     const NameRecord record = DecodeNameRecord(bytes);
     if (IsDeletedName(record)) continue;
     errors_.Checkpoint(kFieldsCheckpoint);
-    for (int line = 1; line <= NameRecord::kVisibleLines; ++line) names_.CurrentRecord.Line(line) = record.Line(line);
+    for (int line = 1; line <= NameRecord::kVisibleLines; ++line)
+      names_.CurrentRecord.Line(line) = record.Line(line);
     if (!AddName(outcome)) return;
   }
 }

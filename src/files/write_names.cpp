@@ -184,7 +184,8 @@ NamesWriter::Outcome NamesWriter::Write() {
 
   errors_.Checkpoint(kOpenCheckpoint);
   pc::FileId file = 0;
-  outcome.error = Trapped(errors_, [&] { return disk.Open(entries_[e::kFile - 1], pc::OpenMode::kOutput, &file); });
+  outcome.error =
+      Trapped(errors_, [&] { return disk.Open(entries_[e::kFile - 1], pc::OpenMode::kOutput, &file); });
   if (outcome.error != 0) return outcome;
   file_ = file;
   if (!WriteSelected(file, &outcome)) return outcome;
@@ -239,8 +240,8 @@ bool NamesWriter::WriteSelected(pc::FileId file, Outcome* outcome) {
       RecordBytes copy;
       copy.fill(' ');
       std::copy_n(names_.buffer().begin(), kCopiedBytes, copy.begin());
-      outcome->error =
-          Trapped(errors_, [&] { return disk.WriteAt(file, OffsetOf(FileRecordOf(outcome->written)), copy); });
+      outcome->error = Trapped(
+          errors_, [&] { return disk.WriteAt(file, OffsetOf(FileRecordOf(outcome->written)), copy); });
     } else {
       errors_.Checkpoint(kItemsCheckpoint);
       const std::string text = EncodeAsciiName(names_.CurrentRecord, lines);

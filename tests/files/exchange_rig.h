@@ -108,7 +108,8 @@ class ExchangeRig {
 
   // The reading-in set-up answered: file, type, LOAD INTO LINES (left as
   // it stands when empty), each with Enter.
-  static KeyScript ReadInKeys(const std::string& file, const std::string& type, const std::string& lines = "") {
+  static KeyScript ReadInKeys(const std::string& file, const std::string& type,
+                              const std::string& lines = "") {
     namespace e = read_in_entry;
     KeyScript keys = Over(ReadInField(e::kFile), file) + Enter() + Text(type) + Enter();
     if (type == "K") return keys;
@@ -117,12 +118,15 @@ class ExchangeRig {
 
   // The writing-out set-up answered the same way; USE ALL NAMES "N" opens
   // the selection box, which X leaves with the marks as they are.
-  static KeyScript WriteOutKeys(const std::string& file, const std::string& type, const std::string& all_names,
-                                const std::string& lines, const std::string& delete_after) {
+  static KeyScript WriteOutKeys(const std::string& file, const std::string& type,
+                                const std::string& all_names, const std::string& lines,
+                                const std::string& delete_after) {
     namespace e = write_out_entry;
-    KeyScript keys = Over(WriteOutField(e::kFile), file) + Enter() + Text(type) + Enter() + Text(all_names) + Enter();
+    KeyScript keys =
+        Over(WriteOutField(e::kFile), file) + Enter() + Text(type) + Enter() + Text(all_names) + Enter();
     if (all_names == "N") keys = keys + Keys("X");
-    if (type != "K") keys = keys + (lines.empty() ? KeyScript{} : Over(WriteOutField(e::kLines), lines)) + Enter();
+    if (type != "K")
+      keys = keys + (lines.empty() ? KeyScript{} : Over(WriteOutField(e::kLines), lines)) + Enter();
     return keys + Text(delete_after) + Enter();
   }
 
@@ -153,8 +157,8 @@ class ExchangeRig {
   ::testing::AssertionResult Shows(int row, int column, const std::string& text) const {
     std::string seen = m.TextAt(row, column, static_cast<int>(text.size()));
     if (seen == text) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "row " << row << " col " << column << ": \"" << seen
-                                         << "\" instead of \"" << text << "\"";
+    return ::testing::AssertionFailure()
+           << "row " << row << " col " << column << ": \"" << seen << "\" instead of \"" << text << "\"";
   }
 
   pc::HeadlessMachine m;

@@ -19,6 +19,12 @@ namespace e = read_in_entry;
 
 const Lines kZed = {"Zed Zulu", "9 Last Rd", "Omega 99999"};
 
+struct Box {
+  int row;
+  int column;
+  std::string text;
+};
+
 std::vector<Lines> Sorted(std::vector<Lines> names) {
   std::sort(names.begin(), names.end());
   return names;
@@ -48,55 +54,83 @@ TEST_F(ReadNamesTest, PlainTextFiles) {
     std::string bytes;
     const char* lines;  // LOAD INTO LINES
     std::vector<Lines> added;
-    int box_row;  // what the message area says at the end
-    int box_column;
-    std::string box;
+    Box end;  // what the message area says at the end
   };
-  const std::string four = "\"Ann Lee\",\"1 Elm St\",\"x\",\"Dover DE 19901\"\r\n"
-                           "\"Bob Roe\",\"2 Oak Av\",\"y\",\"Salem OR 97301\"\r\n";
-  const std::string kDone = "READ NAMES COMPLETED";
+  const std::string four =
+      "\"Ann Lee\",\"1 Elm St\",\"x\",\"Dover DE 19901\"\r\n"
+      "\"Bob Roe\",\"2 Oak Av\",\"y\",\"Salem OR 97301\"\r\n";
+  const Box kDone = {21, 13, "READ NAMES COMPLETED"};
+  const Box kNameCutShort = {20, 13, "FILE NAME INVALID"};
+  const Box kNothing = {21, 13, std::string(20, ' ')};
   const std::vector<Case> cases = {
       {"quoted items hold commas",
        "\"John Doe\",\"12 Main St\",\"Springfield, IL 62704\",\"\"\r\n"
        "\"Ann Lee\",\"1 Elm St\",\"Dover, DE 19901\",\"\"\r\n",
        "1234",
        {{"Ann Lee", "1 Elm St", "Dover, DE 19901"}, {"John Doe", "12 Main St", "Springfield, IL 62704"}},
-       21, 13, kDone},
+       kDone},
       {"unquoted items keep inner blanks, lose leading blanks and tabs",
        "\t  Bob  Brown ,  5 Oak  Ave\t\r\n",
        "12",
        {{"Bob  Brown", "5 Oak  Ave\t"}},
-       21, 13, kDone},
-      {"1234 on four-item lines", four, "1234",
-       {{"Ann Lee", "1 Elm St", "x", "Dover DE 19901"}, {"Bob Roe", "2 Oak Av", "y", "Salem OR 97301"}},
-       21, 13, kDone},
-      {"1204 drops the third item", four, "1204",
-       {{"Ann Lee", "1 Elm St", "", "Dover DE 19901"}, {"Bob Roe", "2 Oak Av", "", "Salem OR 97301"}},
-       21, 13, kDone},
-      {"12 on four-item lines: two names a line", four, "12",
-       {{"Ann Lee", "1 Elm St"}, {"x", "Dover DE 19901"}, {"Bob Roe", "2 Oak Av"}, {"y", "Salem OR 97301"}}, 21, 13,
        kDone},
-      {"a blank last line: the names before it, then error 62", four + "\r\n", "1234",
+      {"1234 on four-item lines",
+       four,
+       "1234",
        {{"Ann Lee", "1 Elm St", "x", "Dover DE 19901"}, {"Bob Roe", "2 Oak Av", "y", "Salem OR 97301"}},
-       20, 13, "FILE NAME INVALID"},
-      {"Ctrl-Z at the end", "\"Ann Lee\",\"1 Elm St\"\r\n\x1A", "12", {{"Ann Lee", "1 Elm St"}}, 21, 13, kDone},
-      {"CR LF", "Ann Lee,1 Elm St\r\nBob Roe,2 Oak Av\r\n", "12", {{"Ann Lee", "1 Elm St"}, {"Bob Roe", "2 Oak Av"}},
-       21, 13, kDone},
-      {"LF only, as from today's programs", "Ann Lee,1 Elm St\nBob Roe,\"2 Oak Av\"\n", "12",
-       {{"Ann Lee", "1 Elm St"}, {"Bob Roe", "2 Oak Av"}}, 21, 13, kDone},
-      {"CR only", "Ann Lee,1 Elm St\rBob Roe,2 Oak Av\r", "12", {{"Ann Lee", "1 Elm St"}, {"Bob Roe", "2 Oak Av"}},
-       21, 13, kDone},
-      {"a byte-order mark", "\xEF\xBB\xBF\"Ann Lee\",\"1 Elm St\"\r\n", "12", {{"Ann Lee", "1 Elm St"}}, 21, 13,
+       kDone},
+      {"1204 drops the third item",
+       four,
+       "1204",
+       {{"Ann Lee", "1 Elm St", "", "Dover DE 19901"}, {"Bob Roe", "2 Oak Av", "", "Salem OR 97301"}},
+       kDone},
+      {"12 on four-item lines: two names a line",
+       four,
+       "12",
+       {{"Ann Lee", "1 Elm St"}, {"x", "Dover DE 19901"}, {"Bob Roe", "2 Oak Av"}, {"y", "Salem OR 97301"}},
+       kDone},
+      {"a blank last line: the names before it, then error 62",
+       four + "\r\n",
+       "1234",
+       {{"Ann Lee", "1 Elm St", "x", "Dover DE 19901"}, {"Bob Roe", "2 Oak Av", "y", "Salem OR 97301"}},
+       kNameCutShort},
+      {"Ctrl-Z at the end", "\"Ann Lee\",\"1 Elm St\"\r\n\x1A", "12", {{"Ann Lee", "1 Elm St"}}, kDone},
+      {"CR LF",
+       "Ann Lee,1 Elm St\r\nBob Roe,2 Oak Av\r\n",
+       "12",
+       {{"Ann Lee", "1 Elm St"}, {"Bob Roe", "2 Oak Av"}},
+       kDone},
+      {"LF only, as from today's programs",
+       "Ann Lee,1 Elm St\nBob Roe,\"2 Oak Av\"\n",
+       "12",
+       {{"Ann Lee", "1 Elm St"}, {"Bob Roe", "2 Oak Av"}},
+       kDone},
+      {"CR only",
+       "Ann Lee,1 Elm St\rBob Roe,2 Oak Av\r",
+       "12",
+       {{"Ann Lee", "1 Elm St"}, {"Bob Roe", "2 Oak Av"}},
+       kDone},
+      {"a byte-order mark",
+       "\xEF\xBB\xBF\"Ann Lee\",\"1 Elm St\"\r\n",
+       "12",
+       {{"Ann Lee", "1 Elm St"}},
        kDone},
       {"items longer than their fields are cut",
-       "\"Bartholomew Fitzgerald-Smythe III\",\"A Very Long Greeting Line Indeed\",12345\r\n", "159",
-       {{"Bartholomew Fitzgerald-Smythe", "", "", "", "A Very Long Greeting Line", "", "", "", "1234"}}, 21, 13,
+       "\"Bartholomew Fitzgerald-Smythe III\",\"A Very Long Greeting Line Indeed\",12345\r\n",
+       "159",
+       {{"Bartholomew Fitzgerald-Smythe", "", "", "", "A Very Long Greeting Line", "", "", "", "1234"}},
        kDone},
-      {"a missing closing quote runs to the end", "\"Ann Lee\",\"1 Elm St\r\nBob,x\r\n", "12",
-       {{"Ann Lee", "1 Elm St\r\nBob,x\r\n"}}, 21, 13, kDone},
-      {"doubled quotes inside an item", "\"Ann \"\"Red\"\" Lee\",\"1 \"\"A\"\" St\"\r\n", "12",
-       {{"Ann \"Red\" Lee", "1 \"A\" St"}}, 21, 13, kDone},
-      {"an empty file adds nothing", "", "12", {}, 21, 13, std::string(20, ' ')},
+      {"a missing closing quote runs to the end",
+       "\"Ann Lee\",\"1 Elm St\r\nBob,x\r\n",
+       "12",
+       {{"Ann Lee", "1 Elm St\r\nBob,x\r\n"}},
+       kDone},
+      {"doubled quotes inside an item",
+       "\"Ann \"\"Red\"\" Lee\",\"1 \"\"A\"\" St\"\r\n",
+       "12",
+       {{"Ann \"Red\" Lee", "1 \"A\" St"}},
+       kDone},
+      {"an empty file adds nothing", "", "12", {}, kNothing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -107,8 +141,8 @@ TEST_F(ReadNamesTest, PlainTextFiles) {
     EXPECT_EQ(names.FileState, c.added.empty() ? FileState::kStored : FileState::kChanged);
     EXPECT_EQ(index.IndexOrder, IndexOrder::kAlpha);
     ExpectIndexSound();
-    EXPECT_TRUE(Shows(c.box_row, c.box_column, c.box));
-    if (c.box == kDone) {
+    EXPECT_TRUE(Shows(c.end.row, c.end.column, c.end.text));
+    if (c.end.text == kDone.text) {
       EXPECT_TRUE(ShowsCompleted(static_cast<int>(c.added.size())));
     }
     EXPECT_EQ(names.AddMode, 0);
@@ -121,14 +155,16 @@ TEST_F(ReadNamesTest, NamesAreAddedAsIfTypedWithTheirKeys) {
   ASSERT_NO_FATAL_FAILURE(Load({kZed}));
   index.WantedOrder = IndexOrder::kZip;
   index.SortIndex();
-  MakeFile("IN.TXT", "\"Mary *Van Buren\",\"1 Elm St\",\"Kinderhook NY 12106\",\"\"\r\n"
-                     "\"Al Adams\",\"2 Oak Av\",\"\",\"Quincy MA 02169\"\r\n");
+  MakeFile("IN.TXT",
+           "\"Mary *Van Buren\",\"1 Elm St\",\"Kinderhook NY 12106\",\"\"\r\n"
+           "\"Al Adams\",\"2 Oak Av\",\"\",\"Quincy MA 02169\"\r\n");
   ReadIn(ReadInKeys("IN.TXT", "A", "1234"));
   ASSERT_EQ(index.NameCount, 3);
   // Alphabetical afterwards, though the index was in ZIP order before.
   EXPECT_EQ(index.IndexOrder, IndexOrder::kAlpha);
   std::vector<std::string> keys;
-  for (int line = 1; line <= 3; ++line) keys.push_back(index.ReadLineAlpha(line) + "/" + index.ReadLineZip(line));
+  for (int line = 1; line <= 3; ++line)
+    keys.push_back(index.ReadLineAlpha(line) + "/" + index.ReadLineZip(line));
   EXPECT_EQ(keys, (std::vector<std::string>{"ADAMS/02169 ", "VAN B/12106 ", "ZULU /99999 "}));
   // New pointers after the file's own, and the stored index marked bad.
   EXPECT_EQ(std::abs(index.ReadLinePointer(1)), 3);
@@ -170,9 +206,9 @@ TEST_F(ReadNamesTest, NameFileSource) {
     std::vector<Lines> added;
   };
   const std::string bad_marked = NameFileBytes(records, std::nullopt);
-  const std::string stored =
-      NameFileBytes(records, std::vector<std::string>{StoredLine(3, "ADAMS", "02169"), StoredLine(1, "CLARK", "80201"),
-                                                      StoredLine(2, "|DEL|", "|DEL| ")});
+  const std::string stored = NameFileBytes(
+      records, std::vector<std::string>{StoredLine(3, "ADAMS", "02169"), StoredLine(1, "CLARK", "80201"),
+                                        StoredLine(2, "|DEL|", "|DEL| ")});
   const std::vector<Lines> live = {{"Al Adams", "", "", "Quincy MA 02169"},
                                    {"Cy Clark", "", "", "Denver CO 80201", "", "555-0101"}};
   const std::vector<Case> cases = {
@@ -196,7 +232,8 @@ TEST_F(ReadNamesTest, NameFileSource) {
 }
 
 TEST_F(ReadNamesTest, AFileThatIsNoNameFile) {
-  for (const std::string& bytes : {std::string("Dear BLANK,\r\n") + std::string(300, '-'), std::string("short")}) {
+  for (const std::string& bytes :
+       {std::string("Dear BLANK,\r\n") + std::string(300, '-'), std::string("short")}) {
     ASSERT_NO_FATAL_FAILURE(Load({kZed}));
     MakeFile("LETTER.TXT", bytes);
     ReadIn(ReadInKeys("LETTER.TXT", "K"));
@@ -242,7 +279,8 @@ TEST_F(ReadNamesTest, SetUpScreenAndItsRules) {
            EXPECT_TRUE(Shows(19, 48, "Using the numbers (1-9) shown"));
            EXPECT_TRUE(Shows(11, 66, "a"));
          }) +
-         Text("12X") + Enter() + beeps(6) + Over(ReadInField(e::kLines), "12") + Down() + beeps(7) + Then([&] {
+         Text("12X") + Enter() + beeps(6) + Over(ReadInField(e::kLines), "12") + Down() + beeps(7) +
+         Then([&] {
            // Down on the last entry only sounds; nothing has been read.
            EXPECT_EQ(index.NameCount, 1);
            EXPECT_EQ(m.video.CursorRow(), 12);
@@ -309,13 +347,15 @@ TEST_F(ReadNamesTest, FailuresWhileReading) {
       {"a read of the source fails", Op::kRead, 1, pc::err::kDiskMedia, 0, 17, "DISK ERROR", 1},
   };
   std::string many;
-  for (int n = 0; n < 2000; ++n) many += "\"Name " + std::to_string(n) + "\",\"" + std::string(20, 'x') + "\"\r\n";
+  for (int n = 0; n < 2000; ++n)
+    many += "\"Name " + std::to_string(n) + "\",\"" + std::string(20, 'x') + "\"\r\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_NO_FATAL_FAILURE(Load({kZed}));
     MakeFile("IN.TXT", many);
-    ReadIn(Over(ReadInField(e::kFile), "IN.TXT") + Enter() + Text("A") + Enter() + Over(ReadInField(e::kLines), "12") +
-           Then([&] { m.disk.FailNth(c.op, c.nth, c.error); }) + Enter());
+    ReadIn(Over(ReadInField(e::kFile), "IN.TXT") + Enter() + Text("A") + Enter() +
+           Over(ReadInField(e::kLines), "12") + Then([&] { m.disk.FailNth(c.op, c.nth, c.error); }) +
+           Enter());
     EXPECT_EQ(index.NameCount, 1 + c.names_added);
     EXPECT_TRUE(Shows(20, c.box_column, c.box));
     EXPECT_EQ(ErrorBeeps(), c.beeps);
@@ -323,7 +363,8 @@ TEST_F(ReadNamesTest, FailuresWhileReading) {
   }
   // A read that fails part way: the names of what was read stay.
   ASSERT_NO_FATAL_FAILURE(Load({kZed}));
-  ReadIn(Over(ReadInField(e::kFile), "IN.TXT") + Enter() + Text("A") + Enter() + Over(ReadInField(e::kLines), "12") +
+  ReadIn(Over(ReadInField(e::kFile), "IN.TXT") + Enter() + Text("A") + Enter() +
+         Over(ReadInField(e::kLines), "12") +
          Then([&] { m.disk.FailNth(Op::kRead, 2, pc::err::kDiskMedia); }) + Enter());
   EXPECT_GT(index.NameCount, 100);
   EXPECT_LT(index.NameCount, 2001);

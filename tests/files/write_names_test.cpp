@@ -24,8 +24,10 @@ const Lines kCid = {"Cid \"Kid\" Clark", "3 Ash Rd, Apt 4", "", "Dover, DE 19901
 std::vector<Lines> People(int count) {
   std::vector<Lines> people;
   for (int n = 0; n < count; ++n) {
-    std::string surname = std::string("P") + static_cast<char>('A' + n / 26) + static_cast<char>('A' + n % 26);
-    people.push_back({"Person " + surname, std::to_string(n) + " Main St", "", "Town ST " + std::to_string(10000 + n)});
+    std::string surname =
+        std::string("P") + static_cast<char>('A' + n / 26) + static_cast<char>('A' + n % 26);
+    people.push_back(
+        {"Person " + surname, std::to_string(n) + " Main St", "", "Town ST " + std::to_string(10000 + n)});
   }
   return people;
 }
@@ -162,14 +164,16 @@ TEST_F(WriteNamesTest, DeleteAfterTakesSelectedLinesNearTheEnd) {
   ASSERT_NO_FATAL_FAILURE(Load(people));
   Select({2, 8, 9, 10});
   WriteOut(WriteOutKeys("OUT.CSV", "A", "N", "1", "Y"));
-  EXPECT_EQ(FileOnDisk("OUT.CSV"), "\"Person PAB\"\r\n\"Person PAH\"\r\n\"Person PAI\"\r\n\"Person PAJ\"\r\n");
+  EXPECT_EQ(FileOnDisk("OUT.CSV"),
+            "\"Person PAB\"\r\n\"Person PAH\"\r\n\"Person PAI\"\r\n\"Person PAJ\"\r\n");
   EXPECT_EQ(index.NameCount, 6);
   EXPECT_EQ(index.SelectedCount, 0);
   ExpectIndexSound();
   EXPECT_EQ(Names(), (std::vector<Lines>{people[0], people[2], people[3], people[4], people[5], people[6]}));
   // The deleted records keep their other lines.
   const std::string file = FileOnDisk("NAMES");
-  EXPECT_EQ(file.substr(static_cast<size_t>(RecordOf(2) - 1) * 256, 40), "|DEL|" + std::string(25, ' ') + "1 Main St ");
+  EXPECT_EQ(file.substr(static_cast<size_t>(RecordOf(2) - 1) * 256, 40),
+            "|DEL|" + std::string(25, ' ') + "1 Main St ");
 
   // Read in as a name file, the file gives only the names it kept.
   names.StoreFile();
@@ -182,7 +186,8 @@ TEST_F(WriteNamesTest, DeleteAfterTakesSelectedLinesNearTheEnd) {
 // line: commas, quotes and empty lines included.
 TEST_F(WriteNamesTest, RoundTripThroughAPlainTextFile) {
   const std::vector<Lines> people = {
-      {"O'Neil, \"Red\"", "12 Main St, Apt 4", "", "Springfield, IL 62704", "Dear \"Red\"", "", "\"", "\"\"", "A,B"},
+      {"O'Neil, \"Red\"", "12 Main St, Apt 4", "", "Springfield, IL 62704", "Dear \"Red\"", "", "\"", "\"\"",
+       "A,B"},
       {"Ann Adams", "", "", "", "", "555-0101"},
       {"\"Quoted\" Name", " 1 Lead Blank", "", "", "", "", "", "", "X"},
   };
@@ -226,13 +231,15 @@ TEST_F(WriteNamesTest, AFailureWritingTheNewFileDeletesNothing) {
     const bool name_file = std::string(type) == "K";
     std::vector<Point> points;
     // Writes: record 1 of a name file, then one a name.
-    for (int n = 1; n <= (name_file ? 4 : 3); ++n) points.push_back({Op::kWrite, n, pc::err::kDiskFull, 17, "DISK F-U-L-L"});
+    for (int n = 1; n <= (name_file ? 4 : 3); ++n)
+      points.push_back({Op::kWrite, n, pc::err::kDiskFull, 17, "DISK F-U-L-L"});
     points.push_back({Op::kSync, 1, pc::err::kDiskMedia, 17, "DISK ERROR"});
     points.push_back({Op::kClose, 1, pc::err::kDiskNotReady, 17, "DISK ERROR"});
     points.push_back({Op::kOpen, 2, pc::err::kPermissionDenied, 12, "DISK WRITE PROTECTED"});
     for (int n = 1; n <= 3; ++n) points.push_back({Op::kRead, n, pc::err::kDiskMedia, 17, "DISK ERROR"});
     for (const Point& p : points) {
-      SCOPED_TRACE(std::string(type) + " op " + std::to_string(static_cast<int>(p.op)) + " #" + std::to_string(p.nth));
+      SCOPED_TRACE(std::string(type) + " op " + std::to_string(static_cast<int>(p.op)) + " #" +
+                   std::to_string(p.nth));
       ASSERT_NO_FATAL_FAILURE(Load({kAnn, kBob, kCid}));
       std::filesystem::remove(m.PathOf("OUT"));
       const std::string before = FileOnDisk("NAMES");
@@ -283,14 +290,15 @@ TEST_F(WriteNamesTest, TheNewFileNameIsChecked) {
              EXPECT_EQ(m.video.CursorColumn(), 69);
            }) +
            Enter() + beeps(1) + Then([&] { EXPECT_TRUE(Shows(20, 13, "FILE NAME INVALID")); }) +
-           Over(file, "NAMES") + Enter() + beeps(2) + Then([&] { EXPECT_TRUE(Shows(20, 5, "FILE NAME ALREADY ON DISK")); }) +
+           Over(file, "NAMES") + Enter() + beeps(2) +
+           Then([&] { EXPECT_TRUE(Shows(20, 5, "FILE NAME ALREADY ON DISK")); }) +
            // Found whatever the case, and never replaced.
            Over(file, "TAKEN.CSV") + Enter() + beeps(3) +
            Then([&] { EXPECT_TRUE(Shows(20, 5, "FILE NAME ALREADY ON DISK")); }) +
            // A drive that is not ready cannot tell.
            Left() + Left() + Text(PadTo("C:X", 14)) + Enter() + beeps(4) +
-           Then([&] { EXPECT_TRUE(Shows(20, 17, "DISK ERROR")); }) +
-           Left() + Left() + Text(PadTo("B:NEW.CSV", 14)) + Enter() + Then([&] {
+           Then([&] { EXPECT_TRUE(Shows(20, 17, "DISK ERROR")); }) + Left() + Left() +
+           Text(PadTo("B:NEW.CSV", 14)) + Enter() + Then([&] {
              EXPECT_TRUE(Shows(20, 5, "                         "));
              EXPECT_TRUE(Shows(18, 48, "ASCII Can be read & produced by"));
            }) +
@@ -300,7 +308,8 @@ TEST_F(WriteNamesTest, TheNewFileNameIsChecked) {
            }) +
            Enter() + Then([&] { EXPECT_TRUE(Shows(19, 57, "DELETE AFTER")); }) + Down() + beeps(5) + Enter());
   EXPECT_EQ(FileOnDisk("taken.csv"), "keep me");
-  EXPECT_EQ(FileOnDisk("drive-B/NEW.CSV"), "\"Ann Van Dyke\",\"1 Elm St\",\"\",\"Springfield IL 62704\",\"555-0101\"\r\n");
+  EXPECT_EQ(FileOnDisk("drive-B/NEW.CSV"),
+            "\"Ann Van Dyke\",\"1 Elm St\",\"\",\"Springfield IL 62704\",\"555-0101\"\r\n");
   EXPECT_TRUE(ShowsCompleted(1));
 }
 

@@ -47,9 +47,10 @@ TEST_F(ExchangeChoicesTest, BothNeedALoadedFile) {
 // A spreadsheet's file read in, stored, and the names written out again.
 TEST_F(ExchangeChoicesTest, ReadInStoreAndWriteOut) {
   MakeNames();
-  MakeFile("people.csv", "\xEF\xBB\xBFName,Street,City\n"
-                         "Cy Clark,\"3 Ash Rd, Apt 4\",Denver CO 80201\n"
-                         "\"Di \"\"Dot\"\" Dunn\",4 Elm St,Reno NV 89501\n");
+  MakeFile("people.csv",
+           "\xEF\xBB\xBFName,Street,City\n"
+           "Cy Clark,\"3 Ash Rd, Apt 4\",Denver CO 80201\n"
+           "\"Di \"\"Dot\"\" Dunn\",4 Elm St,Reno NV 89501\n");
   Run(Start() + Retrieve("NAMES.KIV") + Keys("A") + Keys("R") + Then([&] {
         EXPECT_TRUE(Shows(8, 49, "READ NAMES IN FROM ANOTHER FILE"));
         EXPECT_TRUE(Shows(10, 66, "A:"));
@@ -81,10 +82,9 @@ TEST_F(ExchangeChoicesTest, ReadInStoreAndWriteOut) {
 
 TEST_F(ExchangeChoicesTest, MovingEveryNameOutLeavesTheEditorNoLineBeyondTheNames) {
   MakeNames();
-  Run(Start() + Retrieve("NAMES.KIV") + Keys("E") + PgDn() + Esc() + Then([&] {
-        EXPECT_EQ(program.EditStartLine, 2);
-      }) +
-      Keys("A") + Keys("W") + Text("MOVED.KIV") + Enter() + Keys("K") + Enter() + Enter() + Keys("Y") + Enter());
+  Run(Start() + Retrieve("NAMES.KIV") + Keys("E") + PgDn() + Esc() +
+      Then([&] { EXPECT_EQ(program.EditStartLine, 2); }) + Keys("A") + Keys("W") + Text("MOVED.KIV") +
+      Enter() + Keys("K") + Enter() + Enter() + Keys("Y") + Enter());
   EXPECT_TRUE(Shows(21, 13, "WRITE NAMES COMPLETED"));
   EXPECT_EQ(program.index()->NameCount, 0);
   EXPECT_EQ(program.EditStartLine, 0);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <span>
 
 #include "shell/program.h"
@@ -33,8 +34,8 @@ const Program::MenuRow Program::kPrimaryMenu[] = {
 // The advanced features menu, as screen #2 offers it. None of its choices
 // needs a loaded file here; the routines behind them make their own tests.
 const Program::MenuRow Program::kAdvancedMenu[] = {
-    {'R', 0, {}, &Program::NotBuilt, Then::kLoopTop},
-    {'W', 0, {}, &Program::NotBuilt, Then::kLoopTop},
+    {'R', 0, {}, &Program::ReadNamesFromMenu, Then::kLoopTop},
+    {'W', 0, {}, &Program::WriteNamesFromMenu, Then::kLoopTop},
     {'F', 0, {}, &Program::FixDialog, Then::kLoopTop},
     {'C', 0, {}, &Program::ColoursFromMenu, Then::kLoopTop},
     {'B', 0, {}, &Program::ToggleBeeps, Then::kLoopTop},
@@ -131,6 +132,14 @@ void Program::EditFromMenu() {
 void Program::LabelsFromMenu() { labels_->PrintLabels(); }
 
 void Program::LettersFromMenu() { letters_->PrintLetters(); }
+void Program::ReadNamesFromMenu() { reader_->ReadNamesIn(); }
+
+void Program::WriteNamesFromMenu() {
+  writer_->WriteNamesOut();
+  // Deleting the names written may leave fewer names than the editor
+  // would start at.
+  EditStartLine = std::min(EditStartLine, index_->NameCount);
+}
 
 void Program::QuickManualFromMenu() { printing_.PrintQuickManual(VersionText); }
 

@@ -11,6 +11,8 @@
 #include "editor/name_editor.h"
 #include "files/configuration.h"
 #include "files/disk_files.h"
+#include "files/read_names.h"
+#include "files/write_names.h"
 #include "namefile/name_file.h"
 #include "namefile/name_index.h"
 #include "pc/machine.h"
@@ -53,6 +55,8 @@ class Program {
   NameEditor* editor() { return editor_.get(); }
   LabelPrinter* labels() { return labels_.get(); }
   LetterPrinter* letters() { return letters_.get(); }
+  NamesReader* reader() { return reader_.get(); }
+  NamesWriter* writer() { return writer_.get(); }
   PrintControl& printing() { return printing_; }
 
  private:
@@ -110,6 +114,8 @@ class Program {
   void ListFromMenu();
   void RenameFromMenu();
   void DeleteFromMenu();
+  void ReadNamesFromMenu();
+  void WriteNamesFromMenu();
   void ToPrimaryMenu();
 
   int SorryScreen(int error);
@@ -126,6 +132,8 @@ class Program {
   std::unique_ptr<LetterPrinter> letters_;
   std::unique_ptr<Configuration> configuration_;
   std::unique_ptr<DiskFiles> disk_files_;
+  std::unique_ptr<NamesReader> reader_;
+  std::unique_ptr<NamesWriter> writer_;
 };
 
 }  // namespace orvanel

@@ -101,6 +101,9 @@ class NameIndex {
   // error.
   int Fail(int error) const;
   bool LineInBlock(int n) const { return n >= 1 && n <= LineRoom(); }
+  // After a sort: deleted lines behind every live one, whatever the live
+  // keys hold.
+  void DeletedLast();
   // Compares key with the first key.size() bytes of line n's AlphaKey.
   int CompareAlpha(std::string_view key, int n) const;
 

@@ -273,21 +273,23 @@ TEST_F(FetchWriteTest, DeletedNamesStoredStayBehindAndTheirRecordsAreReused) {
 }
 
 TEST_F(FetchWriteTest, ALiveNameSortedPastTheDeletedOnesIsNeverOverwritten) {
-  // "}" sorts above "|": once ADAMS is deleted, the sort leaves the live
-  // "}ZED" (pointer 5) behind the deleted line, just past NameCount, where
-  // a deleted line would be expected.
+  // "}" sorts above "|": once ADAMS is deleted, the sort puts the live
+  // "}ZED" (pointer 5) behind the deleted line byte by byte; it is moved in
+  // front of it, among the live names.
   Add({"Zed }Zed", "", "}ZED ", "99999 "});
   index->WantedOrder = IndexOrder::kAlpha;
   DeleteLine(1);
-  ASSERT_EQ(index->ReadLineAlpha(index->NameCount + 1), "}ZED ");
+  ASSERT_EQ(index->ReadLineAlpha(index->NameCount), "}ZED ");
+  ASSERT_EQ(index->ReadLineAlpha(index->NameCount + 1), "|DEL|");
+  // The next name takes over the deleted one's record, never ZED's.
   Add({"Hal Hope", "", "HOPE ", "30001 "});
   EXPECT_EQ(Record(6).substr(0, 8), "Zed }Zed");
-  EXPECT_EQ(Record(7).substr(0, 8), "Hal Hope");
-  EXPECT_EQ(index->LineCount, 6);
+  EXPECT_EQ(Record(4).substr(0, 8), "Hal Hope");  // ADAMS was pointer 3
+  EXPECT_EQ(index->LineCount, 5);
   std::vector<int> pointers;
   for (int n = 1; n <= index->LineCount; ++n) pointers.push_back(index->ReadLinePointer(n));
   std::sort(pointers.begin(), pointers.end());
-  EXPECT_EQ(pointers, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(pointers, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
 TEST_F(FetchWriteTest, ANewNameMarksTheIndexEvenWhenItsLineHeldItsKeysAlready) {
@@ -383,7 +385,7 @@ TEST_F(FetchWriteTest, AnAddThatCannotBeWrittenLeavesTheIndexAsItWas) {
   struct Case {
     const char* what;
     int nth_write;      // the mark is the first write, the record the second
-    bool live_past_del;  // a live "}ZED" stands past NameCount: the new line is swapped in
+    bool live_past_del;  // a live "}ZED" and a deleted line: the new name takes the deleted one
   };
   for (Case c : {Case{"the mark", 1, false}, Case{"the record", 2, false}, Case{"the mark, swapped", 1, true},
                  Case{"the record, swapped", 2, true}}) {
@@ -416,7 +418,9 @@ TEST_F(FetchWriteTest, AnAddThatCannotBeWrittenLeavesTheIndexAsItWas) {
     // The next add works and takes the next pointer.
     Add({"Ed Evans", "", "EVANS", "10001 "});
     EXPECT_EQ(index->NameCount, name_count + 1);
-    EXPECT_EQ(index->ReadLinePointer(name_count + 1), line_count + 1);
+    if (!c.live_past_del) {
+      EXPECT_EQ(index->ReadLinePointer(name_count + 1), line_count + 1);
+    }
   }
 }
 

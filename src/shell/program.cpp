@@ -45,6 +45,7 @@ void Program::StartUp() {
                                            [this] { editor_->EditNames(); });
   letters_ = std::make_unique<LetterPrinter>(machine_, errors_, console_, *index_, *names_, *selection_, printing_,
                                              [this] { editor_->EditNames(); });
+  diagnostics_ = std::make_unique<IndexDiagnostics>(machine_, errors_, console_, *index_, *names_, VersionText);
   VersionText = kVersionText;
   // The settings of a first run: sounds on, grey on black, direct video.
   console_.BeepsOff = 0;
@@ -130,5 +131,7 @@ int Program::SorryScreen(int error) {
   video.SetCursorVisible(true);
   return 1;
 }
+
+void Program::DiagnosticsFromMenu() { diagnostics_->Diagnostics(); }
 
 }  // namespace orvanel

@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "core/errors.h"
+#include "diagnostics/diagnostics.h"
 #include "editor/name_editor.h"
 #include "namefile/name_file.h"
 #include "namefile/name_index.h"
@@ -98,6 +99,7 @@ class Program {
   void ExitProgram();
   void FixDialog();
   void ToPrimaryMenu();
+  void DiagnosticsFromMenu();
 
   int SorryScreen(int error);
 
@@ -111,6 +113,7 @@ class Program {
   std::unique_ptr<NameEditor> editor_;
   std::unique_ptr<LabelPrinter> labels_;
   std::unique_ptr<LetterPrinter> letters_;
+  std::unique_ptr<IndexDiagnostics> diagnostics_;
 };
 
 }  // namespace orvanel

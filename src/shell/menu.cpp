@@ -73,7 +73,7 @@ void Program::MenuLoop() {
     console_.ShowInMessageArea(screen::kNone);
 
     if (MenuKey == kDiagnosticsKey) {
-      NotBuilt();  // the index diagnostics are not part of this program yet
+      DiagnosticsFromMenu();
       next = Then::kLoopTop;
     } else if (MenuKey == key::kEsc) {
       ToPrimaryMenu();

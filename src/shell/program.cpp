@@ -48,6 +48,7 @@ void Program::StartUp() {
   reader_ = std::make_unique<NamesReader>(machine_, errors_, console_, *index_, *names_);
   writer_ = std::make_unique<NamesWriter>(machine_, errors_, console_, *index_, *names_, *selection_,
                                           [this] { editor_->EditNames(); });
+  diagnostics_ = std::make_unique<IndexDiagnostics>(machine_, errors_, console_, *index_, *names_, VersionText);
   VersionText = kVersionText;
   configuration_ = std::make_unique<Configuration>(machine_, errors_, console_, *names_);
   disk_files_ = std::make_unique<DiskFiles>(machine_, errors_, console_, *index_, *names_, VersionText);
@@ -146,5 +147,7 @@ int Program::SorryScreen(int error) {
   video.SetCursorVisible(true);
   return 1;
 }
+
+void Program::DiagnosticsFromMenu() { diagnostics_->Diagnostics(); }
 
 }  // namespace orvanel

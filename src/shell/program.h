@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "core/errors.h"
+#include "diagnostics/diagnostics.h"
 #include "editor/name_editor.h"
 #include "files/configuration.h"
 #include "files/disk_files.h"
@@ -117,6 +118,7 @@ class Program {
   void ReadNamesFromMenu();
   void WriteNamesFromMenu();
   void ToPrimaryMenu();
+  void DiagnosticsFromMenu();
 
   int SorryScreen(int error);
 
@@ -134,6 +136,7 @@ class Program {
   std::unique_ptr<DiskFiles> disk_files_;
   std::unique_ptr<NamesReader> reader_;
   std::unique_ptr<NamesWriter> writer_;
+  std::unique_ptr<IndexDiagnostics> diagnostics_;
 };
 
 }  // namespace orvanel

@@ -114,8 +114,6 @@ Program::Then Program::Dispatch(std::span<const MenuRow> menu) {
   return row->then;
 }
 
-void Program::NotBuilt() { console_.ErrorBeep(); }
-
 void Program::StoreFromMenu() { names_->StoreFile(); }
 
 void Program::EditFromMenu() {

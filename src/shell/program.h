@@ -96,7 +96,6 @@ class Program {
   Then Dispatch(std::span<const MenuRow> menu);
 
   // The actions of the menus.
-  void NotBuilt();
   void RetrieveDialog();
   void StoreFromMenu();
   void EditFromMenu();

@@ -17,12 +17,14 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: orvanel [--help] [--version] [--drive X=DIR]... [--printer TARGET]";
+constexpr const char* kUsage =
+    "usage: orvanel [--help] [--version] [--drive X=DIR]... [--printer TARGET] [--close-up]";
 
 constexpr const char* kHelp =
     "names and addresses: mailing labels and form letters.\n"
     "\n"
     "usage: orvanel [--help] [--version] [--drive X=DIR]... [--printer TARGET]\n"
+    "               [--close-up]\n"
     "\n"
     "Options:\n"
     "  --drive X=DIR  let drive letter X (A to H) stand for the directory DIR;\n"
@@ -40,6 +42,9 @@ constexpr const char* kHelp =
     "                               /bin/sh, such as '|lp -o raw'\n"
     "                 A printer that fails, or does not take a byte within\n"
     "                 10 seconds, gives the PRINTER PROBLEM message.\n"
+    "  --close-up     labels leave out the lines a name has empty and move the\n"
+    "                 lines below up, so that no address has a gap; each label\n"
+    "                 keeps its height, the freed lines blank at its foot\n"
     "  --help         show this text and end\n"
     "  --version      show the version and end\n"
     "\n"
@@ -56,6 +61,7 @@ struct Options {
   bool version = false;
   std::vector<std::pair<char, std::string>> drives;
   std::string printer = orvanel::pc::TerminalMachine::kDefaultPrinter;
+  orvanel::ProgramOptions program;
 };
 
 // Reads "X=DIR" with X a drive letter A-H in either case and DIR not empty.
@@ -98,6 +104,8 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
     } else if (arg.starts_with("--printer=")) {
       std::string_view value = arg.substr(10);
       if (!ParsePrinter(value, options)) return "bad printer '" + std::string(value) + "'";
+    } else if (arg == "--close-up") {
+      options->program.close_up = true;
     } else if (arg.starts_with("-")) {
       return "unknown option '" + std::string(arg) + "'";
     } else {
@@ -138,7 +146,7 @@ int main(int argc, char** argv) {
   int status = 1;
   std::string failure;
   try {
-    orvanel::Program program(terminal->machine());
+    orvanel::Program program(terminal->machine(), options.program);
     status = program.Run();
   } catch (const std::exception& error) {
     failure = error.what();

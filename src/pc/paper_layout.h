@@ -23,9 +23,9 @@ struct Paper {
   std::string_view name;
   double width = 0;  // points
   double height = 0;
-  int lines = 0;     // lines on a page
-  double left = 0;   // from the left edge to column 0
-  double top = 0;    // from the top edge to the top of line 0
+  int lines = 0;    // lines on a page
+  double left = 0;  // from the left edge to column 0
+  double top = 0;   // from the top edge to the top of line 0
 };
 
 // "letter" (the default) or "a4", in either case; nothing for another name.

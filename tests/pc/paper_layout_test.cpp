@@ -33,30 +33,42 @@ TEST(PaperLayoutTest, BytesToPages) {
   // Pages of three lines keep the page ends short.
   const Case cases[] = {
       {"nothing printed, no page", "", {}},
-      {"CR LF starts each line at column 0", "Ann Adams\r\n1 Elm St\r\n",
+      {"CR LF starts each line at column 0",
+       "Ann Adams\r\n1 Elm St\r\n",
        {{{{0, 0, "Ann Adams"}, {1, 0, "1 Elm St"}}}}},
       {"LF alone keeps the column", "Ann\nBob", {{{{0, 0, "Ann"}, {1, 3, "Bob"}}}}},
-      {"blanks inside a text stay, before and after it they go", "   Ann   Adams   \r\n",
+      {"blanks inside a text stay, before and after it they go",
+       "   Ann   Adams   \r\n",
        {{{{0, 3, "Ann   Adams"}}}}},
-      {"three labels across are one text", "Ann" + std::string(25, ' ') + "Bob\r\n",
+      {"three labels across are one text",
+       "Ann" + std::string(25, ' ') + "Bob\r\n",
        {{{{0, 0, "Ann" + std::string(25, ' ') + "Bob"}}}}},
-      {"CR alone prints over the line", "Ann Adams\r_________\r\n",
+      {"CR alone prints over the line",
+       "Ann Adams\r_________\r\n",
        {{{{0, 0, "Ann Adams"}, {0, 0, "_________"}}}}},
       {"backspace strikes a column again", "ab\b_", {{{{0, 0, "ab"}, {0, 1, "_"}}}}},
       {"backspace stops at column 0", "\b\ba", {{{{0, 0, "a"}}}}},
       {"tab goes to the next multiple of 8", "a\tb\tc", {{{{0, 0, "a"}, {0, 8, "b"}, {0, 16, "c"}}}}},
-      {"other control bytes print nothing and take no place", std::string("A\x1b\x07\x00\x7F" "B", 6),
+      {"other control bytes print nothing and take no place",
+       std::string("A\x1b\x07\x00\x7F\x42", 6),
        {{{{0, 0, "AB"}}}}},
-      {"code page 437 letters and lines are bytes like the others", "\xC9\xCD\xBB Zo\x89\r\n",
+      {"code page 437 letters and lines are bytes like the others",
+       "\xC9\xCD\xBB Zo\x89\r\n",
        {{{{0, 0, "\xC9\xCD\xBB Zo\x89"}}}}},
-      {"a line past the paper's edge is kept whole", std::string(120, 'x'), {{{{0, 0, std::string(120, 'x')}}}}},
-      {"a form feed starts the next page at column 0", "Dear Ann,\fDear Bob,",
+      {"a line past the paper's edge is kept whole",
+       std::string(120, 'x'),
+       {{{{0, 0, std::string(120, 'x')}}}}},
+      {"a form feed starts the next page at column 0",
+       "Dear Ann,\fDear Bob,",
        {{{{0, 0, "Dear Ann,"}}}, {{{0, 0, "Dear Bob,"}}}}},
-      {"a line feed from the last line starts the next page", "1\r\n2\r\n3\r\n4\r\n",
+      {"a line feed from the last line starts the next page",
+       "1\r\n2\r\n3\r\n4\r\n",
        {{{{0, 0, "1"}, {1, 0, "2"}, {2, 0, "3"}}}, {{{0, 0, "4"}}}}},
-      {"the head keeps its column onto the next page", "1\r\n2\r\n3\n4",
+      {"the head keeps its column onto the next page",
+       "1\r\n2\r\n3\n4",
        {{{{0, 0, "1"}, {1, 0, "2"}, {2, 0, "3"}}}, {{{0, 1, "4"}}}}},
-      {"filling the last line exactly makes no new page", "1\r\n2\r\n3\r\n",
+      {"filling the last line exactly makes no new page",
+       "1\r\n2\r\n3\r\n",
        {{{{0, 0, "1"}, {1, 0, "2"}, {2, 0, "3"}}}}},
       {"a form feed at the end makes no new page", "Ann\f", {{{{0, 0, "Ann"}}}}},
       {"a form feed alone is a blank page", "\f", {{}}},
@@ -79,7 +91,8 @@ TEST(PaperLayoutTest, FedInPieces) {
   feed.Feed("Adams\r\n1 Elm St\r\n");
   feed.Feed("2 Oak Ave\r\n");
   feed.Feed("Bob");
-  EXPECT_EQ(feed.Pages(), (Pages{{{{0, 0, "Ann  Adams"}, {1, 0, "1 Elm St"}, {2, 0, "2 Oak Ave"}}}, {{{0, 0, "Bob"}}}}));
+  EXPECT_EQ(feed.Pages(),
+            (Pages{{{{0, 0, "Ann  Adams"}, {1, 0, "1 Elm St"}, {2, 0, "2 Oak Ave"}}}, {{{0, 0, "Bob"}}}}));
 }
 
 TEST(PaperLayoutTest, Papers) {

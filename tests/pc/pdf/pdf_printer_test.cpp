@@ -224,72 +224,50 @@ class PdfPrinterTest : public ::testing::Test {
 // next, which a full page of rows leaves in step.
 TEST_F(PdfPrinterTest, LabelSetUpsFitTheirSheets) {
   REQUIRE_POPPLER();
+  // A sheet's labels in points: the first one's edge, from one to the next,
+  // and its size.
+  struct Span {
+    double first, pitch, size;
+  };
   struct Sheet {
     const char* what;
     const char* paper;
     std::map<int, std::string> setup;
-    double left, pitch, width;      // points: first label's left edge, label to label, label width
-    double top, row_pitch, height;  // points: first row's top edge, row to row, label height
-    int rows;                       // rows on a sheet
+    Span across;
+    Span down;
+    int rows;     // rows on a sheet
+    int longest;  // characters a line that fit on every label
   };
+  // One sheet a row.
+  // clang-format off
   const Sheet sheets[] = {
-      {"letter, 3 across, 2 5/8 x 1 inch, 30 a sheet",
-       "letter",
+      {"letter, 3 across, 2 5/8 x 1 inch, 30 a sheet", "letter",
        {{e::kLines, "01234"}, {e::kHeight, "6"}, {e::kAcross, "3"}, {e::kWidth, "28"}, {e::kMargin, "1"}},
-       Inches(0.1875),
-       Inches(2.75),
-       Inches(2.625),
-       Inches(0.5),
-       Inches(1),
-       Inches(1),
-       10},
-      {"letter, 2 across, 4 x 1 inch, 20 a sheet",
-       "letter",
+       {Inches(0.1875), Inches(2.75), Inches(2.625)}, {Inches(0.5), Inches(1), Inches(1)}, 10, 23},
+      {"letter, 2 across, 4 x 1 inch, 20 a sheet", "letter",
        {{e::kLines, "01234"}, {e::kHeight, "6"}, {e::kAcross, "2"}, {e::kWidth, "42"}, {e::kMargin, "1"}},
-       Inches(0.15625),
-       Inches(4.1875),
-       Inches(4),
-       Inches(0.5),
-       Inches(1),
-       Inches(1),
-       10},
-      {"letter, 2 across, 4 x 2 inch, 10 a sheet",
-       "letter",
+       {Inches(0.15625), Inches(4.1875), Inches(4)}, {Inches(0.5), Inches(1), Inches(1)}, 10, 37},
+      {"letter, 2 across, 4 x 2 inch, 10 a sheet", "letter",
        {{e::kLines, "0001234"}, {e::kHeight, "12"}, {e::kAcross, "2"}, {e::kWidth, "42"}, {e::kMargin, "1"}},
-       Inches(0.15625),
-       Inches(4.1875),
-       Inches(4),
-       Inches(0.5),
-       Inches(2),
-       Inches(2),
-       5},
-      {"A4, 3 across, 63.5 x 38.1 mm, 21 a sheet",
-       "a4",
+       {Inches(0.15625), Inches(4.1875), Inches(4)}, {Inches(0.5), Inches(2), Inches(2)}, 5, 37},
+      {"A4, 3 across, 63.5 x 38.1 mm, 21 a sheet", "a4",
        {{e::kLines, "001234"}, {e::kHeight, "9"}, {e::kAcross, "3"}, {e::kWidth, "26"}, {e::kMargin, "3"}},
-       Millimetres(7.21),
-       Millimetres(66.04),
-       Millimetres(63.5),
-       Millimetres(15.15),
-       Millimetres(38.1),
-       Millimetres(38.1),
-       7},
-      {"A4, 2 across, 99.1 x 38.1 mm, 14 a sheet",
-       "a4",
+       {Millimetres(7.21), Millimetres(66.04), Millimetres(63.5)},
+       {Millimetres(15.15), Millimetres(38.1), Millimetres(38.1)}, 7, 23},
+      {"A4, 2 across, 99.1 x 38.1 mm, 14 a sheet", "a4",
        {{e::kLines, "001234"}, {e::kHeight, "9"}, {e::kAcross, "2"}, {e::kWidth, "40"}, {e::kMargin, "2"}},
-       Millimetres(4.65),
-       Millimetres(101.6),
-       Millimetres(99.1),
-       Millimetres(15.15),
-       Millimetres(38.1),
-       Millimetres(38.1),
-       7},
+       {Millimetres(4.65), Millimetres(101.6), Millimetres(99.1)},
+       {Millimetres(15.15), Millimetres(38.1), Millimetres(38.1)}, 7, 37},
   };
+  // clang-format on
   for (const Sheet& sheet : sheets) {
     SCOPED_TRACE(sheet.what);
     const Paper paper = *PaperNamed(sheet.paper);
     const int across = std::stoi(sheet.setup.at(e::kAcross));
     const int per_page = across * sheet.rows;
-    const std::vector<NameRecord> people = People(per_page + across);
+    std::vector<NameRecord> people = People(per_page + across);
+    // The rightmost label has the least room.
+    people[static_cast<size_t>(across - 1)].Line(4) = std::string(static_cast<size_t>(sheet.longest), 'M');
     const std::string pdf = Path(std::string(sheet.paper) + ".pdf");
     {
       PdfPrinter printer(pdf, paper);
@@ -304,15 +282,15 @@ TEST_F(PdfPrinterTest, LabelSetUpsFitTheirSheets) {
       EXPECT_NEAR(page.height, paper.height, 0.01);
       for (const Word& word : page.words) {
         SCOPED_TRACE("\"" + word.text + "\" on page " + std::to_string(word.page));
-        const int column = static_cast<int>(std::floor((word.x0 - sheet.left) / sheet.pitch));
-        const int row = static_cast<int>(std::floor((word.y0 - sheet.top) / sheet.row_pitch));
+        const int column = static_cast<int>(std::floor((word.x0 - sheet.across.first) / sheet.across.pitch));
+        const int row = static_cast<int>(std::floor((word.y0 - sheet.down.first) / sheet.down.pitch));
         ASSERT_TRUE(column >= 0 && column < across && row >= 0 && row < sheet.rows) << "off the labels";
-        const double label_x = sheet.left + column * sheet.pitch;
-        const double label_y = sheet.top + row * sheet.row_pitch;
+        const double label_x = sheet.across.first + column * sheet.across.pitch;
+        const double label_y = sheet.down.first + row * sheet.down.pitch;
         EXPECT_GE(word.x0, label_x);
-        EXPECT_LE(word.x1, label_x + sheet.width);
+        EXPECT_LE(word.x1, label_x + sheet.across.size);
         EXPECT_GE(word.y0, label_y);
-        EXPECT_LE(word.y1, label_y + sheet.height);
+        EXPECT_LE(word.y1, label_y + sheet.down.size);
         const size_t person = static_cast<size_t>((word.page - 1) * per_page + row * across + column);
         ASSERT_LT(person, people.size()) << "a label too many";
         on_label[person].push_back(&word);

@@ -22,8 +22,9 @@ namespace orvanel::pc {
 namespace {
 
 constexpr const char* kFont = "DejaVu Sans Mono";
-// The size at which the font's characters are 7.2 points apart, pica as on
-// a typewriter. Each character is still put on its column exactly.
+// Pica, as on a typewriter: at 12 points the font's own advance is within
+// a third of a percent of the 7.2-point column, and each character is put
+// on its column exactly all the same.
 constexpr double kFontSize = 12;
 // From the top of a line to the base line: capitals sit in the middle of
 // the line, and the lines of box characters meet those of the next line.

@@ -9,8 +9,12 @@
 
 namespace orvanel {
 
-Program::Program(pc::Machine& machine)
-    : machine_(machine), errors_(machine.video), console_(machine, errors_), printing_(machine, errors_, console_) {}
+Program::Program(pc::Machine& machine, ProgramOptions options)
+    : machine_(machine),
+      options_(options),
+      errors_(machine.video),
+      console_(machine, errors_),
+      printing_(machine, errors_, console_) {}
 
 Program::~Program() = default;
 
@@ -43,6 +47,7 @@ void Program::StartUp() {
   editor_ = std::make_unique<NameEditor>(machine_, errors_, console_, *index_, *names_, printing_, *selection_);
   labels_ = std::make_unique<LabelPrinter>(machine_, errors_, console_, *index_, *names_, *selection_, printing_,
                                            [this] { editor_->EditNames(); });
+  labels_->SetCloseUp(options_.close_up);
   letters_ = std::make_unique<LetterPrinter>(machine_, errors_, console_, *index_, *names_, *selection_, printing_,
                                              [this] { editor_->EditNames(); });
   reader_ = std::make_unique<NamesReader>(machine_, errors_, console_, *index_, *names_);

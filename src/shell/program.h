@@ -24,13 +24,19 @@
 
 namespace orvanel {
 
+// What the command line asks of the program beyond its machine.
+struct ProgramOptions {
+  // Labels leave out the lines a name has empty (LabelPrinter::SetCloseUp).
+  bool close_up = false;
+};
+
 // The whole program on one machine: start-up, the menus, and every way it
 // ends. Two Programs on two machines can run side by side.
 class Program {
  public:
   static constexpr int kMinimumCapacity = 200;
 
-  explicit Program(pc::Machine& machine);
+  explicit Program(pc::Machine& machine, ProgramOptions options = {});
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -122,6 +128,7 @@ class Program {
   int SorryScreen(int error);
 
   pc::Machine& machine_;
+  ProgramOptions options_;
   ErrorState errors_;
   Console console_;
   PrintControl printing_;

@@ -2,7 +2,10 @@
 # Installs the build packages this project needs on Debian/Ubuntu, when missing.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libbenchmark-dev tmux)
+# cairo and its font draw the pdf: printer target; poppler-utils reads PDFs
+# back in the tests.
+packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libbenchmark-dev tmux
+          libcairo2-dev fonts-dejavu-core poppler-utils)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

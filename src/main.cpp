@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,16 +14,23 @@
 
 #include "pc/terminal/terminal_machine.h"
 #include "core/version.h"
+#include "pc/paper_layout.h"
 #include "shell/program.h"
+#ifdef ORVANEL_PDF
+#include "pc/pdf/pdf_printer.h"
+#endif
 
 namespace {
 
-constexpr const char* kUsage = "usage: orvanel [--help] [--version] [--drive X=DIR]... [--printer TARGET]";
+constexpr const char* kUsage =
+    "usage: orvanel [--help] [--version] [--drive X=DIR]... [--printer TARGET] [--page letter|a4] "
+    "[--close-up]";
 
 constexpr const char* kHelp =
     "names and addresses: mailing labels and form letters.\n"
     "\n"
     "usage: orvanel [--help] [--version] [--drive X=DIR]... [--printer TARGET]\n"
+    "               [--page letter|a4] [--close-up]\n"
     "\n"
     "Options:\n"
     "  --drive X=DIR  let drive letter X (A to H) stand for the directory DIR;\n"
@@ -38,8 +46,18 @@ constexpr const char* kHelp =
     "                               /dev/lp0, whose status the program reads\n"
     "                   '|COMMAND'  each printing run piped to COMMAND, run by\n"
     "                               /bin/sh, such as '|lp -o raw'\n"
+    "                   pdf:FILE    a PDF of the printer's paper, 10 characters\n"
+    "                               and 6 lines an inch: written whole at the\n"
+    "                               end of each printing, it holds all that\n"
+    "                               was printed since the program started and\n"
+    "                               replaces the FILE of an earlier run\n"
     "                 A printer that fails, or does not take a byte within\n"
     "                 10 seconds, gives the PRINTER PROBLEM message.\n"
+    "  --page letter|a4\n"
+    "                 the paper of a pdf: printer; letter unless given\n"
+    "  --close-up     labels leave out the lines a name has empty and move the\n"
+    "                 lines below up, so that no address has a gap; each label\n"
+    "                 keeps its height, the freed lines blank at its foot\n"
     "  --help         show this text and end\n"
     "  --version      show the version and end\n"
     "\n"
@@ -56,7 +74,12 @@ struct Options {
   bool version = false;
   std::vector<std::pair<char, std::string>> drives;
   std::string printer = orvanel::pc::TerminalMachine::kDefaultPrinter;
+  bool page_given = false;
+  orvanel::pc::Paper paper = orvanel::pc::LetterPaper();
+  orvanel::ProgramOptions program;
 };
+
+constexpr std::string_view kPdfPrefix = "pdf:";
 
 // Reads "X=DIR" with X a drive letter A-H in either case and DIR not empty.
 bool ParseDrive(std::string_view text, Options* options) {
@@ -68,12 +91,32 @@ bool ParseDrive(std::string_view text, Options* options) {
   return true;
 }
 
-// Reads a path, or "|" and a command that is more than blanks.
+// Reads a path, "|" and a command that is more than blanks, or "pdf:" and
+// a path.
 bool ParsePrinter(std::string_view text, Options* options) {
   if (text.empty()) return false;
   if (text[0] == '|' && text.find_first_not_of(" \t", 1) == std::string_view::npos) return false;
+  if (text == kPdfPrefix) return false;
   options->printer = text;
   return true;
+}
+
+bool ParsePage(std::string_view text, Options* options) {
+  std::optional<orvanel::pc::Paper> paper = orvanel::pc::PaperNamed(text);
+  if (!paper) return false;
+  options->paper = *paper;
+  options->page_given = true;
+  return true;
+}
+
+// The printer the options name.
+std::unique_ptr<orvanel::pc::Printer> MakePrinter(const Options& options) {
+#ifdef ORVANEL_PDF
+  if (options.printer.starts_with(kPdfPrefix))
+    return std::make_unique<orvanel::pc::PdfPrinter>(options.printer.substr(kPdfPrefix.size()),
+                                                     options.paper);
+#endif
+  return std::make_unique<orvanel::pc::HostPrinter>(options.printer);
 }
 
 // Returns "" or what is wrong with the command line.
@@ -98,11 +141,27 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
     } else if (arg.starts_with("--printer=")) {
       std::string_view value = arg.substr(10);
       if (!ParsePrinter(value, options)) return "bad printer '" + std::string(value) + "'";
+    } else if (arg == "--page") {
+      if (at + 1 >= argc) return "--page needs letter or a4";
+      std::string_view value = argv[++at];
+      if (!ParsePage(value, options)) return "bad page '" + std::string(value) + "', not letter or a4";
+    } else if (arg.starts_with("--page=")) {
+      std::string_view value = arg.substr(7);
+      if (!ParsePage(value, options)) return "bad page '" + std::string(value) + "', not letter or a4";
+    } else if (arg == "--close-up") {
+      options->program.close_up = true;
     } else if (arg.starts_with("-")) {
       return "unknown option '" + std::string(arg) + "'";
     } else {
       return "unexpected argument '" + std::string(arg) + "'";
     }
+  }
+  if (options->printer.starts_with(kPdfPrefix)) {
+#ifndef ORVANEL_PDF
+    return "this orvanel was built without PDF printing (cairo was missing)";
+#endif
+  } else if (options->page_given) {
+    return "--page is for a pdf: printer";
   }
   return "";
 }
@@ -128,7 +187,7 @@ int main(int argc, char** argv) {
 
   std::string problem;
   std::unique_ptr<orvanel::pc::TerminalMachine> terminal =
-      orvanel::pc::TerminalMachine::Start(options.printer, &problem);
+      orvanel::pc::TerminalMachine::Start(MakePrinter(options), &problem);
   if (!terminal) {
     std::fprintf(stderr, "orvanel: %s\n", problem.c_str());
     return 1;
@@ -138,7 +197,7 @@ int main(int argc, char** argv) {
   int status = 1;
   std::string failure;
   try {
-    orvanel::Program program(terminal->machine());
+    orvanel::Program program(terminal->machine(), options.program);
     status = program.Run();
   } catch (const std::exception& error) {
     failure = error.what();

@@ -24,6 +24,11 @@ constexpr uint8_t kTab = 9;
 constexpr uint8_t kEnterChar = 13;
 constexpr uint8_t kEscChar = 27;
 
+// The characters a key types: 32 to 125, and the code page 437 letters,
+// signs and lines 128 to 254 (a name is typed as it is spelled). 126 and
+// 255, the second blank, are never typed.
+bool Typed(uint8_t c) { return (c >= 32 && c <= 125) || (c >= 128 && c <= 254); }
+
 }  // namespace
 
 int ExtendedKeyCode(uint8_t scan) {
@@ -47,7 +52,7 @@ FieldStep FieldEditStep(FieldState state, pc::Key key) {
 
   if (!key.Extended()) {
     const uint8_t c = key.character;
-    if (c >= 32 && c <= 125) {
+    if (Typed(c)) {
       if (!step.state.insert) {
         text[index] = static_cast<char>(c);
         redraw(at, at);

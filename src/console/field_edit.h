@@ -37,7 +37,7 @@ struct FieldStep {
 };
 
 // The one-line field editor's answer to one key, without screen or sound.
-// Printable characters are 32 to 125; Backspace, Tab, Del, Ins, Left and
+// Typed characters are 32 to 125 and 128 to 254; Backspace, Tab, Del, Ins, Left and
 // Right edit; Enter, Esc and the extended keys the program knows end the
 // field, as do Left on the first position and Right on the last; every
 // other key is ignored.

@@ -22,7 +22,17 @@ bool EditSetupEntries(Console& console, ErrorState& errors, const SetupScreen& s
     }
     keep_box = false;
     if (screen.skip && screen.skip(entry)) {
-      entry = std::clamp(last_key == key::kUp ? entry - 1 : entry + 1, 1, last);
+      const int next = last_key == key::kUp ? entry - 1 : entry + 1;
+      if (next > last) {
+        EntryVerdict verdict = screen.finish ? screen.finish() : EntryVerdict::Accepted();
+        if (verdict.kind == EntryVerdict::Kind::kAccepted) return true;
+        // The last entry cannot be edited now: back to the one named, or
+        // the one before.
+        entry = verdict.next_entry != 0 ? verdict.next_entry : std::max(entry - 1, 1);
+        keep_box = true;
+        continue;
+      }
+      entry = std::clamp(next, 1, last);
       continue;
     }
     const SetupField& field = screen.fields[static_cast<size_t>(entry - 1)];
@@ -82,9 +92,11 @@ bool EditSetupEntries(Console& console, ErrorState& errors, const SetupScreen& s
         keep_box = true;
         break;
       case key::kDown:
+        if (entry == last && screen.beep_at_ends) console.ErrorBeep();
         entry = std::min(entry + 1, last);
         break;
       case key::kUp:
+        if (entry == 1 && screen.beep_at_ends) console.ErrorBeep();
         entry = std::max(entry - 1, 1);
         break;
       default:

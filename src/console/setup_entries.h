@@ -56,9 +56,13 @@ struct SetupScreen {
   std::span<const SetupField> fields;
   std::span<std::string> values;  // the entries' texts, owned by the caller
   Refusal refusal = Refusal::kTypedWithErrorSound;
+  // Cursor-up on the first entry and cursor-down on the last one sound the
+  // error (the entry stays); otherwise they stay silently.
+  bool beep_at_ends = false;
   int accepted_checkpoint = 0;  // recorded for every accepted entry; 0 for none
   // An entry not to be edited now; the loop passes over it in the
-  // direction the last entry was left.
+  // direction the last entry was left. Passing over the last entry going
+  // forward ends the entries as Enter on it would (finish is asked).
   std::function<bool(int entry)> skip;
   // The rule of each entry, given the answer trimmed and upper-cased and
   // the text as typed.

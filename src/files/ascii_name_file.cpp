@@ -40,57 +40,109 @@ bool IsLinesMapEntry(std::string_view entry) {
          std::all_of(entry.begin(), entry.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-AsciiNameReader::AsciiNameReader(std::string bytes) : bytes_(std::move(bytes)) {
-  end_ = std::min(bytes_.find(kCtrlZ), bytes_.size());
-  if (std::string_view(bytes_).substr(0, end_).starts_with(kByteOrderMark)) position_ = kByteOrderMark.size();
+AsciiNameReader::AsciiNameReader(std::string bytes)
+    : source_([bytes = std::move(bytes)](std::string* piece) mutable {
+        *piece = std::move(bytes);
+        bytes.clear();
+        return pc::err::kNone;
+      }) {}
+
+AsciiNameReader::AsciiNameReader(ByteSource source) : source_(std::move(source)) {}
+
+bool AsciiNameReader::Pull() {
+  if (drained_) return false;
+  // What has been consumed is dropped, so the window stays as small as the
+  // pieces.
+  consumed_ += at_;
+  window_.erase(0, at_);
+  at_ = 0;
+  std::string piece;
+  if (int error = source_(&piece); error != pc::err::kNone) {
+    error_ = error;
+    drained_ = true;
+    return false;
+  }
+  if (piece.empty()) {
+    drained_ = true;
+    return false;
+  }
+  if (size_t stop = piece.find(kCtrlZ); stop != std::string::npos) {
+    piece.resize(stop);
+    drained_ = true;
+  }
+  window_ += piece;
+  return true;
+}
+
+int AsciiNameReader::Peek(size_t ahead) {
+  while (at_ + ahead >= window_.size()) {
+    if (!Pull()) return -1;
+  }
+  return static_cast<unsigned char>(window_[at_ + ahead]);
+}
+
+void AsciiNameReader::Begin() {
+  if (begun_) return;
+  begun_ = true;
+  for (size_t i = 0; i < kByteOrderMark.size(); ++i) {
+    if (Peek(i) != static_cast<unsigned char>(kByteOrderMark[i])) return;
+  }
+  at_ += kByteOrderMark.size();
+}
+
+bool AsciiNameReader::AtEnd() {
+  Begin();
+  return Peek() < 0 && error_ == pc::err::kNone;
 }
 
 void AsciiNameReader::SkipSpaces() {
-  while (position_ < end_ && bytes_[position_] == ' ') ++position_;
+  while (Peek() == ' ') Advance();
 }
 
 void AsciiNameReader::SkipLineEnd() {
-  char first = bytes_[position_++];
-  if (position_ < end_ && IsLineEnd(bytes_[position_]) && bytes_[position_] != first) ++position_;
+  int first = Peek();
+  Advance();
+  int next = Peek();
+  if (next >= 0 && IsLineEnd(static_cast<char>(next)) && next != first) Advance();
 }
 
 void AsciiNameReader::ReadQuoted(std::string* item) {
-  ++position_;
+  Advance();
   for (;;) {
-    if (position_ >= end_) return;  // no closing quote: the item runs to the end
-    char c = bytes_[position_++];
+    int c = Peek();
+    if (c < 0) return;  // no closing quote: the item runs to the end
+    Advance();
     if (c == kQuote) {
-      if (position_ < end_ && bytes_[position_] == kQuote) {
+      if (Peek() == kQuote) {
         item->push_back(kQuote);
-        ++position_;
+        Advance();
         continue;
       }
       break;
     }
-    if (c != '\0') item->push_back(c);
+    if (c != '\0') item->push_back(static_cast<char>(c));
   }
   SkipSpaces();
-  if (position_ >= end_) return;
-  if (bytes_[position_] == ',') {
-    ++position_;
-  } else if (IsLineEnd(bytes_[position_])) {
+  int c = Peek();
+  if (c == ',') {
+    Advance();
+  } else if (c >= 0 && IsLineEnd(static_cast<char>(c))) {
     SkipLineEnd();
   }
 }
 
 void AsciiNameReader::ReadUnquoted(std::string* item) {
-  while (position_ < end_) {
-    char c = bytes_[position_];
+  for (int c = Peek(); c >= 0; c = Peek()) {
     if (c == ',') {
-      ++position_;
+      Advance();
       break;
     }
-    if (IsLineEnd(c)) {
+    if (IsLineEnd(static_cast<char>(c))) {
       SkipLineEnd();
       break;
     }
-    if (c != '\0') item->push_back(c);
-    ++position_;
+    if (c != '\0') item->push_back(static_cast<char>(c));
+    Advance();
   }
   size_t first = item->find_first_not_of(" \t");
   if (first == std::string::npos) {
@@ -105,10 +157,15 @@ int AsciiNameReader::ReadItem(std::string* item) {
   item->clear();
   if (AtEnd()) return pc::err::kPastEnd;
   SkipSpaces();
-  if (position_ < end_ && bytes_[position_] == kQuote) {
+  if (Peek() == kQuote) {
     ReadQuoted(item);
   } else {
     ReadUnquoted(item);
+  }
+  // An item cut off by a failed read is not used.
+  if (error_ != pc::err::kNone) {
+    item->clear();
+    return error_;
   }
   return pc::err::kNone;
 }

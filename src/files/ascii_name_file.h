@@ -45,6 +45,7 @@
 // a NUL byte, which is dropped.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -73,27 +74,45 @@ class LinesMap {
 // digits 0-9 and nothing else.
 bool IsLinesMapEntry(std::string_view entry);
 
-// Reads names, item by item, from the whole content of a plain-text name
-// file, gathered from the disk before reading starts.
+// Reads names, item by item, from a plain-text name file. The bytes come
+// from a source piece by piece, so a file of any length is read in a
+// window of a few pieces; where the pieces end makes no difference.
 class AsciiNameReader {
  public:
-  explicit AsciiNameReader(std::string bytes);
+  // Gives the next piece of the file into *piece: 0 with an empty piece at
+  // the end of the file, or the error number of a failed read.
+  using ByteSource = std::function<int(std::string* piece)>;
 
-  // The file is at its end: no name begins here.
-  bool AtEnd() const { return position_ >= end_; }
-  // The next item into *item. 0, or error 62 at the end of the file (*item
-  // empty then).
+  // The whole content of a file.
+  explicit AsciiNameReader(std::string bytes);
+  explicit AsciiNameReader(ByteSource source);
+
+  // The file is at its end: no name begins here. False while a failed read
+  // is still to be told by ReadItem.
+  bool AtEnd();
+  // The next item into *item. 0; error 62 at the end of the file; or the
+  // source's error when a read failed (*item empty then, and from then on
+  // every call gives that error).
   int ReadItem(std::string* item);
   // The next name: slots 1 to 10 of *record emptied (11 to 13 left as they
   // are), then one item read per digit of the map and placed, cut to its
-  // line's width. 0, or error 62 when the file ends inside the name (the
-  // record then holds the items placed before the end).
+  // line's width. 0, or the error of the item that could not be read (62
+  // when the file ends inside the name); the record then holds the items
+  // placed before it.
   int ReadName(const LinesMap& lines, NameRecord* record);
 
   // Bytes consumed so far, counted from the start of the file.
-  size_t Position() const { return position_; }
+  size_t Position() const { return consumed_ + at_; }
 
  private:
+  // Skips the byte-order mark once, before anything else is read.
+  void Begin();
+  // The byte `ahead` places after the position, or -1 beyond the end of the
+  // file (or of what could be read).
+  int Peek(size_t ahead = 0);
+  void Advance() { ++at_; }
+  // Adds the next piece to the window; false when there is none.
+  bool Pull();
   void SkipSpaces();
   // Consumes the line end at the position: CR or LF and the other one of the
   // pair directly after it.
@@ -101,9 +120,14 @@ class AsciiNameReader {
   void ReadQuoted(std::string* item);
   void ReadUnquoted(std::string* item);
 
-  std::string bytes_;
-  size_t position_ = 0;
-  size_t end_ = 0;  // the first byte 26, or the size
+  ByteSource source_;
+  std::string window_;  // bytes from consumed_ on
+  size_t at_ = 0;       // the position in window_
+  size_t consumed_ = 0;
+  bool begun_ = false;
+  // The source has nothing more: its end, a byte 26 or a failed read.
+  bool drained_ = false;
+  int error_ = 0;
 };
 
 // The bytes of one name's line in the file, CR LF included.

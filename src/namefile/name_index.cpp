@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "console/console.h"
 #include "console/text.h"
@@ -180,29 +181,32 @@ void NameIndex::SortIndex(const SortNotice& notice) {
   bool alphabetical = WantedOrder == IndexOrder::kAlpha;
   SortLines(block_, kLineSize, static_cast<size_t>(LineCount), alphabetical ? kAlphaOffset : kZipOffset,
             alphabetical ? kAlphaWidth : kZipWidth);
-  DeletedLinesLast();
+  DeletedLast();
   IndexOrder = WantedOrder;
   if (notice) notice(IndexOrder::kNone);
 }
 
-void NameIndex::DeletedLinesLast() {
-  // '|' sorts above every digit and capital, so deleted lines normally end
-  // up last on their own; a live key above "|DEL|" (a name beginning with
-  // '}', or with a letter beyond ASCII) would land among or after them, and
-  // CountLive would count the deleted lines as names. The live lines keep
-  // their sorted order, and so do the deleted ones.
-  auto deleted = [&](int n) { return ReadLineAlpha(n) == kDeletedKey; };
-  int n = 1;
-  while (n <= LineCount && !deleted(n)) ++n;
-  int live_after = n;
-  while (live_after <= LineCount && deleted(live_after)) ++live_after;
-  if (live_after > LineCount) return;
-
-  std::vector<std::string> live;
-  std::vector<std::string> gone;
-  for (int line = n; line <= LineCount; ++line) (deleted(line) ? gone : live).push_back(IndxReadLin(line));
-  for (const std::string& line : live) IndxWriteLin(n++, line);
-  for (const std::string& line : gone) IndxWriteLin(n++, line);
+void NameIndex::DeletedLast() {
+  const auto count = static_cast<size_t>(LineCount);
+  auto line_at = [this](size_t i) { return block_.begin() + static_cast<std::ptrdiff_t>(i * kLineSize); };
+  auto deleted = [&](size_t i) {
+    return std::equal(kDeletedKey.begin(), kDeletedKey.end(), line_at(i) + static_cast<std::ptrdiff_t>(kAlphaOffset));
+  };
+  size_t first_deleted = 0;
+  while (first_deleted < count && !deleted(first_deleted)) ++first_deleted;
+  size_t after = first_deleted;
+  while (after < count && deleted(after)) ++after;
+  if (after >= count) return;  // no live line behind a deleted one: the usual case
+  // Live keys above "|DEL|" (bytes from "}" up) sort behind the deleted
+  // lines; they move in front of them, each group keeping its order.
+  std::vector<uint8_t> live;
+  std::vector<uint8_t> gone;
+  for (size_t i = first_deleted; i < count; ++i) {
+    std::vector<uint8_t>& to = deleted(i) ? gone : live;
+    to.insert(to.end(), line_at(i), line_at(i + 1));
+  }
+  std::copy(live.begin(), live.end(), line_at(first_deleted));
+  std::copy(gone.begin(), gone.end(), line_at(first_deleted) + static_cast<std::ptrdiff_t>(live.size()));
 }
 
 void NameIndex::CountLive() {

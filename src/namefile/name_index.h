@@ -78,9 +78,8 @@ class NameIndex {
   // in place.
   using SortNotice = std::function<void(orvanel::IndexOrder sorting)>;
 
-  // Brings lines 1 ... LineCount into WantedOrder (alphabetical or by ZIP),
-  // the deleted lines behind the live ones whatever their keys, unless
-  // IndexOrder already is that, telling `notice` around the sort.
+  // Brings lines 1 ... LineCount into WantedOrder (alphabetical or by ZIP)
+  // unless IndexOrder already is that, telling `notice` around the sort.
   void SortIndex(const SortNotice& notice = nullptr);
   // NameCount = LineCount less the deleted lines at the end.
   void CountLive();
@@ -102,10 +101,11 @@ class NameIndex {
   // error.
   int Fail(int error) const;
   bool LineInBlock(int n) const { return n >= 1 && n <= LineRoom(); }
+  // After a sort: deleted lines behind every live one, whatever the live
+  // keys hold.
+  void DeletedLast();
   // Compares key with the first key.size() bytes of line n's AlphaKey.
   int CompareAlpha(std::string_view key, int n) const;
-  // After a sort: the deleted lines moved behind every live one.
-  void DeletedLinesLast();
 
   ErrorState& errors_;
   std::vector<uint8_t> block_;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/error_numbers.h"
+
 namespace orvanel::pc {
 
 // Files and drives. A file name is "X:NAME" (drive letter A-H, any case) or a
@@ -25,6 +27,7 @@ using FileId = int;
 struct DirEntry {
   std::string name;  // as stored on the disk
   uint64_t size = 0;
+  bool directory = false;  // a subdirectory (its size is 0)
 };
 
 class Disk {
@@ -43,11 +46,19 @@ class Disk {
   // Makes everything written so far durable.
   virtual int Sync(FileId id) = 0;
 
+  // Gives a file a new name on the same drive; an existing file of the new
+  // name is never replaced (58).
   virtual int Rename(std::string_view from, std::string_view to) = 0;
+  // Renames a file over another of the same drive, replacing it in one step:
+  // a reader of `to` finds the old file or the new one, never neither. For
+  // the program's own files, never for a name the user typed. A disk that
+  // cannot do it in one step refuses.
+  virtual int RenameOver(std::string_view /*from*/, std::string_view /*to*/) { return err::kDeviceIo; }
   virtual int Remove(std::string_view name) = 0;
   // Free and total bytes of a drive (letter in either case).
   virtual int FreeSpace(char drive, uint64_t* free_bytes, uint64_t* total_bytes) = 0;
-  // The files (not subdirectories) of a drive's directory, sorted by name.
+  // The files and subdirectories of a drive's directory, sorted by name
+  // ("." and ".." are not entries).
   virtual int List(char drive, std::vector<DirEntry>* entries) = 0;
 };
 

@@ -327,6 +327,29 @@ int HostDisk::Rename(std::string_view from, std::string_view to) {
   return ErrorFromErrno(errno);
 }
 
+int HostDisk::RenameOver(std::string_view from, std::string_view to) {
+  std::string from_dir, to_dir;
+  std::string_view rest;
+  if (int error = SplitDrive(from, &from_dir, &rest)) return error;
+  if (int error = SplitDrive(to, &to_dir, &rest)) return error;
+  if (from_dir != to_dir) return err::kBadFileName;
+  std::string from_path, to_path;
+  if (int error = Resolve(from, &from_path)) return error;
+  if (int error = Resolve(to, &to_path)) return error;
+  if (::rename(from_path.c_str(), to_path.c_str()) != 0) return ErrorFromErrno(errno);
+  // The new name is durable only once its directory is.
+  std::string parent = to_path.substr(0, to_path.find_last_of('/'));
+  int dir_fd = ::open(parent.empty() ? "/" : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return ErrorFromErrno(errno);
+  int result;
+  do {
+    result = ::fsync(dir_fd);
+  } while (result != 0 && errno == EINTR);
+  int failure = result == 0 ? 0 : errno;
+  ::close(dir_fd);
+  return failure == 0 ? err::kNone : ErrorFromErrno(failure);
+}
+
 int HostDisk::Remove(std::string_view name) {
   std::string path;
   if (int error = Resolve(name, &path)) return error;
@@ -353,10 +376,16 @@ int HostDisk::List(char drive, std::vector<DirEntry>* entries) {
   std::vector<DirEntry> found;
   errno = 0;
   while (const dirent* entry = ::readdir(d)) {
+    std::string_view name = entry->d_name;
     struct stat st;
-    // Links count as what they point to; a dangling one is no file.
-    if (::fstatat(::dirfd(d), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode)) {
-      found.push_back(DirEntry{entry->d_name, static_cast<uint64_t>(st.st_size)});
+    // Links count as what they point to; a dangling one is no entry, and
+    // neither is anything but a file or a directory.
+    if (name != "." && name != ".." && ::fstatat(::dirfd(d), entry->d_name, &st, 0) == 0) {
+      if (S_ISREG(st.st_mode)) {
+        found.push_back(DirEntry{std::string(name), static_cast<uint64_t>(st.st_size), false});
+      } else if (S_ISDIR(st.st_mode)) {
+        found.push_back(DirEntry{std::string(name), 0, true});
+      }
     }
     errno = 0;
   }

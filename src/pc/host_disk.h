@@ -27,8 +27,10 @@ namespace orvanel::pc {
 // As on the old disks: a ':' after the drive prefix, or a name ending in a
 // separator, is 64; only regular files open (anything else is 75, so a FIFO
 // never blocks); Rename refuses an existing target (58, where the host would
-// replace it) and a target on another drive (64). A write that fails part-way
-// gives the file its old length back.
+// replace it) and a target on another drive (64); RenameOver replaces, with
+// the directory synced after. A write that fails part-way gives the file its
+// old length back. List gives regular files and directories, links as what
+// they point to.
 class HostDisk final : public Disk {
  public:
   explicit HostDisk(std::string current_dir);
@@ -46,6 +48,7 @@ class HostDisk final : public Disk {
   int Length(FileId id, uint64_t* length) override;
   int Sync(FileId id) override;
   int Rename(std::string_view from, std::string_view to) override;
+  int RenameOver(std::string_view from, std::string_view to) override;
   int Remove(std::string_view name) override;
   int FreeSpace(char drive, uint64_t* free_bytes, uint64_t* total_bytes) override;
   int List(char drive, std::vector<DirEntry>* entries) override;

@@ -121,8 +121,18 @@ std::string LabelPiece(const NameRecord& record, char digit, int position, const
 }
 
 void LabelRowBuffers::Add(const NameRecord& record, const LabelLayout& layout) {
-  for (size_t i = 0; i < layout.lines.size() && i < buffer.size(); ++i)
-    buffer[i] += LabelPiece(record, layout.lines[i], static_cast<int>(i) + 1, layout);
+  const size_t lines = std::min(layout.lines.size(), buffer.size());
+  size_t at = 0;
+  for (size_t i = 0; i < lines; ++i) {
+    const char digit = layout.lines[i];
+    std::string piece = LabelPiece(record, digit, static_cast<int>(at) + 1, layout);
+    // Emptiness is judged on the piece as printed where it would go: a
+    // first line that is only a sort word prints as nothing.
+    const bool empty = piece.find_first_not_of(' ') == std::string::npos;
+    if (layout.close_up && digit >= '1' && digit <= '9' && empty) continue;
+    buffer[at++] += piece;
+  }
+  for (; at < lines; ++at) buffer[at] += LabelPiece(record, '0', static_cast<int>(at) + 1, layout);
   ++count;
 }
 
@@ -213,6 +223,7 @@ bool LabelPrinter::Print() {
   sets_done_ = false;
   SetCounter = 1;
   layout_ = LayoutOf(LabelSetup);
+  layout_.close_up = close_up_;
 
   for (;;) {
     // What was printed goes out as its own job while the user decides.

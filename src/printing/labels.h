@@ -71,6 +71,10 @@ struct LabelLayout {
   int cut = 0;        // the most characters of a record line a label takes
   int margin = 0;     // blanks before every printed line
   double sets = 0;    // NUMBER OF SETS, as read
+  // A name's empty lines are left out of its label and the lines below move
+  // up; the label keeps its lines, the freed ones blank at its foot. Lines
+  // chosen with 0 are blank on purpose and always kept.
+  bool close_up = false;
 };
 
 LabelLayout LayoutOf(const LabelSetupEntries& setup);
@@ -81,8 +85,8 @@ LabelLayout LayoutOf(const LabelSetupEntries& setup);
 // with blanks to the width as read.
 std::string LabelPiece(const NameRecord& record, char digit, int position, const LabelLayout& layout);
 
-// One row of labels being filled side by side. Count 999 forces the row out
-// whatever the labels across.
+// One row of labels being filled side by side, a label line of each label
+// in each buffer. Count 999 forces the row out whatever the labels across.
 struct LabelRowBuffers {
   static constexpr int kForceOut = 999;
 
@@ -117,6 +121,9 @@ class LabelPrinter {
   int SetCounter = 1;
 
   void PrintLabels();
+  // Whether labels are printed with their empty lines closed up (see
+  // LabelLayout::close_up); off unless asked for.
+  void SetCloseUp(bool close_up) { close_up_ = close_up; }
 
   // Both give the stop flag: 1 when Esc or a printer failure stopped the
   // output, else 0. PutLabel adds the name at CurrentLine to the row (a full
@@ -166,6 +173,7 @@ class LabelPrinter {
   NameSource source_;
 
   LabelLayout layout_;
+  bool close_up_ = false;
   // Lines of the listing entry being printed so far; -1 when no entry owes
   // filler lines.
   int entry_lines_ = -1;

@@ -96,6 +96,10 @@ void Program::ChangeColours() {
   }
 }
 
-void Program::SaveSettings() {}
+void Program::SaveSettings() {
+  // The change holds for this run either way; a settings file that could
+  // not be written is said, so that nobody counts on it at the next start.
+  if (configuration_->SaveConfiguration() != 0) console_.ReportError();
+}
 
 }  // namespace orvanel

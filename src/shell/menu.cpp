@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <span>
 
 #include "shell/program.h"
@@ -18,7 +19,7 @@ constexpr std::string_view kMultiUseTitle = "    MULTI-USE AREA    ";
 // choice goes back to the prompt.
 const Program::MenuRow Program::kPrimaryMenu[] = {
     // letter, checkpoint, refused when ({} never), action, then
-    {'D', 0, {}, &Program::NotBuilt, Then::kLoopTop},
+    {'D', 0, {}, &Program::ListFromMenu, Then::kLoopTop},
     {'R', 1006, {FileState::kChanged, screen::kStoreFirst}, &Program::RetrieveDialog, Then::kPrompt},
     {'S', 1010, {FileState::kNone, screen::kLoadFirst}, &Program::StoreFromMenu, Then::kPrompt},
     {'E', 1013, {FileState::kNone, screen::kLoadFirst}, &Program::EditFromMenu, Then::kLoopTop},
@@ -33,14 +34,14 @@ const Program::MenuRow Program::kPrimaryMenu[] = {
 // The advanced features menu, as screen #2 offers it. None of its choices
 // needs a loaded file here; the routines behind them make their own tests.
 const Program::MenuRow Program::kAdvancedMenu[] = {
-    {'R', 0, {}, &Program::NotBuilt, Then::kLoopTop},
-    {'W', 0, {}, &Program::NotBuilt, Then::kLoopTop},
+    {'R', 0, {}, &Program::ReadNamesFromMenu, Then::kLoopTop},
+    {'W', 0, {}, &Program::WriteNamesFromMenu, Then::kLoopTop},
     {'F', 0, {}, &Program::FixDialog, Then::kLoopTop},
     {'C', 0, {}, &Program::ColoursFromMenu, Then::kLoopTop},
     {'B', 0, {}, &Program::ToggleBeeps, Then::kLoopTop},
-    {'D', 0, {}, &Program::NotBuilt, Then::kLoopTop},
-    {'N', 0, {}, &Program::NotBuilt, Then::kLoopTop},
-    {'Z', 0, {}, &Program::NotBuilt, Then::kLoopTop},
+    {'D', 0, {}, &Program::ListFromMenu, Then::kLoopTop},
+    {'N', 0, {}, &Program::RenameFromMenu, Then::kPrompt},
+    {'Z', 0, {}, &Program::DeleteFromMenu, Then::kPrompt},
     {'P', 0, {}, &Program::ToPrimaryMenu, Then::kLoopTop},
 };
 
@@ -72,7 +73,7 @@ void Program::MenuLoop() {
     console_.ShowInMessageArea(screen::kNone);
 
     if (MenuKey == kDiagnosticsKey) {
-      NotBuilt();  // the index diagnostics are not part of this program yet
+      DiagnosticsFromMenu();
       next = Then::kLoopTop;
     } else if (MenuKey == key::kEsc) {
       ToPrimaryMenu();
@@ -113,8 +114,6 @@ Program::Then Program::Dispatch(std::span<const MenuRow> menu) {
   return row->then;
 }
 
-void Program::NotBuilt() { console_.ErrorBeep(); }
-
 void Program::StoreFromMenu() { names_->StoreFile(); }
 
 void Program::EditFromMenu() {
@@ -131,8 +130,25 @@ void Program::EditFromMenu() {
 void Program::LabelsFromMenu() { labels_->PrintLabels(); }
 
 void Program::LettersFromMenu() { letters_->PrintLetters(); }
+void Program::ReadNamesFromMenu() { reader_->ReadNamesIn(); }
+
+void Program::WriteNamesFromMenu() {
+  writer_->WriteNamesOut();
+  // Deleting the names written may leave fewer names than the editor
+  // would start at.
+  EditStartLine = std::min(EditStartLine, index_->NameCount);
+}
 
 void Program::QuickManualFromMenu() { printing_.PrintQuickManual(VersionText); }
+
+void Program::ListFromMenu() {
+  console_.ClearPromptRows();
+  disk_files_->ListDirectory();
+}
+
+void Program::RenameFromMenu() { disk_files_->RenameFile(); }
+
+void Program::DeleteFromMenu() { disk_files_->DeleteFile(); }
 
 void Program::ToAdvancedMenu() { MenuLevel = MenuLevel::kAdvanced; }
 

@@ -9,8 +9,12 @@
 
 namespace orvanel {
 
-Program::Program(pc::Machine& machine)
-    : machine_(machine), errors_(machine.video), console_(machine, errors_), printing_(machine, errors_, console_) {}
+Program::Program(pc::Machine& machine, ProgramOptions options)
+    : machine_(machine),
+      options_(options),
+      errors_(machine.video),
+      console_(machine, errors_),
+      printing_(machine, errors_, console_) {}
 
 Program::~Program() = default;
 
@@ -43,19 +47,35 @@ void Program::StartUp() {
   editor_ = std::make_unique<NameEditor>(machine_, errors_, console_, *index_, *names_, printing_, *selection_);
   labels_ = std::make_unique<LabelPrinter>(machine_, errors_, console_, *index_, *names_, *selection_, printing_,
                                            [this] { editor_->EditNames(); });
+  labels_->SetCloseUp(options_.close_up);
   letters_ = std::make_unique<LetterPrinter>(machine_, errors_, console_, *index_, *names_, *selection_, printing_,
                                              [this] { editor_->EditNames(); });
+  reader_ = std::make_unique<NamesReader>(machine_, errors_, console_, *index_, *names_);
+  writer_ = std::make_unique<NamesWriter>(machine_, errors_, console_, *index_, *names_, *selection_,
+                                          [this] { editor_->EditNames(); });
+  diagnostics_ = std::make_unique<IndexDiagnostics>(machine_, errors_, console_, *index_, *names_, VersionText);
   VersionText = kVersionText;
-  // The settings of a first run: sounds on, grey on black, direct video.
-  console_.BeepsOff = 0;
-  console_.TextColour = 7;
-  console_.BackColour = 0;
-  console_.DisplayMode = DisplayMode::kDirect;
-  names_->FileName = "A:";
+  configuration_ = std::make_unique<Configuration>(machine_, errors_, console_, *names_);
+  disk_files_ = std::make_unique<DiskFiles>(machine_, errors_, console_, *index_, *names_, VersionText);
+  const int save_error = configuration_->LoadConfiguration([this] { GiveSetupsInitialValues(); });
   console_.ApplyColours();
   console_.ShowTitle(VersionText);
   console_.DrawMainScreen(VersionText, names_->FileName);
   names_->FileState = FileState::kNone;
+  // A settings file that could not be written at the first start is told
+  // about here, where its box stays on the screen until the first choice.
+  if (save_error != 0) {
+    errors_.ErrFlag = save_error;
+    console_.ReportError();
+  }
+}
+
+void Program::GiveSetupsInitialValues() {
+  labels_->LabelSetup = LabelSetupEntries{};
+  labels_->LabelSetup[label_entry::kFile] = names_->FileName;
+  letters_->LetterSetup = LetterSetupEntries{};
+  letters_->LetterSetup[letter_entry::kFile] = names_->FileName;
+  letters_->LetterSetup[letter_entry::kLetter] = names_->FileName;
 }
 
 int Program::SizeIndex() {
@@ -91,6 +111,8 @@ void Program::ExitProgram() {
     return;
   }
   console_.ClearScreen();
+  // A failing save is not reported: the program is ending.
+  configuration_->SaveConfiguration();
   names_->CloseNameFile();
   console_.PrintAt("THANKS FOR SUPPORTING Kiv !", 2027);
   console_.TextAttr = console_.InverseAttr;
@@ -130,5 +152,7 @@ int Program::SorryScreen(int error) {
   video.SetCursorVisible(true);
   return 1;
 }
+
+void Program::DiagnosticsFromMenu() { diagnostics_->Diagnostics(); }
 
 }  // namespace orvanel

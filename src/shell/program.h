@@ -8,7 +8,12 @@
 
 #include "console/console.h"
 #include "core/errors.h"
+#include "diagnostics/diagnostics.h"
 #include "editor/name_editor.h"
+#include "files/configuration.h"
+#include "files/disk_files.h"
+#include "files/read_names.h"
+#include "files/write_names.h"
 #include "namefile/name_file.h"
 #include "namefile/name_index.h"
 #include "pc/machine.h"
@@ -19,13 +24,19 @@
 
 namespace orvanel {
 
+// What the command line asks of the program beyond its machine.
+struct ProgramOptions {
+  // Labels leave out the lines a name has empty (LabelPrinter::SetCloseUp).
+  bool close_up = false;
+};
+
 // The whole program on one machine: start-up, the menus, and every way it
 // ends. Two Programs on two machines can run side by side.
 class Program {
  public:
   static constexpr int kMinimumCapacity = 200;
 
-  explicit Program(pc::Machine& machine);
+  explicit Program(pc::Machine& machine, ProgramOptions options = {});
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -51,6 +62,8 @@ class Program {
   NameEditor* editor() { return editor_.get(); }
   LabelPrinter* labels() { return labels_.get(); }
   LetterPrinter* letters() { return letters_.get(); }
+  NamesReader* reader() { return reader_.get(); }
+  NamesWriter* writer() { return writer_.get(); }
   PrintControl& printing() { return printing_; }
 
  private:
@@ -79,6 +92,9 @@ class Program {
   static const MenuRow kAdvancedMenu[];
 
   void StartUp();
+  // The label and letter set-ups as every run begins them, their file
+  // entries on the drive of FileName.
+  void GiveSetupsInitialValues();
   int SizeIndex();
   [[noreturn]] void NoMemoryStop();
   [[noreturn]] void MenuLoop();
@@ -86,7 +102,6 @@ class Program {
   Then Dispatch(std::span<const MenuRow> menu);
 
   // The actions of the menus.
-  void NotBuilt();
   void RetrieveDialog();
   void StoreFromMenu();
   void EditFromMenu();
@@ -102,11 +117,18 @@ class Program {
   void ToggleBeeps();
   // Keeps the settings in the configuration file.
   void SaveSettings();
+  void ListFromMenu();
+  void RenameFromMenu();
+  void DeleteFromMenu();
+  void ReadNamesFromMenu();
+  void WriteNamesFromMenu();
   void ToPrimaryMenu();
+  void DiagnosticsFromMenu();
 
   int SorryScreen(int error);
 
   pc::Machine& machine_;
+  ProgramOptions options_;
   ErrorState errors_;
   Console console_;
   PrintControl printing_;
@@ -116,6 +138,11 @@ class Program {
   std::unique_ptr<NameEditor> editor_;
   std::unique_ptr<LabelPrinter> labels_;
   std::unique_ptr<LetterPrinter> letters_;
+  std::unique_ptr<Configuration> configuration_;
+  std::unique_ptr<DiskFiles> disk_files_;
+  std::unique_ptr<NamesReader> reader_;
+  std::unique_ptr<NamesWriter> writer_;
+  std::unique_ptr<IndexDiagnostics> diagnostics_;
 };
 
 }  // namespace orvanel

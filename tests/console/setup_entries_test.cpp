@@ -123,5 +123,33 @@ TEST_F(SetupEntriesTest, FinishCanSendTheUserBackAndSkippedEntriesArePassedOver)
   EXPECT_EQ(finishes, 2);
 }
 
+TEST_F(SetupEntriesTest, PassingOverTheLastEntryFinishes) {
+  // The last entry is not edited now: arriving at it ends the entries.
+  screen.skip = [this](int entry) { return entry == 3 && values[1] == "N"; };
+  EXPECT_TRUE(Edit(Enter() + Keys("n") + Down()));
+  EXPECT_EQ(asked, (std::vector<int>{1, 2}));
+  EXPECT_EQ(values[1], "N");
+
+  // A finish that asks again without naming an entry goes back one.
+  asked.clear();
+  int finishes = 0;
+  screen.finish = [&] { return ++finishes == 1 ? EntryVerdict::AskAgain() : EntryVerdict::Accepted(); };
+  EXPECT_TRUE(Edit(Enter() + Enter() + Enter()));
+  EXPECT_EQ(asked, (std::vector<int>{1, 2, 2}));
+  EXPECT_EQ(finishes, 2);
+}
+
+TEST_F(SetupEntriesTest, CursorKeysPastTheEndsSoundWhenAsked) {
+  for (bool beep : {false, true}) {
+    SCOPED_TRACE(beep);
+    screen.beep_at_ends = beep;
+    m.speaker.tones.clear();
+    asked.clear();
+    EXPECT_TRUE(Edit(Up() + Enter() + Down() + Down() + Up() + Down() + Down() + Enter()));
+    EXPECT_EQ(asked, (std::vector<int>{1, 1, 2, 3, 3, 2, 3, 3}));
+    EXPECT_EQ(Tones(), beep ? 9u : 0u);  // three error sounds of three tones
+  }
+}
+
 }  // namespace
 }  // namespace orvanel

@@ -313,7 +313,7 @@ TEST_F(EditorTest, RoomToAddIsTheSmallerOfIndexAndDiskRoom) {
                program.names()->SavedRecord.Line(13) = "62704 ";
                program.editor()->ShowRoomToAdd();
              }),
-             [&](pc::HeadlessMachine& mm) { mm.memory.free_bytes = c.free_memory; });
+             nullptr, [&](pc::HeadlessMachine& mm) { mm.memory.free_bytes = c.free_memory; });
     EXPECT_FALSE(ended);
     EXPECT_EQ(program.errors().ErrFlag, c.error);
     EXPECT_EQ(m.TextAt(24, 2, 20), " F2  Duplicate Line ");

@@ -27,11 +27,23 @@ struct ReadResult {
   int error = 0;
 };
 
+// A source that gives the bytes in pieces of `size`.
+AsciiNameReader::ByteSource Pieces(std::string bytes, size_t size) {
+  return [bytes = std::move(bytes), size, at = size_t{0}](std::string* piece) mutable {
+    *piece = bytes.substr(std::min(at, bytes.size()), size);
+    at += size;
+    return 0;
+  };
+}
+
+constexpr size_t kWhole = 0;
+
 // Reads names as the reading-in dialog does: one record reused for every
 // name, a name only when the file is not at its end, stopping at the first
-// error.
-ReadResult ReadAll(std::string bytes, std::string_view digits) {
-  AsciiNameReader reader(std::move(bytes));
+// error. The bytes come whole, or in pieces of piece_size.
+ReadResult ReadAll(std::string bytes, std::string_view digits, size_t piece_size = kWhole) {
+  AsciiNameReader reader = piece_size == kWhole ? AsciiNameReader(std::move(bytes))
+                                                : AsciiNameReader(Pieces(std::move(bytes), piece_size));
   LinesMap lines(digits);
   NameRecord record;
   record.slots.fill("junk");
@@ -160,12 +172,69 @@ TEST(AsciiNameReaderTest, ReadsNamesItemByItem) {
       {"an empty file holds no name", "", "12", {}, 0},
       {"a file of a byte-order mark and Ctrl-Z holds no name", "\xEF\xBB\xBF\x1A", "12", {}, 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ReadResult result = ReadAll(c.bytes, c.digits);
-    EXPECT_EQ(result.names, c.names);
-    EXPECT_EQ(result.error, c.error);
+  // Where the pieces of the file end changes nothing: a line end, a doubled
+  // quote, Ctrl-Z or the byte-order mark split between two pieces reads as
+  // in one.
+  for (size_t piece_size : {kWhole, size_t{1}, size_t{2}, size_t{3}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", pieces of " + std::to_string(piece_size));
+      ReadResult result = ReadAll(c.bytes, c.digits, piece_size);
+      EXPECT_EQ(result.names, c.names);
+      EXPECT_EQ(result.error, c.error);
+    }
   }
+}
+
+TEST(AsciiNameReaderTest, AFailedReadEndsReadingWithItsError) {
+  // Two pieces are read, the third fails: the names wholly in the pieces
+  // read come out, the one cut off by the failure does not.
+  int pieces = 0;
+  AsciiNameReader reader([&](std::string* piece) {
+    if (++pieces == 3) return pc::err::kDiskMedia;
+    *piece = pieces == 1 ? "\"A\",\"B\"\r\n\"C\"" : ",\"D\"\r\n\"E";
+    return 0;
+  });
+  LinesMap lines("12");
+  NameRecord record;
+  ASSERT_FALSE(reader.AtEnd());
+  EXPECT_EQ(reader.ReadName(lines, &record), 0);
+  EXPECT_EQ(record.Line(2), "B");
+  EXPECT_EQ(reader.ReadName(lines, &record), 0);
+  EXPECT_EQ(record.Line(1), "C");
+  EXPECT_EQ(record.Line(2), "D");
+  EXPECT_FALSE(reader.AtEnd());  // the failure is still to be told
+  EXPECT_EQ(reader.ReadName(lines, &record), pc::err::kDiskMedia);
+  EXPECT_EQ(record.Line(1), "");
+  std::string item = "old";
+  EXPECT_EQ(reader.ReadItem(&item), pc::err::kDiskMedia);
+  EXPECT_EQ(item, "");
+  EXPECT_EQ(pieces, 3);  // a failed source is not asked again
+}
+
+TEST(AsciiNameReaderTest, TheWindowStaysSmallOverALongFile) {
+  // 100000 names read in pieces of 4096 bytes: only the pieces ever held.
+  const std::string line = "\"A NAME\",\"AN ADDRESS\"\r\n";
+  const size_t names = 100000;
+  size_t given = 0;
+  size_t piece_bytes = 4096;
+  std::string all;
+  for (size_t i = 0; i < names; ++i) all += line;
+  AsciiNameReader reader([&](std::string* piece) {
+    *piece = all.substr(std::min(given, all.size()), piece_bytes);
+    given += piece->size();
+    return 0;
+  });
+  LinesMap lines("12");
+  NameRecord record;
+  size_t read = 0;
+  while (!reader.AtEnd()) {
+    ASSERT_EQ(reader.ReadName(lines, &record), 0);
+    ++read;
+    // Never more than one piece beyond what has been consumed.
+    ASSERT_LE(given - reader.Position(), 2 * piece_bytes);
+  }
+  EXPECT_EQ(read, names);
+  EXPECT_EQ(reader.Position(), all.size());
 }
 
 TEST(AsciiNameReaderTest, ReadItemAtTheEndFailsWithPastEnd) {

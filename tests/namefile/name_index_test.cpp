@@ -438,6 +438,24 @@ TEST_F(NameIndexTest, SortIndexByZipThenAlphabetically) {
   EXPECT_EQ(index.NameCount, 3);
 }
 
+TEST_F(NameIndexTest, DeletedLinesStayBehindLiveKeysThatSortAboveThem) {
+  // "\x99TZI" (an O with two dots) and "}" sort above "|DEL|" byte by byte.
+  for (IndexOrder order : {IndexOrder::kAlpha, IndexOrder::kZip}) {
+    SCOPED_TRACE(order);
+    Fill({IndexLine("\x99TZI", 1, "\x99\x99\x99"), IndexLine("|DEL|", 2, "|DEL||"), IndexLine("ADAMS", 3, "12345"),
+          IndexLine("}ZED", 4, "}}}"), IndexLine("|DEL|", 5, "|DEL||")});
+    index.IndexOrder = IndexOrder::kNone;
+    index.WantedOrder = order;
+    index.SortIndex();
+    const std::vector<int> pointers = Pointers();
+    EXPECT_EQ(std::vector<int>(pointers.begin(), pointers.begin() + 3), (std::vector<int>{3, 4, 1}));
+    EXPECT_EQ(index.ReadLineAlpha(4), "|DEL|");
+    EXPECT_EQ(index.ReadLineAlpha(5), "|DEL|");
+    index.CountLive();
+    EXPECT_EQ(index.NameCount, 3);
+  }
+}
+
 TEST_F(NameIndexTest, SortIndexInTheWantedOrderAlreadyDoesNothing) {
   FillAlpha({"ZED", "ADAMS"});
   console.ShowInMessageArea(8);

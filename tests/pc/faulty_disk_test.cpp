@@ -125,13 +125,15 @@ TEST_F(FaultyDiskTest, EachKindFailsOnItsOwn) {
       {Op::kWrite, [&] { return disk_->WriteAt(id, 0, Bytes("N")); }},
       {Op::kClose, [&] { return disk_->Close(id); }},
       {Op::kRename, [&] { return disk_->Rename("A:NAMES", "A:OTHER"); }},
+      {Op::kRename, [&] { return disk_->RenameOver("A:NAMES", "A:OTHER"); }},
       {Op::kRemove, [&] { return disk_->Remove("A:NAMES"); }},
       {Op::kFreeSpace, [&] { return disk_->FreeSpace('A', &a, &b); }},
       {Op::kList, [&] { return disk_->List('A', &entries); }},
       {Op::kSync, [&] { return disk_->Sync(id); }},
       {Op::kLength, [&] { return disk_->Length(id, &a); }},
   };
-  ASSERT_EQ(calls.size(), static_cast<size_t>(FaultyDisk::kOps));
+  // Every kind, and RenameOver, which counts as a rename.
+  ASSERT_EQ(calls.size(), static_cast<size_t>(FaultyDisk::kOps) + 1);
   for (const auto& [op, call] : calls) {
     disk_->FailAll(op, err::kDiskMedia);
     int before = disk_->Count(op);

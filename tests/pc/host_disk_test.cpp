@@ -429,22 +429,60 @@ TEST_F(HostDiskTest, Remove) {
   EXPECT_EQ(NamesIn(drive_), std::vector<std::string>{"sub"});
 }
 
-TEST_F(HostDiskTest, ListShowsFilesSortedByName) {
+TEST_F(HostDiskTest, ListShowsFilesAndFoldersSortedByName) {
   WriteFile(drive_ / "b.txt", "12");
   WriteFile(drive_ / "A.TXT", "1");
   WriteFile(drive_ / "c", "");
+  WriteFile(drive_ / ".hidden", "xyz");
   fs::create_directory(drive_ / "adir");
+  WriteFile(drive_ / "adir" / "inside", "not listed");
   fs::create_symlink(drive_ / "b.txt", drive_ / "link");
+  fs::create_symlink(drive_ / "adir", drive_ / "dirlink");
   fs::create_symlink(drive_ / "nowhere", drive_ / "dangling");
+  ASSERT_EQ(::mkfifo((drive_ / "fifo").c_str(), 0644), 0);
 
   std::vector<DirEntry> entries;
   ASSERT_EQ(disk_->List('a', &entries), 0);
-  std::vector<std::pair<std::string, uint64_t>> seen;
-  for (const DirEntry& entry : entries) seen.emplace_back(entry.name, entry.size);
-  EXPECT_EQ(seen, (std::vector<std::pair<std::string, uint64_t>>{{"A.TXT", 1}, {"b.txt", 2}, {"c", 0}, {"link", 2}}));
+  struct Seen {
+    std::string name;
+    uint64_t size;
+    bool directory;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  for (const DirEntry& entry : entries) seen.push_back({entry.name, entry.size, entry.directory});
+  // Names that begin with a dot are entries; the listing decides what to
+  // show. "." and ".." are not, nor are a FIFO and a dangling link.
+  EXPECT_EQ(seen, (std::vector<Seen>{{".hidden", 3, false},
+                                     {"A.TXT", 1, false},
+                                     {"adir", 0, true},
+                                     {"b.txt", 2, false},
+                                     {"c", 0, false},
+                                     {"dirlink", 0, true},
+                                     {"link", 2, false}}));
 
   EXPECT_EQ(disk_->List('B', &entries), err::kDiskNotReady);
-  EXPECT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries.size(), 7u);
+}
+
+TEST_F(HostDiskTest, RenameOverReplacesInOneStep) {
+  WriteFile(drive_ / "KIV.NEW", "new");
+  WriteFile(drive_ / "kiv.def", "old");
+  fs::create_directory(root_ / "second");
+  ASSERT_TRUE(disk_->MapDrive('B', (root_ / "second").string()));
+
+  EXPECT_EQ(disk_->RenameOver("A:KIV.NEW", "B:KIV.DEF"), err::kBadFileName);
+  EXPECT_EQ(disk_->RenameOver("A:MISSING", "A:KIV.DEF"), err::kFileNotFound);
+  EXPECT_EQ(disk_->RenameOver("A:KIV.NEW", "A:../KIV.DEF"), err::kPathNotFound);
+  EXPECT_EQ(ReadFile(drive_ / "kiv.def"), "old");
+
+  // The existing file answers to its name in any case and keeps its spelling.
+  EXPECT_EQ(disk_->RenameOver("KIV.NEW", "KIV.DEF"), 0);
+  EXPECT_EQ(NamesIn(drive_), std::vector<std::string>{"kiv.def"});
+  EXPECT_EQ(ReadFile(drive_ / "kiv.def"), "new");
+  // With nothing to replace it is a plain rename.
+  EXPECT_EQ(disk_->RenameOver("A:KIV.DEF", "A:OTHER"), 0);
+  EXPECT_EQ(NamesIn(drive_), std::vector<std::string>{"OTHER"});
 }
 
 }  // namespace

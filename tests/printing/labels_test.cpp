@@ -137,6 +137,76 @@ TEST(LabelRowTest, RowLinesCarryTheMarginAndLoseTrailingBlanks) {
   EXPECT_EQ(row.PrintLine(1, layout), "   \r\n");
 }
 
+// Close-up, one label at a time: the lines a name leaves empty are taken
+// out, the rest move up, blanks fill the foot; without it each line keeps
+// its place.
+TEST(LabelRowTest, CloseUpMovesLinesUpOverEmptyOnes) {
+  struct Case {
+    const char* what;
+    Lines person;
+    std::string lines;
+    std::vector<std::string> closed;  // each label line, trailing blanks off
+    std::vector<std::string> open;
+  };
+  const Case cases[] = {
+      {"an empty ADD2 between ADD1 and ADD3",
+       {"Ann Adams", "1 Elm St", "", "Springfield 40201"},
+       "1234",
+       {"Ann Adams", "1 Elm St", "Springfield 40201", ""},
+       {"Ann Adams", "1 Elm St", "", "Springfield 40201"}},
+      {"blanks only count as empty",
+       {"Ann Adams", "   ", "Apt 2", "Springfield"},
+       "1234",
+       {"Ann Adams", "Apt 2", "Springfield", ""},
+       {"Ann Adams", "", "Apt 2", "Springfield"}},
+      {"several empty lines, the first among them",
+       {"", "", "Apt 2", "", "", "555-0100"},
+       "12346",
+       {"Apt 2", "555-0100", "", "", ""},
+       {"", "", "Apt 2", "", "555-0100"}},
+      {"a 0 line is kept and moves up with the rest",
+       {"Ann Adams", "", "", "Springfield"},
+       "12034",
+       {"Ann Adams", "", "Springfield", "", ""},
+       {"Ann Adams", "", "", "", "Springfield"}},
+      {"a name with every line empty gives a blank label", {}, "123", {"", "", ""}, {"", "", ""}},
+      {"nothing empty: nothing moves",
+       {"Ann Adams", "1 Elm St", "Apt 2"},
+       "123",
+       {"Ann Adams", "1 Elm St", "Apt 2"},
+       {"Ann Adams", "1 Elm St", "Apt 2"}},
+      {"the line that moves to the top loses its sort mark",
+       {"", "12 *Elm St"},
+       "12",
+       {"12 Elm St", ""},
+       {"", "12 *Elm St"}},
+      {"a first line that is only a sort word prints as nothing: left out",
+       {"*ADAMS", "1 Elm St"},
+       "12",
+       {"1 Elm St", ""},
+       {"", "1 Elm St"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool close_up : {true, false}) {
+      SCOPED_TRACE(close_up ? "closed up" : "as chosen");
+      LabelLayout layout;
+      layout.lines = c.lines;
+      layout.width = 26;
+      layout.cut = 26;
+      layout.close_up = close_up;
+      LabelRowBuffers row;
+      row.Add(RecordOf(c.person), layout);
+      const std::vector<std::string>& want = close_up ? c.closed : c.open;
+      ASSERT_EQ(want.size(), c.lines.size());
+      for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(row.buffer[i], Pad(want[i], 26)) << "label line " << i + 1;
+      }
+      for (size_t i = want.size(); i < row.buffer.size(); ++i) EXPECT_EQ(row.buffer[i], "");
+    }
+  }
+}
+
 TEST(LabelRowTest, ListingLinesKeepStoredWidthsAndTheMark) {
   const NameRecord record =
       RecordOf({"Jane *Doe", "1 Elm St", "Apt 2", "Springfield", "Jane", "555-0100", "Board", "Donor", "A1"});
@@ -295,6 +365,57 @@ TEST(LabelPrintingTest, GoldenPrinterBytes) {
     if (r.labels.LabelSetup[e::kAcross] == "1") {
       EXPECT_EQ(r.labels.LabelSetup[e::kWidth], "30");
     }
+  }
+}
+
+// Close-up in whole runs: labels side by side close up each on its own,
+// and rows, filler lines and sets are as without it.
+TEST(LabelPrintingTest, CloseUpGoldenPrinterBytes) {
+  struct Case {
+    const char* what;
+    std::vector<Lines> people;
+    Entries setup;
+    std::string bytes;
+  };
+  const Lines ann = {"Ann Adams", "1 Elm St", "Apt 2", "Springfield 40201"};
+  const Lines bob = {"Bob Baker", "", "2 Oak Ave", "Shelbyville 40202"};
+  const Lines cid = {"Cid Clark", "", "", "Ogdenville 40203"};
+  const Case cases[] = {
+      {"one across: the freed line goes below the label's text",
+       {bob},
+       {{e::kLines, "1234"}, {e::kHeight, "6"}},
+       "Bob Baker\r\n2 Oak Ave\r\nShelbyville 40202\r\n\r\n\r\n\r\n"},
+      {"three across: each label closes up on its own",
+       {ann, bob, cid},
+       {{e::kZipOrder, "N"},
+        {e::kLines, "1234"},
+        {e::kHeight, "6"},
+        {e::kAcross, "3"},
+        {e::kWidth, "28"},
+        {e::kMargin, "1"}},
+       " " + Pad("Ann Adams", 28) + Pad("Bob Baker", 28) + "Cid Clark\r\n " + Pad("1 Elm St", 28) +
+           Pad("2 Oak Ave", 28) + "Ogdenville 40203\r\n " + Pad("Apt 2", 28) + "Shelbyville 40202\r\n " +
+           "Springfield 40201\r\n\r\n\r\n"},
+      {"two sets of one name: the same closed-up label side by side",
+       {cid},
+       {{e::kLines, "1234"}, {e::kHeight, "4"}, {e::kAcross, "2"}, {e::kWidth, "26"}, {e::kSets, "2"}},
+       Pad("Cid Clark", 26) + "Cid Clark\r\n" + Pad("Ogdenville 40203", 26) + "Ogdenville 40203\r\n\r\n\r\n"},
+      {"a listing is printed whole",
+       {cid},
+       {{e::kLines, "LIST"}, {e::kHeight, "3"}},
+       Pad("Cid Clark", 65) + "    \r\n" + Pad("", 60) + "\r\n" + Pad("", 60) + "\r\n" +
+           Pad("Ogdenville 40203", 60) + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig r;
+    r.labels.SetCloseUp(true);
+    r.Load(c.people);
+    r.Preset(c.setup);
+    r.Labels(r.AcceptSetUp() + Keys("N"));
+    EXPECT_EQ(r.printer.bytes, c.bytes);
+    EXPECT_EQ(r.errors.ErrFlag, 0);
+    EXPECT_EQ(r.labels.LabelRow.count, 0);
   }
 }
 

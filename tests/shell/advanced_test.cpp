@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "files/configuration.h"
 #include "support/scenario.h"
 
 namespace orvanel {
@@ -10,6 +14,14 @@ using namespace orvanel::testing;
 class AdvancedTest : public Scenario {
  protected:
   static KeyScript Advanced(const std::string& letter) { return Start() + Keys("A") + Keys(letter); }
+  // The settings KIV.DEF holds now.
+  Settings Kept() const {
+    std::ifstream in(m.PathOf(Configuration::kFileName), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    SettingsRead read = ReadConfiguration(bytes);
+    EXPECT_EQ(read.error, 0);
+    return read.settings;
+  }
   // Types over a colour field (3 wide, the cursor on its second place):
   // back to the first place, then the text padded to the field.
   static KeyScript Home3(const std::string& text) {
@@ -31,9 +43,18 @@ TEST_F(AdvancedTest, BeepsGoOffAndOnAgainWithTheAttentionSound) {
         EXPECT_EQ(Tones(), 3u);
         EXPECT_TRUE(Shows(6, 52, "ADVANCED FEATURES MENU"));
       }) +
+      Then([&] { EXPECT_EQ(Kept().BeepsOff, 0); }) + Keys("B") + Then([&] { EXPECT_EQ(Kept().BeepsOff, 1); }) +
       Keys("?"));
   // The message went with the next choice.
   EXPECT_TRUE(Shows(22, 14, std::string(21, ' ')));
+}
+
+TEST_F(AdvancedTest, ASettingThatCannotBeKeptIsSaid) {
+  Run(Start() + Then([&] { m.disk.FailAll(pc::FaultyDisk::Op::kWrite, pc::err::kDiskFull); }) + Keys("A") +
+      Keys("B"));
+  EXPECT_EQ(program.console().BeepsOff, 1);  // for this run all the same
+  EXPECT_TRUE(Shows(20, 17, "DISK F-U-L-L"));
+  EXPECT_EQ(Kept().BeepsOff, 0);  // the file as it was
 }
 
 TEST_F(AdvancedTest, ColoursAreCheckedAndApplied) {
@@ -67,6 +88,8 @@ TEST_F(AdvancedTest, ColoursAreCheckedAndApplied) {
     // Drawn afresh in the new colours, back at the advanced menu.
     EXPECT_EQ(m.video.AttrAt(6, 14), c.back * 16 + c.text);
     EXPECT_TRUE(Shows(6, 52, "ADVANCED FEATURES MENU"));
+    EXPECT_EQ(Kept().TextColour, c.text);
+    EXPECT_EQ(Kept().BackColour, c.back);
   }
 }
 
@@ -76,6 +99,7 @@ TEST_F(AdvancedTest, EscAtTheTextColourKeepsTheColoursAndRedrawsTheScreen) {
   EXPECT_EQ(program.console().BackColour, 0);
   EXPECT_TRUE(Shows(2, 7, "ORVANEL"));
   EXPECT_TRUE(Shows(23, 49, "SELECT BY LETTER:"));
+  EXPECT_EQ(m.disk.Count(pc::FaultyDisk::Op::kRename), 1);  // saved again all the same
 }
 
 }  // namespace

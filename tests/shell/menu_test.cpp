@@ -105,7 +105,7 @@ TEST_F(MenuTest, LowerCaseLettersSelectAndEscOrPLeaveTheAdvancedMenu) {
 }
 
 TEST_F(MenuTest, RefusedKeysSoundTheErrorAndRedrawTheMenu) {
-  const KeyScript refused[] = {Enter(), Keys(" "), F(1), Up(), Keys("Z"), Keys("1"), Keys("!")};
+  const KeyScript refused[] = {Enter(), Keys(" "), F(1), Up(), Keys("Z"), Keys("1")};
   KeyScript script = Start();
   for (const KeyScript& key : refused) {
     script = script + Then([&] {

@@ -29,18 +29,22 @@ class Scenario : public ::testing::Test {
   }
 
   // For the rows of a table: the program starts afresh on a new machine
-  // (files, printer, sounds and every state gone), `arrange` prepares the
-  // machine, and the program runs over the script. Scripts and checks keep
-  // naming m and program.
-  void RunFresh(const KeyScript& keys, const std::function<void(pc::HeadlessMachine&)>& arrange = nullptr) {
+  // (files, printer, sounds and every state gone) and runs over the script.
+  // `arrange` prepares the machine once the program has started, when the
+  // title picture waits for its key: the settings are read by then, so a
+  // fault it arms meets what the keys do. Scripts and checks keep naming m
+  // and program.
+  // `before_start` sets up what start-up itself reads (free memory).
+  void RunFresh(const KeyScript& keys, const std::function<void(pc::HeadlessMachine&)>& arrange = nullptr,
+                const std::function<void(pc::HeadlessMachine&)>& before_start = nullptr) {
     std::destroy_at(&program);
     std::destroy_at(&m);
     std::construct_at(&m);
     std::construct_at(&program, m.machine());
     status = -1;
     ended = false;
-    if (arrange) arrange(m);
-    Run(keys);
+    if (before_start) before_start(m);
+    Run(arrange ? Then([this, arrange] { arrange(m); }) + keys : keys);
   }
 
   std::string Row(int row) const { return m.ScreenRow(row); }

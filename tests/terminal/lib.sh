@@ -26,10 +26,28 @@ fail() {
   exit 1
 }
 
+# The settings file a first start answered with 1 leaves: sounds on, grey on
+# black, direct video, drive A:.
+write_settings() {
+  printf '%-14s%-14s%-14s%-14sA:\r\n' " 0" " 7" " 0" " 0" >"$WORK_DIR/KIV.DEF"
+}
+
 # Runs COMMAND in a fresh pane (80 x 25 unless COLUMNS ROWS are given) whose
 # current directory is WORK_DIR. The pane stays when the command ends, so
-# that its last words can be read.
+# that its last words can be read. The program finds a settings file there
+# (written unless the test made its own), so it starts at the title picture.
 start_pane() {
+  [[ -e "$WORK_DIR/KIV.DEF" ]] || write_settings
+  open_pane "$@"
+}
+
+# As start_pane, but with no settings file: the program's very first start.
+start_first_pane() {
+  rm -f "$WORK_DIR/KIV.DEF"
+  open_pane "$@"
+}
+
+open_pane() {
   tm -f /dev/null start-server \; set -g default-terminal tmux-256color \; \
     set -g remain-on-exit on \; \
     new-session -d -s T -x "${2:-80}" -y "${3:-25}" -c "$WORK_DIR" \
@@ -92,25 +110,16 @@ expect_colours() {
     fail "\"$text\" on row $row has colours $last_fg/$last_bg, not $fg/$bg"
 }
 
-# Waits for the title picture (answering the first-run compatibility
-# question if one is asked) and leaves it with Space.
+# Waits for the title picture and leaves it with Space.
 pass_title() {
-  local end=$((SECONDS + DEADLINE_SECONDS))
-  until [[ "$(text_at 24 31 28)" == "Press <Spacebar> to Continue" ]]; do
-    if screen | grep -q "Type 1 or 2, and <return>"; then
-      tm send-keys -t T 1 Enter
-      sleep 0.2
-    fi
-    ((SECONDS < end)) || fail "no title picture"
-    sleep 0.05
-  done
+  wait_at 24 31 "Press <Spacebar> to Continue"
   wait_at 7 28 "ORVANEL"
   tm send-keys -t T Space
 }
 
 # Types the text literally, then Enter.
 type_line() { tm send-keys -t T -l "$1"; tm send-keys -t T Enter; }
-# A lone Esc, with the pause that keeps it from becoming Alt with the next key.
+# Esc, with a pause for the screen it leads to.
 escape() { tm send-keys -t T Escape; sleep 0.3; }
 # In the name editor while adding: a name as its lines, then Enter through
 # to line 9, which writes it.

@@ -52,13 +52,9 @@ wait_at 6 52 "ADVANCED FEATURES MENU"
 wait_at 8 49 "R - READ NAMES IN FROM"
 wait_at 20 49 "P - EXIT TO PRIMARY MENU"
 
-# A lone Esc needs a pause after it, or it becomes Alt with the next key.
-tm send-keys -t T Escape
-sleep 0.3
-wait_at 6 56 "MULTI-USE AREA"
-check_primary_menu
-
-tm send-keys -t T x
+# Esc and the next key sent together, as Alt with a key or keys typed ahead
+# arrive: the Esc leaves the advanced menu and the x is a key of its own.
+tm send-keys -t T Escape x
 wait_at 20 27 "THANKS FOR SUPPORTING Kiv !"
 wait_at 22 26 " PRESS <Space> FOR DOS PROMPT "
 expect_colours 22 " PRESS <Space> FOR DOS PROMPT " 30 47

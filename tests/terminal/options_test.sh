@@ -29,7 +29,7 @@ run --help
 grep -q "usage: orvanel" "$OUT" || problem "--help: no usage text"
 grep -q -- "--drive X=DIR" "$OUT" || problem "--help: --drive not described"
 grep -q -- "--printer TARGET" "$OUT" || problem "--help: --printer not described"
-for form in FILE DEVICE "'|COMMAND'" PRINTER.TXT; do
+for form in FILE DEVICE "'|COMMAND'" PRINTER.TXT pdf:FILE "--page letter|a4" --close-up; do
   grep -qF -- "$form" "$OUT" || problem "--help: --printer form $form not described"
 done
 [[ -s "$ERR" ]] && problem "--help: wrote to stderr"
@@ -73,6 +73,31 @@ expect_refused --printer=
 expect_refused --printer "|"
 expect_refused "--printer=|  "
 expect_refused --printer "|" --help
+
+# A PDF with no file, paper that is not letter or A4, and paper for a
+# printer that is not a PDF.
+expect_refused --printer pdf:
+expect_refused --printer=pdf:
+expect_refused --printer pdf:out.pdf --page
+expect_refused --printer pdf:out.pdf --page legal
+expect_refused --printer pdf:out.pdf --page=
+expect_refused --page a4
+expect_refused --printer pdf:out.pdf --printer out.txt --page a4
+expect_refused --close-up=yes
+
+# A PDF target with its paper, and close-up, pass the command line and
+# make no file at start; a build without cairo says it has no PDF printing.
+run --printer "pdf:$WORK_DIR/out.pdf" --page A4 --close-up --version
+pdf_status=0
+if [[ $status == 2 ]] && grep -q "without PDF printing" "$ERR"; then
+  echo "note: this build has no PDF printing"
+  pdf_status=2
+else
+  [[ $status == 0 ]] || problem "pdf: target: status $status: $(cat "$ERR")"
+fi
+run --printer=pdf:out.pdf --page=letter --version
+[[ $status == "$pdf_status" ]] || problem "--printer=pdf: --page=: status $status: $(cat "$ERR")"
+[[ -e "$WORK_DIR/out.pdf" ]] && problem "a pdf: target was written at start"
 
 # Good printer targets pass the command line (the last one counts) and are
 # not touched before anything is printed.

@@ -106,6 +106,11 @@ int FaultyDisk::Rename(std::string_view from, std::string_view to) {
   return inner_.Rename(from, to);
 }
 
+int FaultyDisk::RenameOver(std::string_view from, std::string_view to) {
+  if (int error = Injected(Op::kRename)) return error;
+  return inner_.RenameOver(from, to);
+}
+
 int FaultyDisk::Remove(std::string_view name) {
   if (int error = Injected(Op::kRemove)) return error;
   return inner_.Remove(name);

@@ -56,6 +56,8 @@ class FaultyDisk final : public Disk {
   int Length(FileId id, uint64_t* length) override;
   int Sync(FileId id) override;
   int Rename(std::string_view from, std::string_view to) override;
+  // Counted and failed as a rename.
+  int RenameOver(std::string_view from, std::string_view to) override;
   int Remove(std::string_view name) override;
   int FreeSpace(char drive, uint64_t* free_bytes, uint64_t* total_bytes) override;
   int List(char drive, std::vector<DirEntry>* entries) override;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 namespace orvanel::pc {
@@ -70,11 +71,17 @@ std::string MakeTempDir() {
 
 }  // namespace
 
-HeadlessMachine::HeadlessMachine()
+HeadlessMachine::HeadlessMachine(StartDir start)
     : dir_(MakeTempDir()),
       host_disk(dir_),
       disk(host_disk),
-      machine_{video, keyboard, speaker, clock, printer, disk, memory} {}
+      machine_{video, keyboard, speaker, clock, printer, disk, memory} {
+  if (start == StartDir::kSettled) {
+    std::ofstream file(PathOf(kSettingsFile), std::ios::binary);
+    file << kSettledSettings;
+    if (!file) throw std::runtime_error("cannot write the settings file");
+  }
+}
 
 HeadlessMachine::~HeadlessMachine() {
   std::error_code ignored;

@@ -103,7 +103,20 @@ class FixedMemory final : public Memory {
 // machine.
 class HeadlessMachine {
  public:
-  HeadlessMachine();
+  // What the directory holds at first. kSettled: the settings file the
+  // program leaves after its first start was answered with 1 (sounds on,
+  // grey on black, direct video, drive A:), so the program starts straight
+  // at the title picture. kFirstStart: nothing, so it asks its question.
+  enum class StartDir { kSettled, kFirstStart };
+  static constexpr std::string_view kSettingsFile = "KIV.DEF";
+  static constexpr std::string_view kSettledSettings =
+      " 0            "
+      " 7            "
+      " 0            "
+      " 0            "
+      "A:\r\n";
+
+  explicit HeadlessMachine(StartDir start = StartDir::kSettled);
   ~HeadlessMachine();
   HeadlessMachine(const HeadlessMachine&) = delete;
   HeadlessMachine& operator=(const HeadlessMachine&) = delete;

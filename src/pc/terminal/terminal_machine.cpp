@@ -6,19 +6,24 @@
 
 namespace orvanel::pc {
 
-TerminalMachine::TerminalMachine(std::string printer_target)
+TerminalMachine::TerminalMachine(std::unique_ptr<Printer> printer)
     : session_(video_),
       keyboard_(session_),
       speaker_(session_),
       clock_(session_),
-      printer_(std::move(printer_target)),
+      printer_(std::move(printer)),
       disk_("."),
-      machine_{video_, keyboard_, speaker_, clock_, printer_, disk_, memory_} {}
+      machine_{video_, keyboard_, speaker_, clock_, *printer_, disk_, memory_} {}
 
 TerminalMachine::~TerminalMachine() { Restore(); }
 
 std::unique_ptr<TerminalMachine> TerminalMachine::Start(std::string printer_target, std::string* problem) {
-  std::unique_ptr<TerminalMachine> terminal(new TerminalMachine(std::move(printer_target)));
+  return Start(std::make_unique<HostPrinter>(std::move(printer_target)), problem);
+}
+
+std::unique_ptr<TerminalMachine> TerminalMachine::Start(std::unique_ptr<Printer> printer,
+                                                        std::string* problem) {
+  std::unique_ptr<TerminalMachine> terminal(new TerminalMachine(std::move(printer)));
   *problem = terminal->session_.Start();
   if (!problem->empty()) return nullptr;
   terminal->video_.SetMonochrome(!terminal->session_.Colour());

@@ -27,6 +27,8 @@ class TerminalMachine {
   // "|COMMAND"; see HostPrinter). Without a usable terminal, returns null
   // and a one-line reason, and nothing has been written to the screen.
   static std::unique_ptr<TerminalMachine> Start(std::string printer_target, std::string* problem);
+  // The same with a printer of the caller's making (such as a PdfPrinter).
+  static std::unique_ptr<TerminalMachine> Start(std::unique_ptr<Printer> printer, std::string* problem);
   ~TerminalMachine();
   TerminalMachine(const TerminalMachine&) = delete;
   TerminalMachine& operator=(const TerminalMachine&) = delete;
@@ -43,14 +45,14 @@ class TerminalMachine {
   void DumpScreen(std::FILE* out) const;
 
  private:
-  explicit TerminalMachine(std::string printer_target);
+  explicit TerminalMachine(std::unique_ptr<Printer> printer);
 
   Video video_;
   TerminalSession session_;
   TerminalKeyboard keyboard_;
   TerminalSpeaker speaker_;
   SystemClock clock_;
-  HostPrinter printer_;
+  std::unique_ptr<Printer> printer_;
   HostDisk disk_;
   HostMemory memory_;
   Machine machine_;

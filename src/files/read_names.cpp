@@ -1,0 +1,283 @@
+#include "files/read_names.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "console/text.h"
+#include "core/file_check.h"
+#include "files/ascii_name_file.h"
+#include "files/trapped.h"
+#include "namefile/keys.h"
+#include "namefile/record_layout.h"
+
+namespace orvanel {
+
+namespace {
+
+constexpr int kEntryCheckpoint = 2017;
+constexpr int kSetupCheckpoint = 2018;
+constexpr int kLoopCheckpoint = 2019;
+constexpr int kFieldCheckpoint = 2020;
+constexpr int kFileCheckpoint = 2021;
+constexpr int kOpenTestCheckpoint = 2022;
+constexpr int kTypeCheckpoint = 2023;
+constexpr int kLinesCheckpoint = 2024;
+constexpr int kAcceptedCheckpoint = 2125;
+constexpr int kReadCheckpoint = 2026;
+constexpr int kOpenSourceCheckpoint = 2027;
+constexpr int kMarkerCheckpoint = 2028;
+constexpr int kNameCheckpoint = 2029;
+constexpr int kAsciiNameCheckpoint = 2030;
+constexpr int kRecordCheckpoint = 2032;
+constexpr int kFieldsCheckpoint = 2033;
+constexpr int kKeysCheckpoint = 2034;
+constexpr int kStoreCheckpoint = 2035;
+constexpr int kEndCheckpoint = 2036;
+constexpr int kCloseCheckpoint = 2037;
+constexpr int kLeaveCheckpoint = 2038;
+
+// A name file source always gives its nine lines to lines 1 to 9.
+constexpr std::string_view kAllLines = "123456789";
+// Bytes asked of the disk at a time for a plain-text source.
+constexpr size_t kPieceSize = 16384;
+// Pointers are 16-bit: no name file holds a name beyond this one.
+constexpr int kHighestPointer = 32767;
+
+constexpr std::array<SetupField, kReadInEntries> kFields = {{
+    {Console::kFileNameWidth, 10, 66, screen::kNone, true},
+    {1, 11, 66, screen::kFileTypeHelp},
+    {12, 12, 66, screen::kLinesHelp},
+}};
+
+uint64_t OffsetOf(int record_no) { return static_cast<uint64_t>(record_no - 1) * kRecordSize; }
+
+}  // namespace
+
+const SetupField& ReadInField(int entry) { return kFields[static_cast<size_t>(entry - 1)]; }
+
+NamesReader::NamesReader(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index,
+                         NameFile& names)
+    : machine_(machine), errors_(errors), console_(console), index_(index), names_(names) {}
+
+void NamesReader::ReadNamesIn() {
+  namespace e = read_in_entry;
+  errors_.Checkpoint(kEntryCheckpoint);
+  if (names_.FileState == FileState::kNone) {
+    console_.ErrorBeep();
+    console_.ShowInMessageArea(screen::kLoadFirst);
+    return;
+  }
+  errors_.Checkpoint(kSetupCheckpoint);
+  console_.ShowInMultiUseArea(screen::kReadNamesSetup);
+  entries_ = {names_.FileName.substr(0, 2), "", "1234"};
+  for (int entry = 1; entry <= kReadInEntries; ++entry) {
+    const SetupField& field = ReadInField(entry);
+    console_.PrintAt(entries_[static_cast<size_t>(entry - 1)], field.row * 100 + field.column);
+  }
+  // An empty name editing area with the line numbers to pick LOAD INTO
+  // LINES by.
+  console_.ShowLineNumbers(names_.CurrentRecord);
+
+  SetupScreen screen;
+  screen.fields = kFields;
+  screen.values = entries_;
+  screen.refusal = SetupScreen::Refusal::kTypedWithErrorSound;
+  screen.beep_at_ends = true;
+  screen.accepted_checkpoint = kAcceptedCheckpoint;
+  screen.skip = [this](int entry) {
+    errors_.Checkpoint(kLoopCheckpoint);
+    if (entry == e::kLines && entries_[e::kType - 1] == "K") {
+      // Passed over, which starts reading: a name file's nine lines go to
+      // lines 1 to 9.
+      entries_[e::kLines - 1] = std::string(kAllLines);
+      const SetupField& field = ReadInField(e::kLines);
+      console_.PrintAt(PadTo(kAllLines, static_cast<size_t>(field.width)), field.row * 100 + field.column);
+      return true;
+    }
+    errors_.Checkpoint(kFieldCheckpoint);
+    return false;
+  };
+  screen.examine = [this](int entry, const std::string& answer, const std::string&) {
+    return ExamineEntry(entry, answer);
+  };
+
+  Outcome outcome;
+  if (EditSetupEntries(console_, errors_, screen)) outcome = Read();
+  End(outcome);
+}
+
+EntryVerdict NamesReader::ExamineEntry(int entry, const std::string& answer) {
+  namespace e = read_in_entry;
+  switch (entry) {
+    case e::kFile:
+      errors_.Checkpoint(kFileCheckpoint);
+      if (answer.size() < FileNameAnswer::kShortest) {
+        console_.ErrorBeep();
+        console_.ShowInMessageArea(screen::kFileNameInvalid);
+        return EntryVerdict::AskAgain(0, true);
+      }
+      // Reading the loaded file into itself would only double its names.
+      if (answer == names_.FileName) return EntryVerdict::Rejected();
+      errors_.Checkpoint(kOpenTestCheckpoint);
+      errors_.SetErrorMode("Trap", kDiskTrapCheckpoint);
+      OpenAndClose(machine_.disk, errors_, answer);
+      errors_.SetErrorMode("Abort", kDiskTrapCheckpoint);
+      if (errors_.ErrFlag != 0) {
+        console_.ReportError();
+        return EntryVerdict::AskAgain(0, true);
+      }
+      return EntryVerdict::Accepted();
+    case e::kType:
+      errors_.Checkpoint(kTypeCheckpoint);
+      return answer == "A" || answer == "K" ? EntryVerdict::Accepted() : EntryVerdict::Rejected();
+    default:
+      errors_.Checkpoint(kLinesCheckpoint);
+      return IsLinesMapEntry(answer) ? EntryVerdict::Accepted() : EntryVerdict::Rejected();
+  }
+}
+
+NamesReader::Outcome NamesReader::Read() {
+  namespace e = read_in_entry;
+  errors_.Checkpoint(kReadCheckpoint);
+  console_.ShowInPromptArea(screen::kNone);
+  console_.ShowInMessageArea(screen::kNone);
+  Outcome outcome;
+  pc::Disk& disk = machine_.disk;
+  pc::FileId source = 0;
+  // Read-only, whatever the type: the source is never written, and a file
+  // that vanished since it was named is not made anew.
+  outcome.error =
+      Trapped(errors_, [&] { return disk.Open(entries_[e::kFile - 1], pc::OpenMode::kInput, &source); });
+  if (outcome.error != 0) return outcome;
+  if (entries_[e::kType - 1] == "K") {
+    ReadNameFile(source, &outcome);
+  } else {
+    ReadAscii(source, &outcome);
+  }
+  errors_.Checkpoint(kCloseCheckpoint);
+  // Nothing was written to the source: a close that fails loses nothing.
+  Trapped(errors_, [&] { return disk.Close(source); });
+  return outcome;
+}
+
+void NamesReader::ReadAscii(pc::FileId source, Outcome* outcome) {
+  namespace e = read_in_entry;
+  const LinesMap lines(entries_[e::kLines - 1]);
+  uint64_t offset = 0;
+  AsciiNameReader reader([&](std::string* piece) {
+    std::vector<uint8_t> bytes(kPieceSize);
+    size_t got = 0;
+    int error = Trapped(errors_, [&] { return machine_.disk.ReadAt(source, offset, bytes, &got); });
+    if (error != 0) return error;
+    offset += got;
+    piece->assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(got));
+    return 0;
+  });
+  for (;;) {
+    errors_.Checkpoint(kNameCheckpoint);
+    console_.ShowRecordCount(outcome->added);
+    if (reader.AtEnd()) return;
+    errors_.Checkpoint(kAsciiNameCheckpoint);
+    if (int error = reader.ReadName(lines, &names_.CurrentRecord); error != 0) {
+      outcome->error = error;
+      return;
+    }
+    if (!AddName(outcome)) return;
+  }
+}
+
+void NamesReader::ReadNameFile(pc::FileId source, Outcome* outcome) {
+  errors_.Checkpoint(kOpenSourceCheckpoint);
+  RecordBytes bytes;
+  size_t got = 0;
+  // A record the file ends inside reads as spaces beyond its end.
+  auto read_record = [&](int record_no) {
+    int error =
+        Trapped(errors_, [&] { return machine_.disk.ReadAt(source, OffsetOf(record_no), bytes, &got); });
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(error == 0 ? got : 0), bytes.end(), ' ');
+    return error;
+  };
+  if (int error = read_record(1); error != 0) {
+    outcome->error = error;
+    return;
+  }
+  errors_.Checkpoint(kMarkerCheckpoint);
+  // Only the marker is tested: a file whose index is marked bad reads too.
+  if (!HasFileMarker(bytes)) {
+    console_.ErrorBeep();
+    outcome->not_a_name_file = true;
+    return;
+  }
+  for (int pointer = 1; pointer <= kHighestPointer; ++pointer) {
+    errors_.Checkpoint(kNameCheckpoint);
+    console_.ShowRecordCount(outcome->added);
+    errors_.Checkpoint(kRecordCheckpoint);
+    if (int error = read_record(FileRecordOf(pointer)); error != 0) {
+      outcome->error = error;
+      return;
+    }
+    // The end of the file; a torn last record is no name.
+    if (got < kRecordSize) return;
+    const NameRecord record = DecodeNameRecord(bytes);
+    if (IsDeletedName(record)) continue;
+    errors_.Checkpoint(kFieldsCheckpoint);
+    for (int line = 1; line <= NameRecord::kVisibleLines; ++line)
+      names_.CurrentRecord.Line(line) = record.Line(line);
+    if (!AddName(outcome)) return;
+  }
+}
+
+bool NamesReader::AddName(Outcome* outcome) {
+  errors_.Checkpoint(kKeysCheckpoint);
+  NameRecord& record = names_.CurrentRecord;
+  record.Line(kAlphaKeySlot) = MakeAlphaKey(record);
+  record.Line(kZipKeySlot) = MakeZipKey(record);
+  if (index_.NameCount + 1 > index_.IndexCapacity) {
+    outcome->error = pc::err::kIndexFull;
+    return false;
+  }
+  errors_.Checkpoint(kStoreCheckpoint);
+  names_.AddMode = 1;
+  names_.FetchOp = FetchOp::kCurrent;
+  errors_.ErrFlag = 0;
+  names_.WriteName();
+  if (errors_.ErrFlag != 0) {
+    // The store has shown its box; the name is not added.
+    outcome->error = errors_.ErrFlag;
+    outcome->reported = true;
+    return false;
+  }
+  ++outcome->added;
+  return true;
+}
+
+void NamesReader::End(const Outcome& outcome) {
+  errors_.Checkpoint(kEndCheckpoint);
+  names_.AddMode = 0;
+  console_.ClearLineNumbers();
+  index_.IndexOrder = IndexOrder::kNone;
+  index_.WantedOrder = IndexOrder::kAlpha;
+  index_.SortIndex(SortingNotice(console_));
+  if (outcome.error != 0) {
+    errors_.ErrFlag = outcome.error;
+    // A failed store sounded when it failed; its box is shown again, as the
+    // last word, in place of a completion that did not happen.
+    if (outcome.reported) {
+      console_.ShowInMessageArea(ErrorBoxFor(outcome.error));
+    } else {
+      console_.ReportError();
+    }
+  } else if (outcome.not_a_name_file) {
+    console_.ShowInMessageArea(screen::kNotANameFile);
+  } else if (outcome.added == 0) {
+    console_.ShowInMessageArea(screen::kNone);
+  } else {
+    console_.ShowInMessageArea(screen::kReadNamesDone);
+    console_.ShowRecordCount(outcome.added);
+  }
+  errors_.Checkpoint(kLeaveCheckpoint);
+}
+
+}  // namespace orvanel

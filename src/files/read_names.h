@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "console/console.h"
+#include "console/setup_entries.h"
+#include "core/errors.h"
+#include "namefile/name_file.h"
+#include "namefile/name_index.h"
+#include "pc/machine.h"
+
+namespace orvanel {
+
+constexpr int kReadInEntries = 3;
+
+// Entry numbers of the reading-in set-up, from 1 as on the screen.
+namespace read_in_entry {
+constexpr int kFile = 1, kType = 2, kLines = 3;
+}  // namespace read_in_entry
+
+// How entry 1 ... 3 of the reading-in set-up is edited.
+const SetupField& ReadInField(int entry);
+
+// R of the advanced menu: adds the names of another file to the loaded one,
+// each exactly as a name typed in as new would be added. The other file is
+// a plain-text name file (type A, its items placed by LOAD INTO LINES) or
+// another name file (type K, its nine lines as they are; deleted names
+// skipped; its stored index not used, so a file marked bad reads as well).
+// Owns no file beyond the source, which is open only while it is read.
+class NamesReader {
+ public:
+  NamesReader(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index, NameFile& names);
+
+  void ReadNamesIn();
+
+ private:
+  // How reading ended.
+  struct Outcome {
+    int added = 0;  // names added to the loaded file
+    int error = 0;  // 0, or the error that stopped reading
+    // The error's box has been shown already (by the store of a name).
+    bool reported = false;
+    bool not_a_name_file = false;
+  };
+
+  EntryVerdict ExamineEntry(int entry, const std::string& answer);
+  Outcome Read();
+  void ReadAscii(pc::FileId source, Outcome* outcome);
+  void ReadNameFile(pc::FileId source, Outcome* outcome);
+  // Derives the keys of CurrentRecord and adds it as a new name; false when
+  // reading is to stop (the reason is in the outcome).
+  bool AddName(Outcome* outcome);
+  void End(const Outcome& outcome);
+
+  pc::Machine& machine_;
+  ErrorState& errors_;
+  Console& console_;
+  NameIndex& index_;
+  NameFile& names_;
+
+  // The set-up texts; they live only while the operation runs.
+  std::array<std::string, kReadInEntries> entries_;
+};
+
+}  // namespace orvanel

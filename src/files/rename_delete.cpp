@@ -1,0 +1,95 @@
+#include "console/text.h"
+#include "files/disk_files.h"
+
+namespace orvanel {
+
+namespace {
+
+constexpr int kRenameCheckpoint = 1011;
+constexpr int kDeleteCheckpoint = 1012;
+constexpr int kTrapCheckpoint = 1024;
+
+constexpr std::string_view kOldLabel = "OLD NAME: ";
+constexpr int kOldPos = 2349;
+constexpr std::string_view kNewLabel = "NEW NAME: ";
+constexpr int kNewPos = 2449;
+constexpr std::string_view kDeleteHeading = "NAME OF FILE";
+constexpr int kDeleteHeadingPos = 2349;
+constexpr std::string_view kDeleteLabel = "TO DELETE: ";
+constexpr int kDeletePos = 2452;
+
+constexpr size_t kPrefix = 2;
+
+// File names compare as the disk compares them: letters without regard to
+// case.
+bool SameFileName(std::string_view a, std::string_view b) { return UpperLetters(a) == UpperLetters(b); }
+
+}  // namespace
+
+FileNameAnswer DiskFiles::AskName(std::string_view label, int label_pos, std::string_view offered) {
+  const int row = label_pos / 100;
+  const int column = label_pos % 100 + static_cast<int>(label.size());
+  for (;;) {
+    FileNameAnswer answer = console_.EditFileName(row, column, offered, false);
+    if (answer.Accepted() || answer.end_key == key::kEsc) return answer;
+    // What was typed goes; the field starts again from the offered text.
+    console_.PrintAt(std::string(label) + PadTo(offered, Console::kFileNameWidth), label_pos);
+  }
+}
+
+void DiskFiles::RenameFile() {
+  errors_.Checkpoint(kRenameCheckpoint);
+  const std::string prefix = names_.FileName.substr(0, kPrefix);
+  console_.ClearPromptRows();
+  console_.PrintAt(std::string(kOldLabel) + prefix, kOldPos);
+  console_.PrintAt(std::string(kNewLabel) + prefix, kNewPos);
+
+  FileNameAnswer old_name = AskName(kOldLabel, kOldPos, prefix);
+  if (!old_name.Accepted() || !old_name.LongEnough()) return;
+  FileNameAnswer new_name = AskName(kNewLabel, kNewPos, old_name.name.substr(0, kPrefix));
+  if (!new_name.Accepted() || !new_name.LongEnough()) return;
+
+  // The disk refuses a new name that is already there (in any case) and a
+  // name on another drive: nothing is ever replaced or moved.
+  errors_.SetErrorMode("Trap", kTrapCheckpoint);
+  errors_.Check(machine_.disk.Rename(old_name.name, new_name.name));
+  errors_.SetErrorMode("Abort", kTrapCheckpoint);
+  if (errors_.ErrFlag != 0) {
+    console_.ReportError();
+    return;
+  }
+  // The open file keeps its place on the disk under the new name, so it
+  // stays loaded; FileName is upper case like every name the program holds.
+  if (SameFileName(old_name.name, names_.FileName)) names_.FileName = UpperLetters(new_name.name);
+  console_.ShowInMessageArea(screen::kFileRenamed);
+}
+
+void DiskFiles::DeleteFile() {
+  errors_.Checkpoint(kDeleteCheckpoint);
+  const std::string prefix = names_.FileName.substr(0, kPrefix);
+  console_.ClearPromptRows();
+  console_.PrintAt(kDeleteHeading, kDeleteHeadingPos);
+  console_.PrintAt(std::string(kDeleteLabel) + prefix, kDeletePos);
+  console_.AttentionBeep();
+
+  FileNameAnswer answer = AskName(kDeleteLabel, kDeletePos, prefix);
+  if (!answer.Accepted() || !answer.LongEnough()) return;
+
+  errors_.SetErrorMode("Trap", kTrapCheckpoint);
+  if (SameFileName(answer.name, names_.FileName)) {
+    // The loaded file goes first, changes not stored or not.
+    names_.CloseNameFile();
+    names_.ClearNames();
+    names_.FileName = prefix;
+    console_.ShowCurrentRecord(names_.CurrentRecord, false, index_.NameCount, index_.CurrentLine);
+  }
+  if (errors_.ErrFlag == 0) errors_.Check(machine_.disk.Remove(answer.name));
+  errors_.SetErrorMode("Abort", kTrapCheckpoint);
+  if (errors_.ErrFlag != 0) {
+    console_.ReportError();
+    return;
+  }
+  console_.ShowInMessageArea(screen::kFileDeleted);
+}
+
+}  // namespace orvanel

@@ -1,0 +1,317 @@
+#include "files/write_names.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "console/text.h"
+#include "files/ascii_name_file.h"
+#include "files/trapped.h"
+#include "namefile/record_layout.h"
+
+namespace orvanel {
+
+namespace {
+
+constexpr int kEntryCheckpoint = 2048;
+constexpr int kLoopCheckpoint = 2049;
+constexpr int kFileCheckpoint = 2050;
+constexpr int kTypeCheckpoint = 2051;
+constexpr int kAllNamesCheckpoint = 2052;
+constexpr int kLinesCheckpoint = 2053;
+constexpr int kDeleteAfterCheckpoint = 2054;
+constexpr int kAcceptedCheckpoint = 2055;
+constexpr int kWriteCheckpoint = 2056;
+constexpr int kOpenCheckpoint = 2057;
+constexpr int kNameCheckpoint = 2058;
+constexpr int kReadNameCheckpoint = 2059;
+constexpr int kItemsCheckpoint = 2060;
+constexpr int kLineEndCheckpoint = 2062;
+constexpr int kRecordCheckpoint = 2063;
+constexpr int kCloseCheckpoint = 2064;
+constexpr int kDeleteCheckpoint = 2065;
+constexpr int kEndCheckpoint = 2066;
+constexpr int kLeaveCheckpoint = 2067;
+
+// A name file copy always holds whole records.
+constexpr std::string_view kAllLines = "123456789";
+// Of a name's record, the copy takes the fields (keys included); the rest
+// is written as blanks.
+constexpr size_t kCopiedBytes = kIndexAreaSize;
+
+constexpr std::array<SetupField, kWriteOutEntries> kFields = {{
+    {Console::kFileNameWidth, 10, 67, screen::kNone, true},
+    {1, 11, 67, screen::kFileTypeHelp},
+    {1, 12, 67, screen::kNone},
+    {12, 13, 67, screen::kLinesHelp},
+    {1, 14, 67, screen::kDeleteAfterHelp},
+}};
+
+uint64_t OffsetOf(int record_no) { return static_cast<uint64_t>(record_no - 1) * kRecordSize; }
+
+bool YesOrNo(const std::string& answer) { return answer == "Y" || answer == "N"; }
+
+}  // namespace
+
+const SetupField& WriteOutField(int entry) { return kFields[static_cast<size_t>(entry - 1)]; }
+
+NamesWriter::NamesWriter(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index,
+                         NameFile& names, Selection& selection, std::function<void()> select_by_hand)
+    : machine_(machine),
+      errors_(errors),
+      console_(console),
+      index_(index),
+      names_(names),
+      selection_(selection),
+      select_by_hand_(std::move(select_by_hand)) {}
+
+void NamesWriter::WriteNamesOut() {
+  namespace e = write_out_entry;
+  errors_.Checkpoint(kEntryCheckpoint);
+  if (names_.FileState == FileState::kNone) {
+    console_.ErrorBeep();
+    console_.ShowInMessageArea(screen::kLoadFirst);
+    return;
+  }
+  console_.ShowInMultiUseArea(screen::kWriteNamesSetup);
+  entries_ = {names_.FileName.substr(0, 2), "A", "Y", "12346", "N"};
+  for (int entry = 1; entry <= kWriteOutEntries; ++entry) {
+    const SetupField& field = WriteOutField(entry);
+    console_.PrintAt(entries_[static_cast<size_t>(entry - 1)], field.row * 100 + field.column);
+  }
+  // An empty name editing area with the line numbers to pick LINES TO
+  // WRITE by.
+  console_.ShowLineNumbers(names_.CurrentRecord);
+
+  SetupScreen screen;
+  screen.fields = kFields;
+  screen.values = entries_;
+  screen.refusal = SetupScreen::Refusal::kTypedWithErrorSound;
+  screen.beep_at_ends = true;
+  screen.accepted_checkpoint = kAcceptedCheckpoint;
+  screen.skip = [this](int entry) {
+    errors_.Checkpoint(kLoopCheckpoint);
+    // Every pass over the entries lets the prompt area be cleared whole
+    // again, the count line of a selection made included.
+    console_.SelectionActive = false;
+    if (entry != e::kLines || entries_[e::kType - 1] != "K") return false;
+    entries_[e::kLines - 1] = std::string(kAllLines);
+    const SetupField& field = WriteOutField(e::kLines);
+    console_.PrintAt(PadTo(kAllLines, static_cast<size_t>(field.width)), field.row * 100 + field.column);
+    return true;
+  };
+  screen.examine = [this](int entry, const std::string& answer, const std::string&) {
+    return ExamineEntry(entry, answer);
+  };
+
+  Outcome outcome;
+  if (EditSetupEntries(console_, errors_, screen)) outcome = Write();
+  End(outcome);
+}
+
+EntryVerdict NamesWriter::ExamineEntry(int entry, const std::string& answer) {
+  namespace e = write_out_entry;
+  switch (entry) {
+    case e::kFile: {
+      errors_.Checkpoint(kFileCheckpoint);
+      if (answer.size() < FileNameAnswer::kShortest) {
+        console_.ErrorBeep();
+        console_.ShowInMessageArea(screen::kFileNameInvalid);
+        return EntryVerdict::AskAgain(0, true);
+      }
+      const int on_disk = answer == names_.FileName ? pc::err::kFileExists : NameOnDisk(answer);
+      if (on_disk == pc::err::kFileExists) {
+        console_.ErrorBeep();
+        console_.ShowInMessageArea(screen::kNameOnDisk);
+        return EntryVerdict::AskAgain(0, true);
+      }
+      if (on_disk != 0) {
+        errors_.ErrFlag = on_disk;
+        console_.ReportError();
+        return EntryVerdict::AskAgain(0, true);
+      }
+      return EntryVerdict::Accepted();
+    }
+    case e::kType:
+      errors_.Checkpoint(kTypeCheckpoint);
+      return answer == "A" || answer == "K" ? EntryVerdict::Accepted() : EntryVerdict::Rejected();
+    case e::kAllNames:
+      errors_.Checkpoint(kAllNamesCheckpoint);
+      if (answer == "Y") {
+        selection_.SelectAll();
+      } else if (answer == "N") {
+        selection_.SelectionMenu(select_by_hand_);
+      } else {
+        return EntryVerdict::Rejected();
+      }
+      return EntryVerdict::Accepted();
+    case e::kLines:
+      errors_.Checkpoint(kLinesCheckpoint);
+      return IsLinesMapEntry(answer) ? EntryVerdict::Accepted() : EntryVerdict::Rejected();
+    default:
+      errors_.Checkpoint(kDeleteAfterCheckpoint);
+      return YesOrNo(answer) ? EntryVerdict::Accepted() : EntryVerdict::Rejected();
+  }
+}
+
+int NamesWriter::NameOnDisk(const std::string& name) {
+  pc::Disk& disk = machine_.disk;
+  pc::FileId id = 0;
+  const int error = Trapped(errors_, [&] { return disk.Open(name, pc::OpenMode::kInput, &id); });
+  errors_.ErrFlag = 0;
+  switch (error) {
+    case 0:
+      Trapped(errors_, [&] { return disk.Close(id); });
+      errors_.ErrFlag = 0;
+      return pc::err::kFileExists;
+    case pc::err::kFileNotFound:
+      return 0;
+    case pc::err::kPathAccess:  // a directory, or something else that is no plain file
+      return pc::err::kFileExists;
+    default:
+      return error;
+  }
+}
+
+NamesWriter::Outcome NamesWriter::Write() {
+  namespace e = write_out_entry;
+  errors_.Checkpoint(kWriteCheckpoint);
+  console_.ShowInPromptArea(screen::kNone);
+  console_.ShowInMessageArea(screen::kNone);
+  console_.SelectionActive = false;
+  Outcome outcome;
+  pc::Disk& disk = machine_.disk;
+
+  errors_.Checkpoint(kOpenCheckpoint);
+  pc::FileId file = 0;
+  outcome.error =
+      Trapped(errors_, [&] { return disk.Open(entries_[e::kFile - 1], pc::OpenMode::kOutput, &file); });
+  if (outcome.error != 0) return outcome;
+  file_ = file;
+  if (!WriteSelected(file, &outcome)) return outcome;
+
+  errors_.Checkpoint(kCloseCheckpoint);
+  // The names may be deleted from the loaded file next: the new file must
+  // hold them durably first.
+  outcome.error = Trapped(errors_, [&] { return disk.Sync(file); });
+  if (outcome.error != 0) return outcome;
+  file_.reset();
+  outcome.error = Trapped(errors_, [&] { return disk.Close(file); });
+  if (outcome.error != 0) return outcome;
+
+  if (entries_[e::kDeleteAfter - 1] == "Y") DeleteWritten(&outcome);
+  return outcome;
+}
+
+bool NamesWriter::WriteSelected(pc::FileId file, Outcome* outcome) {
+  namespace e = write_out_entry;
+  pc::Disk& disk = machine_.disk;
+  const bool name_file = entries_[e::kType - 1] == "K";
+  const LinesMap lines(entries_[e::kLines - 1]);
+  if (name_file) {
+    const RecordBytes first = BadIndexRecord();
+    outcome->error = Trapped(errors_, [&] { return disk.WriteAt(file, 0, first); });
+    if (outcome->error != 0) return false;
+  }
+
+  uint64_t offset = 0;
+  index_.CurrentLine = 0;
+  for (;;) {
+    index_.NextSelected();
+    if (index_.CurrentLine == 0) return true;
+    errors_.Checkpoint(kNameCheckpoint);
+    ++outcome->written;
+    console_.ShowRecordCount(outcome->written);
+
+    errors_.Checkpoint(kReadNameCheckpoint);
+    names_.FetchOp = FetchOp::kCurrent;
+    errors_.ErrFlag = 0;
+    names_.FetchName();
+    // A name that cannot be read is not written as whatever was read before
+    // it, nor deleted afterwards.
+    if (errors_.ErrFlag != 0) {
+      outcome->error = errors_.ErrFlag;
+      outcome->reported = true;
+      return false;
+    }
+
+    if (name_file) {
+      errors_.Checkpoint(kRecordCheckpoint);
+      RecordBytes copy;
+      copy.fill(' ');
+      std::copy_n(names_.buffer().begin(), kCopiedBytes, copy.begin());
+      outcome->error = Trapped(
+          errors_, [&] { return disk.WriteAt(file, OffsetOf(FileRecordOf(outcome->written)), copy); });
+    } else {
+      errors_.Checkpoint(kItemsCheckpoint);
+      const std::string text = EncodeAsciiName(names_.CurrentRecord, lines);
+      const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+      outcome->error = Trapped(errors_, [&] { return disk.WriteAt(file, offset, bytes); });
+      offset += text.size();
+      errors_.Checkpoint(kLineEndCheckpoint);
+    }
+    if (outcome->error != 0) return false;
+  }
+}
+
+void NamesWriter::DeleteWritten(Outcome* outcome) {
+  errors_.Checkpoint(kDeleteCheckpoint);
+  // Every selected live line is deleted where it stands; NameCount keeps
+  // its value until the last one, so that each of them can be written, and
+  // the sort at the end moves the deleted lines behind the live ones.
+  const int live = index_.NameCount;
+  int deleted = 0;
+  for (int line = 1; line <= live; ++line) {
+    if (index_.ReadLinePointer(line) > 0) continue;
+    index_.CurrentLine = line;
+    // Read first, so that the deleted record keeps its other lines.
+    names_.FetchOp = FetchOp::kCurrent;
+    errors_.ErrFlag = 0;
+    names_.FetchName();
+    if (errors_.ErrFlag == 0) {
+      names_.AddMode = 0;
+      MarkDeleted(names_.CurrentRecord);
+      names_.WriteName();
+    }
+    if (errors_.ErrFlag != 0) {
+      // Shown when it happened; this name and the rest stay in both files.
+      outcome->error = errors_.ErrFlag;
+      outcome->reported = true;
+      break;
+    }
+    selection_.MarkSelection(SelectRequest::kDeselect);
+    ++deleted;
+  }
+  index_.NameCount = live - deleted;
+}
+
+void NamesWriter::End(Outcome outcome) {
+  errors_.Checkpoint(kEndCheckpoint);
+  if (file_) {
+    const pc::FileId file = *file_;
+    file_.reset();
+    if (Trapped(errors_, [&] { return machine_.disk.Close(file); }) != 0) console_.ReportError();
+  }
+  console_.ClearLineNumbers();
+  index_.IndexOrder = IndexOrder::kNone;
+  index_.WantedOrder = IndexOrder::kAlpha;
+  index_.SortIndex(SortingNotice(console_));
+  if (outcome.error != 0) {
+    errors_.ErrFlag = outcome.error;
+    // A name that could not be read or deleted sounded when it failed; its
+    // box is shown again, as the last word, in place of a completion.
+    if (outcome.reported) {
+      console_.ShowInMessageArea(ErrorBoxFor(outcome.error));
+    } else {
+      console_.ReportError();
+    }
+  } else if (outcome.written == 0) {
+    console_.ShowInMessageArea(screen::kNone);
+  } else {
+    console_.ShowInMessageArea(screen::kWriteNamesDone);
+    console_.ShowRecordCount(outcome.written);
+  }
+  errors_.Checkpoint(kLeaveCheckpoint);
+}
+
+}  // namespace orvanel

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "console/console.h"
+#include "console/setup_entries.h"
+#include "core/errors.h"
+#include "namefile/name_file.h"
+#include "namefile/name_index.h"
+#include "pc/machine.h"
+#include "selection/selection.h"
+
+namespace orvanel {
+
+constexpr int kWriteOutEntries = 5;
+
+// Entry numbers of the writing-out set-up, from 1 as on the screen.
+namespace write_out_entry {
+constexpr int kFile = 1, kType = 2, kAllNames = 3, kLines = 4, kDeleteAfter = 5;
+}  // namespace write_out_entry
+
+// How entry 1 ... 5 of the writing-out set-up is edited.
+const SetupField& WriteOutField(int entry);
+
+// W of the advanced menu: copies the selected names of the loaded file, in
+// index order, into a new file: a plain-text name file (LINES TO WRITE
+// choosing the items) or a name file, whose record 1 carries the bad-index
+// mark so that its index is built when it is first retrieved, and whose
+// k-th name is the record of pointer k. A name already on the disk is never
+// replaced. With DELETE AFTER the copied names are then deleted from the
+// loaded file, and only when the new file was written, made durable and
+// closed without an error: a name is never in neither file.
+class NamesWriter {
+ public:
+  // select_by_hand runs the name editor for selecting names by hand.
+  NamesWriter(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index, NameFile& names,
+              Selection& selection, std::function<void()> select_by_hand);
+
+  void WriteNamesOut();
+
+ private:
+  struct Outcome {
+    int written = 0;  // names given to the new file (the one that failed included)
+    int error = 0;    // 0, or the error that stopped writing or deleting
+    // The error's box has been shown already (by a name's read or write).
+    bool reported = false;
+  };
+
+  EntryVerdict ExamineEntry(int entry, const std::string& answer);
+  // Whether the disk holds a file (or anything else) of that name: 0 for
+  // none, kFileExists for one, or the error that kept the disk from telling.
+  int NameOnDisk(const std::string& name);
+  Outcome Write();
+  // Writes the selected names; false when an error stopped it.
+  bool WriteSelected(pc::FileId file, Outcome* outcome);
+  void DeleteWritten(Outcome* outcome);
+  void End(Outcome outcome);
+
+  pc::Machine& machine_;
+  ErrorState& errors_;
+  Console& console_;
+  NameIndex& index_;
+  NameFile& names_;
+  Selection& selection_;
+  std::function<void()> select_by_hand_;
+
+  // The set-up texts; they live only while the operation runs.
+  std::array<std::string, kWriteOutEntries> entries_;
+  // The new file while it is open.
+  std::optional<pc::FileId> file_;
+};
+
+}  // namespace orvanel

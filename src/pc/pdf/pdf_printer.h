@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pc/paper_layout.h"
+#include "pc/printer.h"
+
+namespace orvanel::pc {
+
+// The printer as a PDF file: everything printed since the printer was made
+// (one run of the program), laid out on the paper as the printer would lay
+// it out (PaperFeed) and drawn in DejaVu Sans Mono, each byte as its code
+// page 437 character, as text that can be selected and searched.
+//
+// The file is written whole at the end of every printing job, so that it
+// can be opened at once and holds every page so far; the paper goes on
+// where the last job left it, as it would in the printer. It is drawn into
+// a new file beside the target, which then takes the target's place: the
+// file already there (from an earlier run, or the job before) stays whole
+// until the new one is complete, and is kept where writing fails.
+//
+// A job begins at its first status question or byte by making that new
+// file. Where it cannot be made, or the target is something other than a
+// regular file, the status is the failure: out of paper for a full disk,
+// I/O error for anything else, and the next question tries again. A
+// failure in writing at the end of a job is the status of the next
+// question, once; nothing printed is lost, and the next job writes it too.
+class PdfPrinter final : public Printer {
+ public:
+  PdfPrinter(std::string path, const Paper& paper);
+  // Writes what the last job left unwritten.
+  ~PdfPrinter() override;
+  PdfPrinter(const PdfPrinter&) = delete;
+  PdfPrinter& operator=(const PdfPrinter&) = delete;
+
+  uint8_t PrintByte(uint8_t byte) override;
+  uint8_t Status() override;
+  void EndJob() override;
+
+  // Draws the pages on the paper as a PDF written to the open file
+  // descriptor; 0 or an errno.
+  static int WritePdf(int fd, const std::vector<PrintedPage>& pages, const Paper& paper);
+
+ private:
+  static constexpr uint8_t kReady = kSelected | kNotBusy;
+
+  // Makes the new file of a job unless it is there; 0 or an errno.
+  int BeginJob();
+  // Gives up the new file.
+  void DropNewFile();
+
+  std::string path_;  // made absolute
+  Paper paper_;
+  PaperFeed feed_;
+  // Something was printed that the file does not hold yet.
+  bool unwritten_ = false;
+  // The failure of the last end of a job, still to be told.
+  int end_failure_ = 0;
+  int fd_ = -1;  // the new file, while a job runs
+  std::string new_path_;
+};
+
+}  // namespace orvanel::pc

@@ -1,0 +1,217 @@
+#include "files/configuration.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "pc/headless/headless_machine.h"
+
+namespace orvanel {
+namespace {
+
+using Op = pc::FaultyDisk::Op;
+
+std::string Blanks(size_t n) { return std::string(n, ' '); }
+
+Settings Make(int beeps_off, int text, int back, DisplayMode mode, std::string drive) {
+  Settings s;
+  s.BeepsOff = beeps_off;
+  s.TextColour = text;
+  s.BackColour = back;
+  s.DisplayMode = mode;
+  s.Drive = std::move(drive);
+  return s;
+}
+
+TEST(ConfigurationLineTest, BytesOfTheLine) {
+  struct Case {
+    const char* what;
+    Settings settings;
+    std::string bytes;
+  };
+  const std::string zero = " 0" + Blanks(12);
+  const Case cases[] = {
+      {"sounds on, 7 on 0, fast, drive B", Make(0, 7, 0, DisplayMode::kDirect, "B:"),
+       " 0" + Blanks(12) + " 7" + Blanks(12) + " 0" + Blanks(12) + " 0" + Blanks(12) + "B:\r\n"},
+      {"colour 15 has one blank less", Make(0, 15, 0, DisplayMode::kDirect, "A:"),
+       zero + " 15" + Blanks(11) + zero + zero + "A:\r\n"},
+      {"BIOS display mode is 1", Make(1, 14, 1, DisplayMode::kBios, "C:"),
+       " 1" + Blanks(12) + " 14" + Blanks(11) + " 1" + Blanks(12) + " 1" + Blanks(12) + "C:\r\n"},
+      {"a negative number has its minus sign in the blank's place",
+       Make(-1, 7, 0, DisplayMode::kDirect, "A:"),
+       "-1" + Blanks(12) + " 7" + Blanks(12) + zero + zero + "A:\r\n"},
+      {"the widest number fits its zone", Make(-32768, 7, 0, DisplayMode::kDirect, "H:"),
+       "-32768" + Blanks(8) + " 7" + Blanks(12) + zero + zero + "H:\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ConfigurationLine(c.settings), c.bytes);
+  }
+  EXPECT_EQ(ConfigurationLine(Make(0, 7, 0, DisplayMode::kDirect, "B:")).size(), 60u);
+  // The numbers stand in their columns.
+  EXPECT_EQ(ConfigurationLine(Make(0, 7, 0, DisplayMode::kBios, "B:")).substr(42, 14), " 1" + Blanks(12));
+}
+
+TEST(ConfigurationLineTest, TheTestMachinesSettingsAreAFirstStartAnsweredWithOne) {
+  EXPECT_EQ(ConfigurationLine(Settings{}), pc::HeadlessMachine::kSettledSettings);
+}
+
+TEST(ReadConfigurationTest, ReadsFreeFormAndReplacesValuesOutOfRange) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Settings settings;
+  };
+  const Case cases[] = {
+      {"the line as written", ConfigurationLine(Make(0, 7, 0, DisplayMode::kDirect, "B:")),
+       Make(0, 7, 0, DisplayMode::kDirect, "B:")},
+      {"commas instead of zones", "1,14,1,0,C:", Make(1, 14, 1, DisplayMode::kDirect, "C:")},
+      {"blanks and commas mixed", "  1 , 14,1   0 , C:  ,ignored\r\n",
+       Make(1, 14, 1, DisplayMode::kDirect, "C:")},
+      {"one item a line", "0\r\n3\r\n2\r\n1\r\nD:\r\n", Make(0, 3, 2, DisplayMode::kBios, "D:")},
+      {"signs", "+1 -0 +7 0 E:", Make(1, 0, 7, DisplayMode::kDirect, "E:")},
+      {"the drive in quotes", "0 7 0 0 \"F:\"", Make(0, 7, 0, DisplayMode::kDirect, "F:")},
+      {"a small drive letter is upper-cased", "0 7 0 0 g:", Make(0, 7, 0, DisplayMode::kDirect, "G:")},
+      {"BeepsOff is kept whatever it is", "-5 7 0 0 A:", Make(-5, 7, 0, DisplayMode::kDirect, "A:")},
+      {"text colour 16", "0 16 1 0 B:", Make(0, 7, 1, DisplayMode::kDirect, "B:")},
+      {"text colour -1", "0 -1 1 0 B:", Make(0, 7, 1, DisplayMode::kDirect, "B:")},
+      {"background 8", "0 14 8 0 B:", Make(0, 14, 0, DisplayMode::kDirect, "B:")},
+      {"display mode 2 prints through the BIOS", "0 14 1 2 B:", Make(0, 14, 1, DisplayMode::kBios, "B:")},
+      {"display mode -1 too", "0 14 1 -1 B:", Make(0, 14, 1, DisplayMode::kBios, "B:")},
+      {"a drive beyond H", "0 14 1 0 Z:", Make(0, 14, 1, DisplayMode::kDirect, "A:")},
+      {"a whole file name is no drive prefix", "0 14 1 0 B:NAMES",
+       Make(0, 14, 1, DisplayMode::kDirect, "A:")},
+      {"an empty drive item", "0 14 1 0,,", Make(0, 14, 1, DisplayMode::kDirect, "A:")},
+      {"everything out of range at once", "1 99 99 99 Q:", Make(1, 7, 0, DisplayMode::kBios, "A:")},
+      {"a byte 26 ends the file after the line", "1,2,3,0,B:\r\n\x1A junk",
+       Make(1, 2, 3, DisplayMode::kDirect, "B:")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SettingsRead read = ReadConfiguration(c.bytes);
+    EXPECT_EQ(read.error, 0);
+    EXPECT_EQ(read.settings, c.settings);
+  }
+}
+
+TEST(ReadConfigurationTest, AFileThatCannotBeRead) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int error;
+  };
+  const Case cases[] = {
+      {"empty", "", pc::err::kPastEnd},
+      {"only three numbers", " 0             7             0\r\n", pc::err::kPastEnd},
+      {"four numbers, no drive", "0 7 0 0\r\n", pc::err::kPastEnd},
+      {"four numbers and a comma", "0,7,0,0,", pc::err::kPastEnd},
+      {"a word for a number", "0 seven 0 0 A:", pc::err::kPastEnd},
+      {"a fraction", "0 7.5 0 0 A:", pc::err::kPastEnd},
+      {"an empty number", "0,,0,0,A:", pc::err::kPastEnd},
+      {"a sign alone", "0 - 0 0 A:", pc::err::kPastEnd},
+      {"a number beyond 16 bits", "0 32768 0 0 A:", pc::err::kOverflow},
+      {"a long run of digits", "0 7 0 99999999999999999999 A:", pc::err::kOverflow},
+      {"ended by a byte 26",
+       "0 7 0 0\x1A"
+       "A:",
+       pc::err::kPastEnd},
+      {"binary junk", std::string("\x00\xFF\x10\x80", 4), pc::err::kPastEnd},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ReadConfiguration(c.bytes).error, c.error);
+  }
+  EXPECT_EQ(ReadConfiguration("-32768 7 0 0 A:").settings.BeepsOff, -32768);
+}
+
+TEST(ReadConfigurationTest, EveryLineWrittenReadsBackAsWritten) {
+  for (int beeps : {0, 1, -3, 32767}) {
+    for (int text = 0; text <= 15; ++text) {
+      for (int back = 0; back <= 7; ++back) {
+        for (DisplayMode mode : {DisplayMode::kDirect, DisplayMode::kBios}) {
+          for (char drive = 'A'; drive <= 'H'; drive += 7) {
+            Settings s = Make(beeps, text, back, mode, std::string(1, drive) + ":");
+            SettingsRead read = ReadConfiguration(ConfigurationLine(s));
+            ASSERT_EQ(read.error, 0);
+            ASSERT_EQ(read.settings, s) << ConfigurationLine(s);
+          }
+        }
+      }
+    }
+  }
+}
+
+// The save on its own: the settings in use go into the file, and a save
+// that fails at any step leaves the old file whole and nothing else behind.
+class SaveConfigurationTest : public ::testing::Test {
+ protected:
+  std::string FileOnDisk(std::string_view name) const {
+    std::ifstream in(m.PathOf(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  bool Exists(std::string_view name) const { return std::filesystem::exists(m.PathOf(name)); }
+
+  pc::HeadlessMachine m;
+  ErrorState errors{m.video};
+  Console console{m.machine(), errors};
+  NameIndex index{4538, errors};
+  NameFile names{m.disk, errors, index, console};
+  Configuration configuration{m.machine(), errors, console, names};
+};
+
+TEST_F(SaveConfigurationTest, WritesTheSettingsInUseWithTheDriveOfTheFileName) {
+  console.BeepsOff = 1;
+  console.TextColour = 14;
+  console.BackColour = 1;
+  console.DisplayMode = DisplayMode::kBios;
+  names.FileName = "C:PEOPLE.KIV";
+  EXPECT_EQ(configuration.SaveConfiguration(), 0);
+  EXPECT_EQ(FileOnDisk("KIV.DEF"), ConfigurationLine(Make(1, 14, 1, DisplayMode::kBios, "C:")));
+  EXPECT_FALSE(Exists(Configuration::kNewFileName));
+  EXPECT_FALSE(errors.Trapping());
+  EXPECT_EQ(errors.CheckpointHistory[1], 2047);
+  // Written whole, synced, then put in the old one's place.
+  EXPECT_EQ(m.disk.Count(Op::kSync), 1);
+  EXPECT_EQ(m.disk.Count(Op::kRename), 1);
+}
+
+TEST_F(SaveConfigurationTest, AFailedSaveLeavesTheOldFileWhole) {
+  struct Case {
+    const char* what;
+    Op op;
+    int error;
+  };
+  const Case cases[] = {
+      {"write-protected", Op::kOpen, pc::err::kPermissionDenied},
+      {"disk full", Op::kWrite, pc::err::kDiskFull},
+      {"sync fails", Op::kSync, pc::err::kDiskMedia},
+      {"close fails", Op::kClose, pc::err::kDeviceIo},
+      {"rename fails", Op::kRename, pc::err::kDiskMedia},
+  };
+  const std::string old_file(pc::HeadlessMachine::kSettledSettings);
+  console.TextColour = 15;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m.disk.FailNth(c.op, 1, c.error);
+    EXPECT_EQ(configuration.SaveConfiguration(), c.error);
+    EXPECT_EQ(errors.ErrFlag, c.error);
+    EXPECT_FALSE(errors.Trapping());
+    EXPECT_EQ(FileOnDisk("KIV.DEF"), old_file);
+    EXPECT_FALSE(Exists(Configuration::kNewFileName));
+  }
+  // The next save that works writes the file.
+  EXPECT_EQ(configuration.SaveConfiguration(), 0);
+  EXPECT_EQ(FileOnDisk("KIV.DEF").substr(14, 14), " 15" + Blanks(11));
+}
+
+TEST_F(SaveConfigurationTest, ACrashWhileWritingLeavesTheOldFileWhole) {
+  m.disk.CrashAfterWrites(0);
+  EXPECT_THROW(configuration.SaveConfiguration(), pc::SimulatedCrash);
+  EXPECT_EQ(FileOnDisk("KIV.DEF"), pc::HeadlessMachine::kSettledSettings);
+}
+
+}  // namespace
+}  // namespace orvanel

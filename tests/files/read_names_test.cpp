@@ -1,0 +1,376 @@
+#include "files/read_names.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "files/exchange_rig.h"
+#include "namefile/file_bytes.h"
+
+namespace orvanel {
+namespace {
+
+using namespace orvanel::testing;
+using Op = pc::FaultyDisk::Op;
+namespace e = read_in_entry;
+
+const Lines kZed = {"Zed Zulu", "9 Last Rd", "Omega 99999"};
+
+struct Box {
+  int row;
+  int column;
+  std::string text;
+};
+
+std::vector<Lines> Sorted(std::vector<Lines> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ReadNamesTest : public ::testing::Test, public ExchangeRig {
+ protected:
+  // The names of the loaded file other than the one it started with.
+  std::vector<Lines> Added() {
+    std::vector<Lines> all = Names();
+    all.erase(std::remove(all.begin(), all.end(), kZed), all.end());
+    return Sorted(all);
+  }
+  ::testing::AssertionResult ShowsCompleted(int count) const {
+    std::string number = std::to_string(count);
+    auto done = Shows(21, 13, "READ NAMES COMPLETED");
+    if (!done) return done;
+    return Shows(23, 15, std::string(7 - number.size(), ' ') + number + " RECORDS ");
+  }
+};
+
+// Whole reads of plain-text files into a file holding one name: the names
+// added and the last word in the message area.
+TEST_F(ReadNamesTest, PlainTextFiles) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* lines;  // LOAD INTO LINES
+    std::vector<Lines> added;
+    Box end;  // what the message area says at the end
+  };
+  const std::string four =
+      "\"Ann Lee\",\"1 Elm St\",\"x\",\"Dover DE 19901\"\r\n"
+      "\"Bob Roe\",\"2 Oak Av\",\"y\",\"Salem OR 97301\"\r\n";
+  const Box kDone = {21, 13, "READ NAMES COMPLETED"};
+  const Box kNameCutShort = {20, 13, "FILE NAME INVALID"};
+  const Box kNothing = {21, 13, std::string(20, ' ')};
+  const std::vector<Case> cases = {
+      {"quoted items hold commas",
+       "\"John Doe\",\"12 Main St\",\"Springfield, IL 62704\",\"\"\r\n"
+       "\"Ann Lee\",\"1 Elm St\",\"Dover, DE 19901\",\"\"\r\n",
+       "1234",
+       {{"Ann Lee", "1 Elm St", "Dover, DE 19901"}, {"John Doe", "12 Main St", "Springfield, IL 62704"}},
+       kDone},
+      {"unquoted items keep inner blanks, lose leading blanks and tabs",
+       "\t  Bob  Brown ,  5 Oak  Ave\t\r\n",
+       "12",
+       {{"Bob  Brown", "5 Oak  Ave\t"}},
+       kDone},
+      {"1234 on four-item lines",
+       four,
+       "1234",
+       {{"Ann Lee", "1 Elm St", "x", "Dover DE 19901"}, {"Bob Roe", "2 Oak Av", "y", "Salem OR 97301"}},
+       kDone},
+      {"1204 drops the third item",
+       four,
+       "1204",
+       {{"Ann Lee", "1 Elm St", "", "Dover DE 19901"}, {"Bob Roe", "2 Oak Av", "", "Salem OR 97301"}},
+       kDone},
+      {"12 on four-item lines: two names a line",
+       four,
+       "12",
+       {{"Ann Lee", "1 Elm St"}, {"x", "Dover DE 19901"}, {"Bob Roe", "2 Oak Av"}, {"y", "Salem OR 97301"}},
+       kDone},
+      {"a blank last line: the names before it, then error 62",
+       four + "\r\n",
+       "1234",
+       {{"Ann Lee", "1 Elm St", "x", "Dover DE 19901"}, {"Bob Roe", "2 Oak Av", "y", "Salem OR 97301"}},
+       kNameCutShort},
+      {"Ctrl-Z at the end", "\"Ann Lee\",\"1 Elm St\"\r\n\x1A", "12", {{"Ann Lee", "1 Elm St"}}, kDone},
+      {"CR LF",
+       "Ann Lee,1 Elm St\r\nBob Roe,2 Oak Av\r\n",
+       "12",
+       {{"Ann Lee", "1 Elm St"}, {"Bob Roe", "2 Oak Av"}},
+       kDone},
+      {"LF only, as from today's programs",
+       "Ann Lee,1 Elm St\nBob Roe,\"2 Oak Av\"\n",
+       "12",
+       {{"Ann Lee", "1 Elm St"}, {"Bob Roe", "2 Oak Av"}},
+       kDone},
+      {"CR only",
+       "Ann Lee,1 Elm St\rBob Roe,2 Oak Av\r",
+       "12",
+       {{"Ann Lee", "1 Elm St"}, {"Bob Roe", "2 Oak Av"}},
+       kDone},
+      {"a byte-order mark",
+       "\xEF\xBB\xBF\"Ann Lee\",\"1 Elm St\"\r\n",
+       "12",
+       {{"Ann Lee", "1 Elm St"}},
+       kDone},
+      {"items longer than their fields are cut",
+       "\"Bartholomew Fitzgerald-Smythe III\",\"A Very Long Greeting Line Indeed\",12345\r\n",
+       "159",
+       {{"Bartholomew Fitzgerald-Smythe", "", "", "", "A Very Long Greeting Line", "", "", "", "1234"}},
+       kDone},
+      {"a missing closing quote runs to the end",
+       "\"Ann Lee\",\"1 Elm St\r\nBob,x\r\n",
+       "12",
+       {{"Ann Lee", "1 Elm St\r\nBob,x\r\n"}},
+       kDone},
+      {"doubled quotes inside an item",
+       "\"Ann \"\"Red\"\" Lee\",\"1 \"\"A\"\" St\"\r\n",
+       "12",
+       {{"Ann \"Red\" Lee", "1 \"A\" St"}},
+       kDone},
+      {"an empty file adds nothing", "", "12", {}, kNothing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Load({kZed}));
+    MakeFile("IN.TXT", c.bytes);
+    ReadIn(ReadInKeys("IN.TXT", "A", c.lines));
+    EXPECT_EQ(Added(), Sorted(c.added));
+    EXPECT_EQ(names.FileState, c.added.empty() ? FileState::kStored : FileState::kChanged);
+    EXPECT_EQ(index.IndexOrder, IndexOrder::kAlpha);
+    ExpectIndexSound();
+    EXPECT_TRUE(Shows(c.end.row, c.end.column, c.end.text));
+    if (c.end.text == kDone.text) {
+      EXPECT_TRUE(ShowsCompleted(static_cast<int>(c.added.size())));
+    }
+    EXPECT_EQ(names.AddMode, 0);
+    // The line numbers beside the name editing area are gone.
+    EXPECT_TRUE(Shows(8, 2, "   "));
+  }
+}
+
+TEST_F(ReadNamesTest, NamesAreAddedAsIfTypedWithTheirKeys) {
+  ASSERT_NO_FATAL_FAILURE(Load({kZed}));
+  index.WantedOrder = IndexOrder::kZip;
+  index.SortIndex();
+  MakeFile("IN.TXT",
+           "\"Mary *Van Buren\",\"1 Elm St\",\"Kinderhook NY 12106\",\"\"\r\n"
+           "\"Al Adams\",\"2 Oak Av\",\"\",\"Quincy MA 02169\"\r\n");
+  ReadIn(ReadInKeys("IN.TXT", "A", "1234"));
+  ASSERT_EQ(index.NameCount, 3);
+  // Alphabetical afterwards, though the index was in ZIP order before.
+  EXPECT_EQ(index.IndexOrder, IndexOrder::kAlpha);
+  std::vector<std::string> keys;
+  for (int line = 1; line <= 3; ++line)
+    keys.push_back(index.ReadLineAlpha(line) + "/" + index.ReadLineZip(line));
+  EXPECT_EQ(keys, (std::vector<std::string>{"ADAMS/02169 ", "VAN B/12106 ", "ZULU /99999 "}));
+  // New pointers after the file's own, and the stored index marked bad.
+  EXPECT_EQ(std::abs(index.ReadLinePointer(1)), 3);
+  EXPECT_EQ(FileOnDisk("NAMES").substr(0, 5), "*BAD*");
+  EXPECT_EQ(ErrorBeeps(), 0);
+}
+
+TEST_F(ReadNamesTest, ABinaryFileReadsWithoutHarmAndNamesCutToTheirWidths) {
+  std::mt19937 random(77);
+  std::string bytes(6000, '\0');
+  for (char& b : bytes) {
+    b = static_cast<char>(random() % 256);
+    if (b == 26) b = 'Z';  // the whole file in play
+  }
+  ASSERT_NO_FATAL_FAILURE(Load({kZed}));
+  MakeFile("PROGRAM.EXE", bytes);
+  ReadIn(ReadInKeys("PROGRAM.EXE", "A", "123456789"));
+  EXPECT_GT(index.NameCount, 1);
+  ExpectIndexSound();
+  for (const Lines& name : Names()) {
+    for (size_t n = 0; n < name.size(); ++n)
+      EXPECT_LE(name[n].size(), static_cast<size_t>(NameRecord::kWidths[n]));
+  }
+  // The file ended inside a name or between two.
+  EXPECT_TRUE(Shows(21, 13, "READ NAMES COMPLETED") || Shows(20, 13, "FILE NAME INVALID"));
+}
+
+// A file of a name file's records: pointers 1 ... n, deleted ones among
+// them, record 1 with the bad-index mark or a stored index.
+TEST_F(ReadNamesTest, NameFileSource) {
+  const std::vector<std::string> records = {
+      NameRecordBytes({"Cy Clark", "Denver CO 80201", "CLARK", "80201 ", "555-0101"}),
+      DeletedRecordBytes({"Di Dunn", "Reno NV 89501", "DUNN ", "89501 "}),
+      NameRecordBytes({"Al Adams", "Quincy MA 02169", "ADAMS", "02169 "}),
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<Lines> added;
+  };
+  const std::string bad_marked = NameFileBytes(records, std::nullopt);
+  const std::string stored = NameFileBytes(
+      records, std::vector<std::string>{StoredLine(3, "ADAMS", "02169"), StoredLine(1, "CLARK", "80201"),
+                                        StoredLine(2, "|DEL|", "|DEL| ")});
+  const std::vector<Lines> live = {{"Al Adams", "", "", "Quincy MA 02169"},
+                                   {"Cy Clark", "", "", "Denver CO 80201", "", "555-0101"}};
+  const std::vector<Case> cases = {
+      {"marked bad: only the marker is tested", bad_marked, live},
+      {"a stored index is not used", stored, live},
+      {"a torn last record is no name", bad_marked + std::string(100, 'x'), live},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Load({kZed}));
+    MakeFile("OTHER.KIV", c.bytes);
+    // LOAD INTO LINES is passed over: type K starts reading at once.
+    ReadIn(ReadInKeys("OTHER.KIV", "K"));
+    EXPECT_EQ(Added(), Sorted(c.added));
+    EXPECT_TRUE(ShowsCompleted(2));
+    EXPECT_TRUE(Shows(12, 66, "123456789   "));
+    ExpectIndexSound();
+    // Keys derived afresh: the source's own are not trusted.
+    EXPECT_EQ(index.ReadLineAlpha(1), "ADAMS");
+  }
+}
+
+TEST_F(ReadNamesTest, AFileThatIsNoNameFile) {
+  for (const std::string& bytes :
+       {std::string("Dear BLANK,\r\n") + std::string(300, '-'), std::string("short")}) {
+    ASSERT_NO_FATAL_FAILURE(Load({kZed}));
+    MakeFile("LETTER.TXT", bytes);
+    ReadIn(ReadInKeys("LETTER.TXT", "K"));
+    EXPECT_TRUE(Shows(20, 9, "FILE WAS NOT A \"NAME\" FILE"));
+    EXPECT_EQ(index.NameCount, 1);
+    EXPECT_EQ(names.FileState, FileState::kStored);
+    EXPECT_EQ(ErrorBeeps(), 1);
+  }
+}
+
+TEST_F(ReadNamesTest, SetUpScreenAndItsRules) {
+  ASSERT_NO_FATAL_FAILURE(Load({kZed}));
+  MakeFile("IN.TXT", "Ann Lee,1 Elm St\r\n");
+  auto beeps = [&](int n) { return Then([this, n] { EXPECT_EQ(ErrorBeeps(), n); }); };
+  ReadIn(Then([&] {
+           EXPECT_TRUE(Shows(8, 49, "READ NAMES IN FROM ANOTHER FILE"));
+           EXPECT_TRUE(Shows(10, 49, "   FILE TO READ: A:"));
+           EXPECT_TRUE(Shows(12, 49, "LOAD INTO LINES: 1234"));
+           EXPECT_TRUE(Shows(16, 2, " 9"));
+           EXPECT_EQ(m.video.CursorRow(), 10);
+           EXPECT_EQ(m.video.CursorColumn(), 68);  // after the drive
+         }) +
+         Enter() + Then([&] {
+           // The drive alone is too short a name.
+           EXPECT_TRUE(Shows(20, 13, "FILE NAME INVALID"));
+         }) +
+         beeps(1) + Text("NAMES") + Enter() + beeps(2) + Then([&] {
+           // The loaded file itself: only the sound.
+           EXPECT_TRUE(Shows(20, 13, "                 "));
+         }) +
+         Over(ReadInField(e::kFile), "NONE") + Enter() + Then([&] {
+           EXPECT_TRUE(Shows(20, 10, "FILE NOT FOUND ON DISK"));
+           EXPECT_EQ(m.video.CursorRow(), 10);
+         }) +
+         beeps(3) + Over(ReadInField(e::kFile), "in.txt") + Enter() + Then([&] {
+           EXPECT_TRUE(Shows(18, 48, "ASCII Can be read & produced by"));
+           EXPECT_TRUE(Shows(20, 54, "\"Name\",\"Address\",\"City\","));
+           EXPECT_TRUE(Shows(20, 10, "                      "));
+           EXPECT_TRUE(Shows(10, 66, "A:in.txt"));  // as typed
+         }) +
+         Text("a") + Up() + beeps(3) + Then([&] { EXPECT_EQ(m.video.CursorRow(), 10); }) +  //
+         Up() + beeps(4) + Enter() + Text("X") + Enter() + beeps(5) + Text("a") + Down() + Then([&] {
+           EXPECT_TRUE(Shows(19, 48, "Using the numbers (1-9) shown"));
+           EXPECT_TRUE(Shows(11, 66, "a"));
+         }) +
+         Text("12X") + Enter() + beeps(6) + Over(ReadInField(e::kLines), "12") + Down() + beeps(7) +
+         Then([&] {
+           // Down on the last entry only sounds; nothing has been read.
+           EXPECT_EQ(index.NameCount, 1);
+           EXPECT_EQ(m.video.CursorRow(), 12);
+         }) +
+         Enter());
+  EXPECT_EQ(ErrorBeeps(), 7);
+  EXPECT_EQ(Added(), (std::vector<Lines>{{"Ann Lee", "1 Elm St"}}));
+  EXPECT_TRUE(ShowsCompleted(1));
+}
+
+TEST_F(ReadNamesTest, EscLeavesWithoutReadingAndNothingLoadedIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(Load({kZed}));
+  MakeFile("IN.TXT", "Ann Lee,1 Elm St\r\n");
+  ReadIn(Over(ReadInField(e::kFile), "IN.TXT") + Enter() + Text("A") + Enter() + Esc());
+  EXPECT_EQ(index.NameCount, 1);
+  EXPECT_EQ(names.FileState, FileState::kStored);
+  EXPECT_TRUE(Shows(21, 13, std::string(20, ' ')));
+  EXPECT_TRUE(Shows(8, 2, "   "));
+
+  names.CloseNameFile();
+  names.ClearNames();
+  ReadIn({});
+  EXPECT_TRUE(Shows(20, 8, "Kiv FILE MUST BE LOADED FIRST"));
+  EXPECT_EQ(ErrorBeeps(), 1);
+}
+
+TEST(ReadNamesFullTest, AFullIndexStopsBeforeTheNameThatDoesNotFit) {
+  ExchangeRig rig(3);
+  ASSERT_NO_FATAL_FAILURE(rig.Load({kZed}));
+  rig.MakeFile("IN.TXT", "A One,1\r\nB Two,2\r\nC Three,3\r\nD Four,4\r\n");
+  rig.ReadIn(ExchangeRig::ReadInKeys("IN.TXT", "A", "12"));
+  EXPECT_EQ(rig.index.NameCount, 3);
+  EXPECT_EQ(rig.Names(), (std::vector<Lines>{{"A One", "1"}, {"B Two", "2"}, kZed}));
+  EXPECT_TRUE(rig.Shows(20, 8, "INDEX IN MEMORY FULL"));
+  EXPECT_EQ(rig.ErrorBeeps(), 1);
+  EXPECT_EQ(rig.names.FileState, FileState::kChanged);
+  // What was added is in the file: a retrieve finds it.
+  rig.names.CloseNameFile();
+  rig.names.ClearNames();
+  rig.names.FileName = "A:NAMES";
+  rig.names.FileState = FileState::kStored;
+  rig.names.RetrieveFile();
+  EXPECT_EQ(rig.index.NameCount, 3);
+}
+
+// A store of a name that fails, and a read of the source that fails: the
+// error's box is the last word, the names before it stay.
+TEST_F(ReadNamesTest, FailuresWhileReading) {
+  struct Case {
+    const char* what;
+    Op op;
+    int nth;  // counted from the start of reading
+    int error;
+    int names_added;
+    int box_column;
+    const char* box;
+    int beeps;
+  };
+  const Case cases[] = {
+      // Adding a name writes its record; the first also marks record 1 bad.
+      {"disk full at the third name", Op::kWrite, 4, pc::err::kDiskFull, 2, 17, "DISK F-U-L-L", 1},
+      {"write protected at the first name's mark", Op::kWrite, 1, pc::err::kPermissionDenied, 0, 12,
+       "DISK WRITE PROTECTED", 1},
+      {"a read of the source fails", Op::kRead, 1, pc::err::kDiskMedia, 0, 17, "DISK ERROR", 1},
+  };
+  std::string many;
+  for (int n = 0; n < 2000; ++n)
+    many += "\"Name " + std::to_string(n) + "\",\"" + std::string(20, 'x') + "\"\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Load({kZed}));
+    MakeFile("IN.TXT", many);
+    ReadIn(Over(ReadInField(e::kFile), "IN.TXT") + Enter() + Text("A") + Enter() +
+           Over(ReadInField(e::kLines), "12") + Then([&] { m.disk.FailNth(c.op, c.nth, c.error); }) +
+           Enter());
+    EXPECT_EQ(index.NameCount, 1 + c.names_added);
+    EXPECT_TRUE(Shows(20, c.box_column, c.box));
+    EXPECT_EQ(ErrorBeeps(), c.beeps);
+    ExpectIndexSound();
+  }
+  // A read that fails part way: the names of what was read stay.
+  ASSERT_NO_FATAL_FAILURE(Load({kZed}));
+  ReadIn(Over(ReadInField(e::kFile), "IN.TXT") + Enter() + Text("A") + Enter() +
+         Over(ReadInField(e::kLines), "12") +
+         Then([&] { m.disk.FailNth(Op::kRead, 2, pc::err::kDiskMedia); }) + Enter());
+  EXPECT_GT(index.NameCount, 100);
+  EXPECT_LT(index.NameCount, 2001);
+  EXPECT_TRUE(Shows(20, 17, "DISK ERROR"));
+  ExpectIndexSound();
+}
+
+}  // namespace
+}  // namespace orvanel

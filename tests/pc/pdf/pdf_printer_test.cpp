@@ -1,0 +1,536 @@
+#include "pc/pdf/pdf_printer.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/name_record.h"
+#include "pc/cp437.h"
+#include "printing/labels.h"
+
+namespace orvanel::pc {
+namespace {
+
+namespace fs = std::filesystem;
+namespace e = label_entry;
+
+constexpr std::string_view kPdfToText = PDFTOTEXT;
+constexpr std::string_view kPdfToPpm = PDFTOPPM;
+constexpr std::string_view kPictureDir = ORVANEL_PDF_TEST_DIR;
+constexpr uint8_t kReady = Printer::kSelected | Printer::kNotBusy;
+
+constexpr double Inches(double inches) { return inches * kPointsPerInch; }
+constexpr double Millimetres(double mm) { return mm * kPointsPerInch / 25.4; }
+
+bool Missing(std::string_view tool) { return tool.empty() || tool.ends_with("NOTFOUND"); }
+
+#define REQUIRE_POPPLER()                                                                                   \
+  do {                                                                                                      \
+    if (Missing(kPdfToText) || Missing(kPdfToPpm))                                                          \
+      FAIL() << "pdftotext or pdftoppm was not found when the build was configured: install poppler-utils " \
+                "(scripts/deps.sh does) and configure again";                                               \
+  } while (false)
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// The standard output of a command; nothing when it fails.
+std::optional<std::string> Output(const std::string& command) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return std::nullopt;
+  std::string out;
+  char buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+  if (::pclose(pipe) != 0) return std::nullopt;
+  return out;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// pdftotext -layout: one text a page, its lines without trailing blanks.
+std::vector<std::vector<std::string>> LayoutText(const std::string& pdf) {
+  std::optional<std::string> text = Output(std::string(kPdfToText) + " -layout " + Quoted(pdf) + " -");
+  std::vector<std::vector<std::string>> pages;
+  if (!text) return pages;
+  std::stringstream all(*text);
+  std::string page_text;
+  while (std::getline(all, page_text, '\f')) {
+    std::vector<std::string> lines;
+    std::stringstream page(page_text);
+    for (std::string line; std::getline(page, line);)
+      lines.push_back(line.erase(line.find_last_not_of(' ') + 1));
+    pages.push_back(lines);
+  }
+  // The text ends with a form feed: nothing follows the last page.
+  if (!pages.empty() && pages.back().empty()) pages.pop_back();
+  return pages;
+}
+
+// A word as pdftotext -bbox places it, in points from the page's top left.
+struct Word {
+  int page = 0;  // from 1
+  std::string text;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+struct PageBoxes {
+  double width = 0, height = 0;
+  std::vector<Word> words;
+};
+
+// The number in name="..." on the line, or 0.
+double Attribute(const std::string& line, const std::string& name) {
+  const std::string key = " " + name + "=\"";
+  const size_t at = line.find(key);
+  return at == std::string::npos ? 0 : std::atof(line.c_str() + at + key.size());
+}
+
+std::vector<PageBoxes> Boxes(const std::string& pdf) {
+  std::optional<std::string> html = Output(std::string(kPdfToText) + " -bbox " + Quoted(pdf) + " -");
+  std::vector<PageBoxes> pages;
+  if (!html) return pages;
+  std::stringstream lines(*html);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("<page ") != std::string::npos) {
+      pages.push_back({Attribute(line, "width"), Attribute(line, "height"), {}});
+      continue;
+    }
+    const size_t open = line.find("<word ");
+    const size_t text = line.find('>', open);
+    const size_t close = line.find("</word>", text);
+    if (open == std::string::npos || close == std::string::npos || pages.empty()) continue;
+    pages.back().words.push_back({static_cast<int>(pages.size()), line.substr(text + 1, close - text - 1),
+                                  Attribute(line, "xMin"), Attribute(line, "yMin"), Attribute(line, "xMax"),
+                                  Attribute(line, "yMax")});
+  }
+  return pages;
+}
+
+// The column and line a word was printed at, and whether it stands exactly
+// there.
+struct Place {
+  int line;
+  int column;
+  bool exact;
+};
+
+Place PlaceOf(const Word& word, const Paper& paper) {
+  const double column = (word.x0 - paper.left) / kColumnPitch;
+  // A word's box starts at the font's ascent above the base line, a little
+  // above the top of its line.
+  const double line = (word.y0 - paper.top) / kLinePitch;
+  const int whole_column = static_cast<int>(std::lround(column));
+  const int whole_line = static_cast<int>(std::lround(line));
+  return {whole_line, whole_column,
+          std::abs(column - whole_column) < 0.01 && std::abs(line - whole_line) < 0.2};
+}
+
+// Prints the bytes as one job.
+::testing::AssertionResult PrintJob(Printer& printer, std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    uint8_t status = printer.Status();
+    if (status == kReady) status = printer.PrintByte(static_cast<uint8_t>(bytes[i]));
+    if (status != kReady)
+      return ::testing::AssertionFailure() << "status " << int{status} << " at byte " << i;
+  }
+  printer.EndJob();
+  return ::testing::AssertionSuccess();
+}
+
+std::string Utf8(const std::string& cp437) { return Cp437ToUtf8(cp437); }
+
+NameRecord Person(const std::vector<std::string>& lines) {
+  NameRecord record;
+  for (size_t n = 0; n < lines.size(); ++n) record.Line(static_cast<int>(n) + 1) = lines[n];
+  return record;
+}
+
+// The bytes the label printer sends for the people, rows of `across` made
+// with its own row buffers, each row followed by the filler lines of its
+// height.
+std::string LabelBytes(const std::vector<NameRecord>& people, const std::map<int, std::string>& setup) {
+  LabelSetupEntries entries;
+  for (const auto& [entry, text] : setup) entries[entry] = text;
+  const LabelLayout layout = LayoutOf(entries);
+  std::string bytes;
+  LabelRowBuffers row;
+  auto send_row = [&] {
+    const int lines = static_cast<int>(layout.lines.size());
+    for (int position = 1; position <= lines; ++position) bytes += row.PrintLine(position, layout);
+    for (int n = lines; n < layout.height; ++n) bytes += "\r\n";
+    row.Clear();
+  };
+  for (const NameRecord& person : people) {
+    row.Add(person, layout);
+    if (row.count >= layout.across) send_row();
+  }
+  if (row.count > 0) send_row();
+  return bytes;
+}
+
+std::vector<NameRecord> People(int count) {
+  const std::vector<std::string> first = {"Ann Adams", "Zo\x89 \x8Fngstr\x94m", "Bob Baker",
+                                          "Ren\x82 Stra\xE1\x65"};
+  std::vector<NameRecord> people;
+  for (int n = 1; n <= count; ++n) {
+    const std::string number = std::to_string(n);
+    people.push_back(Person({first[static_cast<size_t>(n) % first.size()] + " " + number, number + " Elm St",
+                             "Apt " + number, "Springfield 402" + number}));
+  }
+  return people;
+}
+
+class PdfPrinterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = (fs::temp_directory_path() / "orvanel-pdf-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(name.data()), nullptr);
+    dir_ = name;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (fs::path(dir_) / name).string(); }
+  // The names in the directory.
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string dir_;
+};
+
+// Label set-ups on common sheets of labels: every word of every label
+// falls inside the label it is meant for, on the first page and on the
+// next, which a full page of rows leaves in step.
+TEST_F(PdfPrinterTest, LabelSetUpsFitTheirSheets) {
+  REQUIRE_POPPLER();
+  // A sheet's labels in points: the first one's edge, from one to the next,
+  // and its size.
+  struct Span {
+    double first, pitch, size;
+  };
+  struct Sheet {
+    const char* what;
+    const char* paper;
+    std::map<int, std::string> setup;
+    Span across;
+    Span down;
+    int rows;     // rows on a sheet
+    int longest;  // characters a line that fit on every label
+  };
+  // One sheet a row.
+  // clang-format off
+  const Sheet sheets[] = {
+      {"letter, 3 across, 2 5/8 x 1 inch, 30 a sheet", "letter",
+       {{e::kLines, "01234"}, {e::kHeight, "6"}, {e::kAcross, "3"}, {e::kWidth, "28"}, {e::kMargin, "1"}},
+       {Inches(0.1875), Inches(2.75), Inches(2.625)}, {Inches(0.5), Inches(1), Inches(1)}, 10, 23},
+      {"letter, 2 across, 4 x 1 inch, 20 a sheet", "letter",
+       {{e::kLines, "01234"}, {e::kHeight, "6"}, {e::kAcross, "2"}, {e::kWidth, "42"}, {e::kMargin, "1"}},
+       {Inches(0.15625), Inches(4.1875), Inches(4)}, {Inches(0.5), Inches(1), Inches(1)}, 10, 37},
+      {"letter, 2 across, 4 x 2 inch, 10 a sheet", "letter",
+       {{e::kLines, "0001234"}, {e::kHeight, "12"}, {e::kAcross, "2"}, {e::kWidth, "42"}, {e::kMargin, "1"}},
+       {Inches(0.15625), Inches(4.1875), Inches(4)}, {Inches(0.5), Inches(2), Inches(2)}, 5, 37},
+      {"A4, 3 across, 63.5 x 38.1 mm, 21 a sheet", "a4",
+       {{e::kLines, "001234"}, {e::kHeight, "9"}, {e::kAcross, "3"}, {e::kWidth, "26"}, {e::kMargin, "3"}},
+       {Millimetres(7.21), Millimetres(66.04), Millimetres(63.5)},
+       {Millimetres(15.15), Millimetres(38.1), Millimetres(38.1)}, 7, 23},
+      {"A4, 2 across, 99.1 x 38.1 mm, 14 a sheet", "a4",
+       {{e::kLines, "001234"}, {e::kHeight, "9"}, {e::kAcross, "2"}, {e::kWidth, "40"}, {e::kMargin, "2"}},
+       {Millimetres(4.65), Millimetres(101.6), Millimetres(99.1)},
+       {Millimetres(15.15), Millimetres(38.1), Millimetres(38.1)}, 7, 37},
+  };
+  // clang-format on
+  for (const Sheet& sheet : sheets) {
+    SCOPED_TRACE(sheet.what);
+    const Paper paper = *PaperNamed(sheet.paper);
+    const int across = std::stoi(sheet.setup.at(e::kAcross));
+    const int per_page = across * sheet.rows;
+    std::vector<NameRecord> people = People(per_page + across);
+    // The rightmost label has the least room.
+    people[static_cast<size_t>(across - 1)].Line(4) = std::string(static_cast<size_t>(sheet.longest), 'M');
+    const std::string pdf = Path(std::string(sheet.paper) + ".pdf");
+    {
+      PdfPrinter printer(pdf, paper);
+      ASSERT_TRUE(PrintJob(printer, LabelBytes(people, sheet.setup)));
+    }
+    const std::vector<PageBoxes> pages = Boxes(pdf);
+    ASSERT_EQ(pages.size(), 2u);
+    // The words found on each label, top to bottom and left to right.
+    std::vector<std::vector<const Word*>> on_label(people.size());
+    for (const PageBoxes& page : pages) {
+      EXPECT_NEAR(page.width, paper.width, 0.01);
+      EXPECT_NEAR(page.height, paper.height, 0.01);
+      for (const Word& word : page.words) {
+        SCOPED_TRACE("\"" + word.text + "\" on page " + std::to_string(word.page));
+        const int column = static_cast<int>(std::floor((word.x0 - sheet.across.first) / sheet.across.pitch));
+        const int row = static_cast<int>(std::floor((word.y0 - sheet.down.first) / sheet.down.pitch));
+        ASSERT_TRUE(column >= 0 && column < across && row >= 0 && row < sheet.rows) << "off the labels";
+        const double label_x = sheet.across.first + column * sheet.across.pitch;
+        const double label_y = sheet.down.first + row * sheet.down.pitch;
+        EXPECT_GE(word.x0, label_x);
+        EXPECT_LE(word.x1, label_x + sheet.across.size);
+        EXPECT_GE(word.y0, label_y);
+        EXPECT_LE(word.y1, label_y + sheet.down.size);
+        const size_t person = static_cast<size_t>((word.page - 1) * per_page + row * across + column);
+        ASSERT_LT(person, people.size()) << "a label too many";
+        on_label[person].push_back(&word);
+      }
+    }
+    for (size_t person = 0; person < people.size(); ++person) {
+      SCOPED_TRACE("person " + std::to_string(person + 1));
+      std::vector<const Word*>& words = on_label[person];
+      std::sort(words.begin(), words.end(), [](const Word* a, const Word* b) {
+        return std::abs(a->y0 - b->y0) > 1 ? a->y0 < b->y0 : a->x0 < b->x0;
+      });
+      std::string found, wanted;
+      for (const Word* word : words) found += (found.empty() ? "" : " ") + word->text;
+      for (int line = 1; line <= 4; ++line) wanted += (line > 1 ? " " : "") + Utf8(people[person].Line(line));
+      EXPECT_EQ(found, wanted);
+    }
+  }
+}
+
+// The text of a two-page letter with a form feed between the pages, as
+// pdftotext reads it back: every character as it is in code page 437, each
+// line on its own line, blank lines kept; and where each line stands.
+TEST_F(PdfPrinterTest, LetterAcrossAFormFeed) {
+  REQUIRE_POPPLER();
+  const std::string margin(5, ' ');
+  const std::string letter =
+      margin + "Zo\x89 \x8Fngstr\x94m\r\n" + margin + "Stra\xE1\x65 5\r\n\r\n" + margin +
+      "Dear Zo\x89,\r\n\r\n" + margin + "\xC9\xCD\xCD\xCD\xBB Your caf\x82 order\r\n" + margin +
+      "\xC8\xCD\xCD\xCD\xBC is ready.\r\n\f" + margin + "Ren\x82 Dupont\r\n" + margin + "   indented\r\n";
+  const std::string pdf = Path("letter.pdf");
+  const Paper paper = *PaperNamed("a4");
+  {
+    PdfPrinter printer(pdf, paper);
+    ASSERT_TRUE(PrintJob(printer, letter));
+  }
+  const std::vector<std::vector<std::string>> text = LayoutText(pdf);
+  ASSERT_EQ(text.size(), 2u);
+  // pdftotext puts the leftmost text of a page at its first column.
+  const std::vector<std::string> page1 = {
+      "Zoë Ångström", "Straße 5", "", "Dear Zoë,", "", "╔═══╗ Your café order", "╚═══╝ is ready.",
+  };
+  const std::vector<std::string> page2 = {"René Dupont", "   indented"};
+  EXPECT_EQ(text[0], page1);
+  EXPECT_EQ(text[1], page2);
+
+  struct Expected {
+    int page;
+    const char* word;
+    int line;
+    int column;
+  };
+  const Expected places[] = {
+      {1, "Zoë", 0, 5},  {1, "Ångström", 0, 9}, {1, "Straße", 1, 5},
+      {1, "Dear", 3, 5}, {1, "╔═══╗", 5, 5},    {1, "café", 5, 16},
+      {1, "is", 6, 11},  {2, "René", 0, 5},     {2, "indented", 1, 8},
+  };
+  const std::vector<PageBoxes> pages = Boxes(pdf);
+  ASSERT_EQ(pages.size(), 2u);
+  for (const Expected& want : places) {
+    SCOPED_TRACE(want.word);
+    const std::vector<Word>& words = pages[static_cast<size_t>(want.page - 1)].words;
+    auto found = std::find_if(words.begin(), words.end(), [&](const Word& w) { return w.text == want.word; });
+    ASSERT_NE(found, words.end());
+    const Place place = PlaceOf(*found, paper);
+    EXPECT_EQ(place.line, want.line);
+    EXPECT_EQ(place.column, want.column);
+    EXPECT_TRUE(place.exact) << "at " << found->x0 << ", " << found->y0;
+  }
+}
+
+// Reads a PNG into grey levels, one a pixel; empty when it cannot.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<int> grey;
+};
+
+Picture ReadPicture(const std::string& path) {
+  Picture picture;
+  cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+    cairo_surface_flush(surface);
+    picture.width = cairo_image_surface_get_width(surface);
+    picture.height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const cairo_format_t format = cairo_image_surface_get_format(surface);
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < picture.width; ++x) {
+        if (format == CAIRO_FORMAT_A8) {
+          picture.grey.push_back(255 - data[y * stride + x]);
+          continue;
+        }
+        uint32_t pixel;
+        std::memcpy(&pixel, data + y * stride + x * 4, sizeof pixel);
+        const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+        picture.grey.push_back((r * 30 + g * 59 + b * 11) / 100);
+      }
+    }
+  }
+  cairo_surface_destroy(surface);
+  return picture;
+}
+
+// The first page of the three-across labels as a picture at 50 dots an
+// inch, against the stored one: the same but for smoothing of the glyph
+// edges. ORVANEL_STORE_PICTURES=1 stores the rendering in place of the
+// stored picture (to look at and commit after a deliberate change).
+TEST_F(PdfPrinterTest, LabelsPageLooksAsStored) {
+  REQUIRE_POPPLER();
+  const std::string pdf = Path("labels.pdf");
+  {
+    PdfPrinter printer(pdf, LetterPaper());
+    std::vector<NameRecord> people = People(9);
+    people[4].Line(2) = "\xDA\xC4\xC4\xBF \xB0\xB1\xB2\xDB";  // lines and shades
+    people[4].Line(3) = "\xC0\xC4\xC4\xD9 \xE0\xE1\xE3\xE4";
+    ASSERT_TRUE(PrintJob(printer, LabelBytes(people, {{e::kLines, "01234"},
+                                                      {e::kHeight, "6"},
+                                                      {e::kAcross, "3"},
+                                                      {e::kWidth, "28"},
+                                                      {e::kMargin, "1"}})));
+  }
+  const std::string rendered = Path("page");
+  ASSERT_TRUE(Output(std::string(kPdfToPpm) + " -png -r 50 -f 1 -l 1 -singlefile " + Quoted(pdf) + " " +
+                     Quoted(rendered)));
+  const std::string stored = std::string(kPictureDir) + "/labels_page.png";
+  if (const char* store = std::getenv("ORVANEL_STORE_PICTURES");
+      store != nullptr && std::string(store) == "1") {
+    fs::copy_file(rendered + ".png", stored, fs::copy_options::overwrite_existing);
+    GTEST_SKIP() << "stored " << stored;
+  }
+  const Picture want = ReadPicture(stored);
+  const Picture got = ReadPicture(rendered + ".png");
+  ASSERT_GT(want.width, 0) << "no stored picture " << stored;
+  ASSERT_EQ(got.width, 425);  // 8.5 x 11 inches at 50 dots an inch
+  ASSERT_EQ(got.height, 550);
+  ASSERT_EQ(got.width, want.width);
+  ASSERT_EQ(got.height, want.height);
+  int inked = 0, differing = 0;
+  for (size_t i = 0; i < got.grey.size(); ++i) {
+    if (want.grey[i] < 128) ++inked;
+    if (std::abs(got.grey[i] - want.grey[i]) > 64) ++differing;
+  }
+  // The stored page has text on it, and a word one column off would change
+  // some hundreds of pixels.
+  EXPECT_GT(inked, 1000);
+  EXPECT_LE(differing, static_cast<int>(got.grey.size()) / 1000) << differing << " pixels differ";
+}
+
+// Every end of a job writes the file whole, holding all that was printed
+// since the printer was made, on paper that goes on where the last job
+// left it; the first replaces a file from an earlier run, and a job that
+// printed nothing leaves the file alone. Nothing else is left beside it.
+TEST_F(PdfPrinterTest, EachJobWritesTheWholeFile) {
+  REQUIRE_POPPLER();
+  const std::string pdf = Path("out.pdf");
+  { std::ofstream(pdf) << "from an earlier run"; }
+  const Paper paper = LetterPaper();
+  auto page_texts = [&] { return LayoutText(pdf); };
+  {
+    PdfPrinter printer(pdf, paper);
+    EXPECT_EQ(FileBytes(pdf), "from an earlier run");  // nothing printed yet
+    ASSERT_TRUE(PrintJob(printer, "First job\r\n"));
+    EXPECT_EQ(page_texts(), (std::vector<std::vector<std::string>>{{"First job"}}));
+    EXPECT_EQ(Files(), std::vector<std::string>{"out.pdf"});
+
+    ASSERT_TRUE(PrintJob(printer, "Second job\r\n\fThird page"));
+    EXPECT_EQ(page_texts(),
+              (std::vector<std::vector<std::string>>{{"First job", "Second job"}, {"Third page"}}));
+
+    // A job that only asked for the status.
+    const std::string before = FileBytes(pdf);
+    EXPECT_EQ(printer.Status(), kReady);
+    printer.EndJob();
+    EXPECT_EQ(FileBytes(pdf), before);
+    EXPECT_EQ(Files(), std::vector<std::string>{"out.pdf"});
+
+    // Left unfinished: written when the printer goes.
+    EXPECT_EQ(printer.PrintByte(' '), kReady);
+    for (char c : std::string("Last words")) printer.PrintByte(static_cast<uint8_t>(c));
+  }
+  EXPECT_EQ(page_texts(),
+            (std::vector<std::vector<std::string>>{{"First job", "Second job"}, {"Third page Last words"}}));
+  EXPECT_EQ(Files(), std::vector<std::string>{"out.pdf"});
+
+  // The next run starts afresh.
+  {
+    PdfPrinter printer(pdf, paper);
+    ASSERT_TRUE(PrintJob(printer, "A new run"));
+  }
+  EXPECT_EQ(page_texts(), (std::vector<std::vector<std::string>>{{"A new run"}}));
+}
+
+TEST_F(PdfPrinterTest, TargetsThatCannotBeWritten) {
+  {
+    PdfPrinter printer(Path("missing/out.pdf"), LetterPaper());
+    EXPECT_EQ(printer.Status(), Printer::kIoError);
+    EXPECT_EQ(printer.PrintByte('A'), Printer::kIoError);
+    // Asked again, it tries again.
+    fs::create_directory(Path("missing"));
+    EXPECT_EQ(printer.Status(), kReady);
+    printer.EndJob();
+  }
+  EXPECT_FALSE(fs::exists(Path("missing/out.pdf")));
+  fs::create_directory(Path("folder.pdf"));
+  PdfPrinter printer(Path("folder.pdf"), LetterPaper());
+  EXPECT_EQ(printer.Status(), Printer::kIoError);
+  EXPECT_EQ(printer.PrintByte('A'), Printer::kIoError);
+}
+
+// Writing fails at the end of a job (the file may grow no larger than a
+// few bytes): the old file stays whole, the next status question tells of
+// the failure once, and the next job writes everything, the failed job's
+// pages too.
+TEST_F(PdfPrinterTest, AFailedWriteKeepsTheOldFileAndIsToldNext) {
+  REQUIRE_POPPLER();
+  const std::string pdf = Path("out.pdf");
+  { std::ofstream(pdf) << "old"; }
+  PdfPrinter printer(pdf, LetterPaper());
+
+  struct rlimit old_limit;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  struct sigaction ignore = {}, old_action = {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &old_action);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 100;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool printed = PrintJob(printer, "Too much for the disk\r\n");
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  ::sigaction(SIGXFSZ, &old_action, nullptr);
+  ASSERT_TRUE(printed);
+
+  EXPECT_EQ(FileBytes(pdf), "old");
+  EXPECT_EQ(Files(), std::vector<std::string>{"out.pdf"});
+  EXPECT_EQ(printer.Status(), Printer::kIoError);
+  EXPECT_EQ(printer.Status(), kReady);
+  ASSERT_TRUE(PrintJob(printer, "Next job"));
+  EXPECT_EQ(LayoutText(pdf), (std::vector<std::vector<std::string>>{{"Too much for the disk", "Next job"}}));
+}
+
+}  // namespace
+}  // namespace orvanel::pc

@@ -149,7 +149,6 @@ void NameFile::WriteName() {
   std::string& zip = CurrentRecord.Line(kZipKeySlot);
   alpha = UpperLetters(alpha);
   zip = UpperLetters(zip);
-  if (!deleting) alpha = LiveAlphaKey(alpha);
   // A new or deleted name always changes the index, whatever keys its line
   // happens to hold.
   const bool changes_index = adding || deleting || PadTo(alpha, kAlphaWidth) != index.ReadLineAlpha(line) ||

@@ -1,6 +1,7 @@
 #include "namefile/keys.h"
 
 #include "console/text.h"
+#include "namefile/record_layout.h"
 
 namespace orvanel {
 namespace {
@@ -36,7 +37,8 @@ std::string MakeAlphaKey(const NameRecord& record) {
     start = space + 1;
   }
   std::string key = UpperLetters(name.substr(start, kAlphaWidth));
-  return PadTo(TrimTrailingBlanks(key), kAlphaWidth);
+  // A name typed to read "|DEL|" or "|||||" is still a live name.
+  return LiveAlphaKey(PadTo(TrimTrailingBlanks(key), kAlphaWidth));
 }
 
 std::string MakeZipKey(const NameRecord& record) {

@@ -9,7 +9,8 @@ namespace orvanel {
 // The alphabetical key of a name: five bytes from the start of the surname
 // (the word after the last space of NAME), or from just after the first '*'
 // when the user marked a word with one; a-z raised; "AAAAA" for an empty
-// NAME, five spaces when NAME ends with the '*'.
+// NAME, five spaces when NAME ends with the '*'. Never the key of a deleted
+// line nor the filler (see LiveAlphaKey).
 std::string MakeAlphaKey(const NameRecord& record);
 
 // The ZIP key of a name: six bytes from the last word of ADD3, or of ADD2

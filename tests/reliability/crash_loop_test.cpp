@@ -56,8 +56,9 @@ class CrashLoopTest : public ::testing::TestWithParam<size_t> {
     if (work.arrange) work.arrange(s);
     arranged_ = s.Bytes(work.file);
     s.NewProgram();
-    s.disk().CrashAfterWrites(n, torn);
-    const Session::Outcome outcome = s.Run(PastTitle() + work.keys);
+    // From the menu on: start-up is no part of the work.
+    const Session::Outcome outcome =
+        s.Run(PastTitle() + Then([&s, n, torn] { s.disk().CrashAfterWrites(n, torn); }) + work.keys);
     s.disk().ClearFaults();
     return outcome == Session::Outcome::kCrashed;
   }

@@ -77,6 +77,7 @@ class FaultLoopTest : public ::testing::TestWithParam<size_t> {
     Session::Outcome outcome = Session::Outcome::kWaiting;
   };
   std::string arranged_;  // the file as the work found it
+  int operations_at_start_ = 0;  // disk operations of start-up
 
   // The work with the nth disk operation (of any kind) failing with error,
   // once or from then on; the faults cleared once the user's keys are
@@ -91,7 +92,7 @@ class FaultLoopTest : public ::testing::TestWithParam<size_t> {
                              seen.at_marker = true;
                              seen.box_at_marker = s.program().console().MessageAreaScreen;
                              seen.flushed_at_marker = s.keyboard().Flushed();
-                             seen.operations_at_marker = s.disk().Total();
+                             seen.operations_at_marker = s.disk().Total() - operations_at_start_;
                              s.disk().ClearFaults();
                            }) +
                            Recovery() + Then([&] {
@@ -108,8 +109,12 @@ class FaultLoopTest : public ::testing::TestWithParam<size_t> {
       // The user typed on before the box came up.
       s.keyboard().MarkWaitingAhead();
     };
-    if (n > 0) s.disk().FailNthOfAny(n, error, and_after);
-    seen.outcome = s.Run(PastTitle() + work.keys + tail);
+    // Counted from the menu on: start-up is no part of the work.
+    const KeyScript arm = Then([this, &s, n, error, and_after] {
+      operations_at_start_ = s.disk().Total();
+      if (n > 0) s.disk().FailNthOfAny(n, error, and_after);
+    });
+    seen.outcome = s.Run(PastTitle() + arm + work.keys + tail);
     s.disk().on_failure = nullptr;
     return seen;
   }

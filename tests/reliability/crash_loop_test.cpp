@@ -25,6 +25,11 @@ int Floor(const std::string& work) {
       {"retrieve a file marked bad, store", 3},
       {"fix an index gone out of order", 2},
       {"fix the index", 3},
+      {"read names in, store", 4},
+      {"write every name out with DELETE AFTER, store", 40},
+      {"rename the loaded file, store", 2},
+      {"delete a file", 0},
+      {"turn the beeps off", 1},
       {"print labels", 0},
       {"print form letters", 0},
       {"print the quick manual", 0},
@@ -47,14 +52,14 @@ class CrashLoopTest : public ::testing::TestWithParam<size_t> {
     static const std::vector<UserWork> works = UserWorks();
     return works[GetParam()];
   }
-  std::string arranged_;  // the file as the work found it
+  std::optional<FilesNow> arranged_;  // the files as the work found them
 
   // The work with the machine stopped after n writes (the next one torn,
   // or not made at all); false when the work finished first.
   bool RunToCrash(Session& s, int n, bool torn) {
     const UserWork& work = Work();
     if (work.arrange) work.arrange(s);
-    arranged_ = s.Bytes(work.file);
+    arranged_ = FilesNow::Of(s, work);
     s.NewProgram();
     // From the menu on: start-up is no part of the work.
     const Session::Outcome outcome =
@@ -63,36 +68,36 @@ class CrashLoopTest : public ::testing::TestWithParam<size_t> {
     return outcome == Session::Outcome::kCrashed;
   }
 
-  // The file opened again as a new program would: it loads (its stored
-  // index or one rebuilt), and the index is what a full scan of the
+  // Each name file opened again as a new program would: it loads (its
+  // stored index or one rebuilt), and the index is what a full scan of the
   // records gives, so a stored index that loads is never stale. Stored
-  // again and loaded once more, it is whole. A file the program did not
-  // change is as it was. Returns the names it holds.
-  std::vector<std::string> Reopen(Session& s, const std::vector<std::string>& acknowledged) {
-    const UserWork& work = Work();
-    const ScannedFile scan = s.Scan(work.file);
-    if (acknowledged.empty() && scan.LiveNames().empty() && scan.record_1.empty()) return {};
-    if (s.Bytes(work.file) == arranged_) return scan.LiveNames();
-    s.NewProgram();
-    s.Run(PastTitle() + Retrieve(work.file));
-    NameFile& names = *s.program().names();
-    EXPECT_NE(names.FileState, FileState::kNone) << "the file does not load";
-    if (names.FileState == FileState::kNone) return {};
-    EXPECT_EQ(IndexProblem(*s.program().index(), scan), "")
-        << (names.FileState == FileState::kStored ? "the stored index" : "the rebuilt index");
-
-    s.NewProgram();
-    s.Run(PastTitle() + Retrieve(work.file) + Keys("S"));
-    s.NewProgram();
-    s.Run(PastTitle() + Retrieve(work.file));
-    EXPECT_EQ(s.program().names()->FileState, FileState::kStored);
-    EXPECT_EQ(IndexProblem(*s.program().index(), s.Scan(work.file)), "");
-    return scan.LiveNames();
+  // again and loaded once more, it is whole.
+  void Reopen(Session& s) {
+    ASSERT_NO_FATAL_FAILURE(ExpectEachReloads(s, Work(), *arranged_, ""));
+    for (const std::string& file : Work().files) {
+      SCOPED_TRACE(file);
+      if (arranged_->Same(file, s)) continue;
+      const ScannedFile scan = s.Scan(file);
+      if (scan.LiveNames().empty() && scan.record_1.empty()) continue;
+      s.NewProgram();
+      s.Run(PastTitle() + Retrieve(file) + Keys("S"));
+      s.NewProgram();
+      s.Run(PastTitle() + Retrieve(file));
+      EXPECT_EQ(s.program().names()->FileState, FileState::kStored);
+      EXPECT_EQ(IndexProblem(*s.program().index(), s.Scan(file)), "");
+    }
   }
 };
 
 TEST_P(CrashLoopTest, EveryWriteIsACrashPointWholeOrTorn) {
   const UserWork& work = Work();
+  std::optional<FilesNow> untouched;
+  {
+    Session s;
+    ASSERT_FALSE(RunToCrash(s, 1 << 30, false));
+    untouched = FilesNow::Of(s, work);
+    EXPECT_EQ(LiveNamesOf(s, work.files), work.names_after);
+  }
   // The names on disk when the machine stops before write n + 1: every one
   // of them was written, the name being written when it stopped excepted.
   std::vector<std::vector<std::string>> acknowledged;
@@ -102,17 +107,12 @@ TEST_P(CrashLoopTest, EveryWriteIsACrashPointWholeOrTorn) {
       SCOPED_TRACE(::testing::Message()
                    << "stopped after " << n << " writes" << (torn ? ", the next torn" : ""));
       Session s;
-      if (!RunToCrash(s, n, torn)) {
-        if (!torn) {
-          EXPECT_EQ(s.Scan(work.file).LiveNames(), work.names_after);
-        }
-        break;
-      }
+      if (!RunToCrash(s, n, torn)) break;
       ++points;
-      if (!torn) acknowledged.push_back(s.Scan(work.file).LiveNames());
+      if (!torn) acknowledged.push_back(LiveNamesOf(s, work.files));
       ASSERT_LT(static_cast<size_t>(n), acknowledged.size());
       const std::vector<std::string>& before = acknowledged[static_cast<size_t>(n)];
-      const std::vector<std::string> found = Reopen(s, before);
+      const std::vector<std::string> found = LiveNamesOf(s, work.files);
       if (torn) {
         // The write cut in half may be the deletion of a name the work
         // deletes; every other name written before it is there.
@@ -120,6 +120,8 @@ TEST_P(CrashLoopTest, EveryWriteIsACrashPointWholeOrTorn) {
       } else {
         EXPECT_EQ(found, before);
       }
+      ExpectWholeFiles(s, work, *arranged_, *untouched);
+      ASSERT_NO_FATAL_FAILURE(Reopen(s));
       if (HasFailure()) return;
     }
   }

@@ -33,6 +33,11 @@ int Floor(const std::string& work) {
       {"retrieve a file marked bad, store", 20},
       {"fix an index gone out of order", 12},
       {"fix the index", 20},
+      {"read names in, store", 16},
+      {"write every name out with DELETE AFTER, store", 80},
+      {"rename the loaded file, store", 12},
+      {"delete a file", 6},
+      {"turn the beeps off", 8},
       {"print labels", 20},
       {"print form letters", 20},
       {"print the quick manual", 3},
@@ -65,8 +70,8 @@ class FaultLoopTest : public ::testing::TestWithParam<size_t> {
   struct Seen {
     bool fired = false;
     pc::FaultyDisk::Op last_op = pc::FaultyDisk::Op::kOpen;  // the last that failed
-    ScannedFile at_fault;
-    size_t pending_at_fault = 0;  // the user's keys still to come
+    std::vector<std::string> contents_at_fault;              // the live names at the first
+    size_t pending_at_fault = 0;                             // the user's keys still to come at the last
     int flushed_at_fault = 0;
     bool at_marker = false;
     int box_at_marker = 0;
@@ -76,8 +81,8 @@ class FaultLoopTest : public ::testing::TestWithParam<size_t> {
     int box_after_store = 0;
     Session::Outcome outcome = Session::Outcome::kWaiting;
   };
-  std::string arranged_;  // the file as the work found it
-  int operations_at_start_ = 0;  // disk operations of start-up
+  std::optional<FilesNow> arranged_;  // the files as the work found them
+  int operations_at_start_ = 0;       // disk operations of start-up
 
   // The work with the nth disk operation (of any kind) failing with error,
   // once or from then on; the faults cleared once the user's keys are
@@ -86,7 +91,7 @@ class FaultLoopTest : public ::testing::TestWithParam<size_t> {
     Seen seen;
     const UserWork& work = Work();
     if (work.arrange) work.arrange(s);
-    arranged_ = s.Bytes(work.file);
+    arranged_ = FilesNow::Of(s, work);
     s.NewProgram();
     const KeyScript tail = Then([&] {
                              seen.at_marker = true;
@@ -100,13 +105,13 @@ class FaultLoopTest : public ::testing::TestWithParam<size_t> {
                              seen.box_after_store = s.program().console().MessageAreaScreen;
                            });
     s.disk().on_failure = [&](pc::FaultyDisk::Op op, int) {
-      seen.last_op = op;
-      if (seen.fired) return;
+      if (!seen.fired) seen.contents_at_fault = LiveContentsOf(s, work.files);
       seen.fired = true;
-      seen.at_fault = s.Scan(work.file);
+      // The keys still to come at the last failure, the one whose box is
+      // up at the end: the user typed them on before it came up.
+      seen.last_op = op;
       seen.pending_at_fault = s.keyboard().Waiting() - tail.steps.size();
       seen.flushed_at_fault = s.keyboard().Flushed();
-      // The user typed on before the box came up.
       s.keyboard().MarkWaitingAhead();
     };
     // Counted from the menu on: start-up is no part of the work.
@@ -118,25 +123,6 @@ class FaultLoopTest : public ::testing::TestWithParam<size_t> {
     s.disk().on_failure = nullptr;
     return seen;
   }
-
-  // A new program retrieves the file as the user would. The file loads
-  // (its stored index, or one rebuilt) and its index is the one a full scan
-  // of the records gives; a file that holds no name may be missing or not
-  // yet a name file, and one the program did not change is as it was.
-  void ExpectReloads(Session& s, bool stored) {
-    const UserWork& work = Work();
-    const ScannedFile scan = s.Scan(work.file);
-    if (scan.LiveNames().empty() && scan.record_1.empty()) return;
-    if (s.Bytes(work.file) == arranged_) return;
-    s.NewProgram();
-    s.Run(PastTitle() + Retrieve(work.file));
-    NameFile& names = *s.program().names();
-    ASSERT_NE(names.FileState, FileState::kNone) << "the file does not load";
-    if (stored) {
-      EXPECT_EQ(names.FileState, FileState::kStored) << "the stored index was not taken";
-    }
-    EXPECT_EQ(IndexProblem(*s.program().index(), scan), "");
-  }
 };
 
 TEST_P(FaultLoopTest, EveryDiskOperationFailsWithEveryError) {
@@ -144,6 +130,7 @@ TEST_P(FaultLoopTest, EveryDiskOperationFailsWithEveryError) {
 
   // Untouched: the work does what it is for, and sets the number of points.
   int operations = 0;
+  std::optional<FilesNow> untouched;
   {
     Session s;
     Seen seen = RunPoint(s, 0, 0, false);
@@ -151,15 +138,19 @@ TEST_P(FaultLoopTest, EveryDiskOperationFailsWithEveryError) {
     ASSERT_FALSE(seen.fired);
     ASSERT_EQ(seen.outcome, Session::Outcome::kWaiting);
     ASSERT_TRUE(seen.at_marker);
-    EXPECT_EQ(s.Scan(work.file).LiveNames(), work.names_after);
+    untouched = FilesNow::Of(s, work);
+    EXPECT_EQ(LiveNamesOf(s, work.files), work.names_after);
+    const std::string loaded = LoadedFile(s);
     if (work.stored_after) {
       EXPECT_EQ(seen.state_after_store, FileState::kStored);
-      EXPECT_EQ(StoredIndexProblem(s.Bytes(work.file)), "");
+      EXPECT_EQ(StoredIndexProblem(s.Bytes(loaded)), "");
     }
-    ASSERT_NO_FATAL_FAILURE(ExpectReloads(s, work.stored_after));
+    for (const std::string& file : work.whole_files) EXPECT_FALSE(arranged_->Same(file, s)) << file;
+    ASSERT_NO_FATAL_FAILURE(ExpectEachReloads(s, work, *arranged_, work.stored_after ? loaded : ""));
   }
 
   int points = 0;
+  int unreported = 0;  // faults that made no difference
   for (int error : kErrors) {
     for (bool and_after : {false, true}) {
       for (int n = 1;; ++n) {
@@ -171,9 +162,22 @@ TEST_P(FaultLoopTest, EveryDiskOperationFailsWithEveryError) {
         ++points;
 
         // The program still runs, with the error's box up when it next
-        // asks for a key, and every key typed on meanwhile thrown away.
+        // asks for a key, and every key typed on meanwhile thrown away. A
+        // fault it does not report (a file only read, closed after its
+        // reading) must make no difference at all: the work goes on and
+        // leaves every file as it does untouched.
         ASSERT_EQ(seen.outcome, Session::Outcome::kWaiting) << "the program ended";
         ASSERT_TRUE(seen.at_marker) << "the program did not come back for keys";
+        if (!ShowsExpectedBox(work, seen.last_op, error, seen.box_at_marker) &&
+            seen.flushed_at_marker == seen.flushed_at_fault) {
+          ++unreported;
+          for (const auto& [file, bytes] : untouched->bytes)
+            EXPECT_TRUE(untouched->Same(file, s))
+                << "box " << seen.box_at_marker << " is up, not the error's, and " << file
+                << " is not as the work leaves it";
+          if (HasFailure()) return;
+          continue;
+        }
         EXPECT_TRUE(ShowsExpectedBox(work, seen.last_op, error, seen.box_at_marker))
             << "box " << seen.box_at_marker << " is up, not the error's";
         EXPECT_EQ(static_cast<size_t>(seen.flushed_at_marker - seen.flushed_at_fault), seen.pending_at_fault)
@@ -181,24 +185,24 @@ TEST_P(FaultLoopTest, EveryDiskOperationFailsWithEveryError) {
 
         // No name acknowledged before the fault is lost, and nothing typed
         // after it reached a name.
-        const ScannedFile after = s.Scan(work.file);
-        EXPECT_EQ(after.LiveContents(), seen.at_fault.LiveContents());
+        EXPECT_EQ(LiveContentsOf(s, work.files), seen.contents_at_fault);
+        ExpectWholeFiles(s, work, *arranged_, *untouched);
 
         // The fault cleared, S stores what is loaded.
-        const bool loaded = s.program().names()->FileState != FileState::kNone;
-        if (loaded) {
+        const std::string loaded = LoadedFile(s);
+        if (!loaded.empty()) {
           EXPECT_EQ(seen.state_after_store, FileState::kStored);
           EXPECT_EQ(seen.box_after_store, screen::kIndexStored);
-          EXPECT_EQ(StoredIndexProblem(s.Bytes(work.file)), "");
+          EXPECT_EQ(StoredIndexProblem(s.Bytes(loaded)), "");
         }
-        ASSERT_NO_FATAL_FAILURE(ExpectReloads(s, loaded));
+        ASSERT_NO_FATAL_FAILURE(ExpectEachReloads(s, work, *arranged_, loaded));
         if (HasFailure()) return;
       }
     }
   }
   std::cout << "[ points   ] " << work.name << ": " << points << " points (" << operations
             << " disk operations, each failed with " << std::size(kErrors)
-            << " errors, once and from then on)\n";
+            << " errors, once and from then on; " << unreported << " of them unreported and harmless)\n";
   RecordProperty("points", points);
   EXPECT_EQ(points, operations * static_cast<int>(std::size(kErrors)) * 2);
   EXPECT_GE(operations, Floor(work.name)) << "the work reaches the disk less often than it did";

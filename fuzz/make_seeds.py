@@ -54,6 +54,17 @@ write("catalogue", "no-screen", b"\x63@1.1,text before a header\n#98,@2.02,x")
 write("catalogue", "bad-position", b"\x02#2,@,@x.y,@99.99,@-1.5,text\n#99")
 
 
+# --- the settings file: its bytes ----------------------------------------------
+zone = lambda value: (" %d " % value if value >= 0 else "%d " % value).ljust(14)
+write("configuration", "as-written", (zone(0) + zone(7) + zone(0) + zone(0) + "B:\r\n").encode())
+write("configuration", "commas", b"1,14,1,0,C:")
+write("configuration", "quoted-drive", b'0 15 7 1 "h:" trailing')
+write("configuration", "out-of-range", b"-32768 99 -1 5 Z:\r\n\x1aafter the end")
+write("configuration", "overflow", b"32768 7 0 0 A:")
+write("configuration", "too-few", b"1 2 3")
+write("configuration", "not-numbers", b"on grey black direct A:")
+
+
 # --- the name file -------------------------------------------------------------
 def field(text, width):
     return text[:width].ljust(width)

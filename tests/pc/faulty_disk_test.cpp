@@ -217,7 +217,6 @@ TEST_F(FaultyDiskTest, CrashAfterNoWrites) {
   EXPECT_EQ(disk_->Close(id), 0);
 }
 
-
 TEST_F(FaultyDiskTest, TheNthOperationOfAnyKindFailsOnceOrFromThenOn) {
   using Op = FaultyDisk::Op;
   WriteFile("NAMES", "names");

@@ -24,7 +24,9 @@ void FaultyDisk::FailAll(Op op, int error) { fail_all_[static_cast<int>(op)] = e
 
 void FaultyDisk::SetFreeSpace(char drive, uint64_t free_bytes) { free_space_[AsciiUpper(drive)] = free_bytes; }
 
-void FaultyDisk::FailNthOfAny(int n, int error, bool and_after) { any_ = AnyFailure{total_ + n, error, and_after}; }
+void FaultyDisk::FailNthOfAny(int n, int error, bool and_after) {
+  any_ = AnyFailure{total_ + n, error, and_after};
+}
 
 void FaultyDisk::ClearFaults() {
   armed_.clear();

@@ -3,8 +3,10 @@
 
 Each target's input layout is the one its LLVMFuzzerTestOneInput takes apart
 (see the target's source). The name files are built from the file layout
-alone. Inputs the fuzzer found are kept beside these seeds; running this
-again rewrites only the seeds (files named seed-*).
+alone. Inputs the fuzzer found are kept beside these seeds: found-* failed a
+target before the fault behind them was mended, the ones named by their
+SHA-1 each reached code no other input did (libFuzzer's -merge=1). Running
+this again rewrites only the seeds (files named seed-*).
 """
 import os
 import struct

@@ -17,12 +17,14 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: orvanel [--help] [--version] [--drive X=DIR]... [--printer TARGET]";
+constexpr const char* kUsage =
+    "usage: orvanel [--help] [--version] [--drive X=DIR]... [--printer TARGET] [--text utf-8|cp437]";
 
 constexpr const char* kHelp =
     "names and addresses: mailing labels and form letters.\n"
     "\n"
     "usage: orvanel [--help] [--version] [--drive X=DIR]... [--printer TARGET]\n"
+    "               [--text utf-8|cp437]\n"
     "\n"
     "Options:\n"
     "  --drive X=DIR  let drive letter X (A to H) stand for the directory DIR;\n"
@@ -40,6 +42,11 @@ constexpr const char* kHelp =
     "                               /bin/sh, such as '|lp -o raw'\n"
     "                 A printer that fails, or does not take a byte within\n"
     "                 10 seconds, gives the PRINTER PROBLEM message.\n"
+    "  --text utf-8|cp437\n"
+    "                 how names written out to a comma-separated file are\n"
+    "                 encoded: UTF-8 (the default) or the PC's code page 437.\n"
+    "                 Files read in are taken as UTF-8 when they are UTF-8;\n"
+    "                 vCard files are always UTF-8.\n"
     "  --help         show this text and end\n"
     "  --version      show the version and end\n"
     "\n"
@@ -56,6 +63,7 @@ struct Options {
   bool version = false;
   std::vector<std::pair<char, std::string>> drives;
   std::string printer = orvanel::pc::TerminalMachine::kDefaultPrinter;
+  orvanel::pc::TextEncoding text = orvanel::pc::TextEncoding::kUtf8;
 };
 
 // Reads "X=DIR" with X a drive letter A-H in either case and DIR not empty.
@@ -73,6 +81,20 @@ bool ParsePrinter(std::string_view text, Options* options) {
   if (text.empty()) return false;
   if (text[0] == '|' && text.find_first_not_of(" \t", 1) == std::string_view::npos) return false;
   options->printer = text;
+  return true;
+}
+
+// Reads "utf-8" (or "utf8") or "cp437", in either case.
+bool ParseText(std::string_view text, Options* options) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (lower == "utf-8" || lower == "utf8") {
+    options->text = orvanel::pc::TextEncoding::kUtf8;
+  } else if (lower == "cp437") {
+    options->text = orvanel::pc::TextEncoding::kCp437;
+  } else {
+    return false;
+  }
   return true;
 }
 
@@ -98,6 +120,13 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
     } else if (arg.starts_with("--printer=")) {
       std::string_view value = arg.substr(10);
       if (!ParsePrinter(value, options)) return "bad printer '" + std::string(value) + "'";
+    } else if (arg == "--text") {
+      if (at + 1 >= argc) return "--text needs utf-8 or cp437";
+      std::string_view value = argv[++at];
+      if (!ParseText(value, options)) return "bad text encoding '" + std::string(value) + "'";
+    } else if (arg.starts_with("--text=")) {
+      std::string_view value = arg.substr(7);
+      if (!ParseText(value, options)) return "bad text encoding '" + std::string(value) + "'";
     } else if (arg.starts_with("-")) {
       return "unknown option '" + std::string(arg) + "'";
     } else {
@@ -139,6 +168,7 @@ int main(int argc, char** argv) {
   std::string failure;
   try {
     orvanel::Program program(terminal->machine());
+    program.SetTextEncoding(options.text);
     status = program.Run();
   } catch (const std::exception& error) {
     failure = error.what();

@@ -47,7 +47,7 @@ void Program::StartUp() {
                                              [this] { editor_->EditNames(); });
   reader_ = std::make_unique<NamesReader>(machine_, errors_, console_, *index_, *names_);
   writer_ = std::make_unique<NamesWriter>(machine_, errors_, console_, *index_, *names_, *selection_,
-                                          [this] { editor_->EditNames(); });
+                                          [this] { editor_->EditNames(); }, text_encoding_);
   VersionText = kVersionText;
   configuration_ = std::make_unique<Configuration>(machine_, errors_, console_, *names_);
   disk_files_ = std::make_unique<DiskFiles>(machine_, errors_, console_, *index_, *names_, VersionText);

@@ -39,6 +39,9 @@ class Program {
   // not-enough-memory stop).
   int Run();
 
+  // How names written out to a plain-text file are encoded; set before Run.
+  void SetTextEncoding(pc::TextEncoding encoding) { text_encoding_ = encoding; }
+
   // --- the program's state, open to tests ---------------------------------
   orvanel::MenuLevel MenuLevel = MenuLevel::kPrimary;
   int EditStartLine = 0;
@@ -121,6 +124,7 @@ class Program {
   int SorryScreen(int error);
 
   pc::Machine& machine_;
+  pc::TextEncoding text_encoding_ = pc::TextEncoding::kUtf8;
   ErrorState errors_;
   Console console_;
   PrintControl printing_;

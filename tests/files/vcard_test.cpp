@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -223,6 +225,71 @@ TEST(VCardReaderTest, AFailedReadEndsReadingWithItsError) {
   EXPECT_FALSE(reader.AtEnd());  // the failure is still to be told
   EXPECT_EQ(reader.ReadCard(&record), pc::err::kDiskMedia);
   EXPECT_EQ(pieces, 2);  // a failed source is not asked again
+}
+
+// Files put together at random from the lines and the pieces cards are made
+// of, bytes of every value among them: reading always ends, every line is
+// within its width, and the names are the same however the file's pieces
+// come.
+TEST(VCardReaderTest, AnyFileReadsWithoutHarm) {
+  const std::string names[] = {"FN",        "N",  "ADR",   "TEL", "NOTE", "CATEGORIES", "X-ORVANEL-DEAR",
+                               "item1.ADR", "fn", "PHOTO", ""};
+  const std::string pieces[] = {";ENCODING=QUOTED-PRINTABLE",
+                                ";CHARSET=ISO-8859-1",
+                                ":",
+                                ";",
+                                ",",
+                                "\\",
+                                "\\n",
+                                "=",
+                                "=C3",
+                                "=A9",
+                                "\"",
+                                " ",
+                                "\t",
+                                "\xC3\xA9",
+                                "\xF0\x9F\x98\x80",
+                                "\xC3",
+                                "\xFF",
+                                "x",
+                                "Ann Lee",
+                                "*"};
+  const std::string line_ends[] = {"\r\n", "\n", "\r", "\r\n ", "\n\t", "=\r\n"};
+  std::mt19937 random(4711);
+  int cards = 0;
+  for (int file_no = 0; file_no < 400; ++file_no) {
+    std::string file;
+    const int lines = static_cast<int>(random() % 30);
+    for (int i = 0; i < lines; ++i) {
+      const auto kind = random() % 10;
+      if (kind < 2) {
+        file += "BEGIN:VCARD";
+      } else if (kind < 4) {
+        file += "END:VCARD";
+      } else {
+        file += names[random() % std::size(names)];
+        for (int n = static_cast<int>(random() % 8); n > 0; --n) {
+          if (random() % 6 == 0) {
+            file.push_back(static_cast<char>(random() % 256));
+          } else {
+            file += pieces[random() % std::size(pieces)];
+          }
+        }
+      }
+      file += line_ends[random() % std::size(line_ends)];
+    }
+    SCOPED_TRACE(file);
+    const ReadResult whole = ReadAll(file);
+    EXPECT_TRUE(whole.error == 0 || whole.error == pc::err::kPastEnd) << whole.error;
+    EXPECT_LE(whole.names.size(), static_cast<size_t>(lines));
+    for (const Lines& name : whole.names) {
+      for (size_t n = 0; n < name.size(); ++n)
+        EXPECT_LE(pc::Utf8ToCp437(name[n]).bytes.size(), static_cast<size_t>(NameRecord::kWidths[n]));
+    }
+    cards += static_cast<int>(whole.names.size());
+    EXPECT_EQ(ReadAll(VCardReader(Pieces(file, 1 + random() % 9))).names, whole.names);
+  }
+  EXPECT_GT(cards, 50);  // many files hold whole cards
 }
 
 TEST(VCardWriterTest, GoldenCards) {

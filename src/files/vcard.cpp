@@ -165,8 +165,9 @@ Text Unescape(TextView value) {
   return out;
 }
 
-Text TrimEnd(Text text) {
-  while (!text.empty() && text.back() == U' ') text.pop_back();
+template <typename S>
+S TrimEnd(S text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
 
@@ -212,17 +213,13 @@ std::vector<Text> ListValues(TextView value) {
   return values;
 }
 
-template <typename S>
-S TrimEndOf(S text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
+// JoinLocality, for the bytes of a line written and for the characters of
+// a card read.
 template <typename S>
 S JoinParts(S locality, S region, S code) {
-  S line = TrimEndOf(std::move(locality));
-  region = TrimEndOf(std::move(region));
-  code = TrimEndOf(std::move(code));
+  S line = TrimEnd(std::move(locality));
+  region = TrimEnd(std::move(region));
+  code = TrimEnd(std::move(code));
   static const S kComma = {',', ' '};
   if (!region.empty()) line += (line.empty() ? S() : kComma) + region;
   if (!code.empty()) line += (line.empty() ? S() : S(1, ' ')) + code;
@@ -249,7 +246,8 @@ Text NameWithSortMark(Text name, const Text& family) {
       Text marked = name.substr(0, at) + U"*" + family;
       return Cp437Length(marked) <= kNameWidth ? marked : name;
     }
-    // A '*' before several words would print the mark's blank-led words.
+    // Not after a '*' at the end: with a blank after the mark, the family
+    // name would be printed too.
     return name;
   }
   Text marked = name + U"*" + family;

@@ -24,13 +24,13 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: orvanel [--help] [--version] [--drive X=DIR]... [--printer TARGET] [--page letter|a4] "
-    "[--close-up]";
+    "[--close-up] [--text utf-8|cp437]";
 
 constexpr const char* kHelp =
     "names and addresses: mailing labels and form letters.\n"
     "\n"
     "usage: orvanel [--help] [--version] [--drive X=DIR]... [--printer TARGET]\n"
-    "               [--page letter|a4] [--close-up]\n"
+    "               [--page letter|a4] [--close-up] [--text utf-8|cp437]\n"
     "\n"
     "Options:\n"
     "  --drive X=DIR  let drive letter X (A to H) stand for the directory DIR;\n"
@@ -58,6 +58,11 @@ constexpr const char* kHelp =
     "  --close-up     labels leave out the lines a name has empty and move the\n"
     "                 lines below up, so that no address has a gap; each label\n"
     "                 keeps its height, the freed lines blank at its foot\n"
+    "  --text utf-8|cp437\n"
+    "                 how names written out to a comma-separated file are\n"
+    "                 encoded: UTF-8 (the default) or the PC's code page 437.\n"
+    "                 Files read in are taken as UTF-8 when they are UTF-8;\n"
+    "                 vCard files are always UTF-8.\n"
     "  --help         show this text and end\n"
     "  --version      show the version and end\n"
     "\n"
@@ -119,6 +124,20 @@ std::unique_ptr<orvanel::pc::Printer> MakePrinter(const Options& options) {
   return std::make_unique<orvanel::pc::HostPrinter>(options.printer);
 }
 
+// Reads "utf-8" (or "utf8") or "cp437", in either case.
+bool ParseText(std::string_view text, Options* options) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (lower == "utf-8" || lower == "utf8") {
+    options->program.text_encoding = orvanel::pc::TextEncoding::kUtf8;
+  } else if (lower == "cp437") {
+    options->program.text_encoding = orvanel::pc::TextEncoding::kCp437;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Returns "" or what is wrong with the command line.
 std::string ParseOptions(int argc, char** argv, Options* options) {
   for (int at = 1; at < argc; ++at) {
@@ -150,6 +169,13 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
       if (!ParsePage(value, options)) return "bad page '" + std::string(value) + "', not letter or a4";
     } else if (arg == "--close-up") {
       options->program.close_up = true;
+    } else if (arg == "--text") {
+      if (at + 1 >= argc) return "--text needs utf-8 or cp437";
+      std::string_view value = argv[++at];
+      if (!ParseText(value, options)) return "bad text encoding '" + std::string(value) + "'";
+    } else if (arg.starts_with("--text=")) {
+      std::string_view value = arg.substr(7);
+      if (!ParseText(value, options)) return "bad text encoding '" + std::string(value) + "'";
     } else if (arg.starts_with("-")) {
       return "unknown option '" + std::string(arg) + "'";
     } else {

@@ -6,6 +6,7 @@
 
 #include "console/text.h"
 #include "pc/error_numbers.h"
+#include "pc/utf8.h"
 #include "printing/labels.h"
 #include "printing/print_control.h"
 
@@ -294,7 +295,9 @@ EntryVerdict LetterPrinter::ExamineLetterEntry(const std::string& answer) {
     return EntryVerdict::AskAgain();
   }
 
-  LetterText = std::move(text);
+  // A letter written in UTF-8 prints in the printer's code page 437; the
+  // length rule above holds for the file as read.
+  LetterText = pc::FileTextToCp437(text).bytes;
   const LetterCheck check = ExamineLetter(LetterText, LetterSetup[letter_entry::kLines]);
   BlankCount = check.BlankCount;
   if (check.outcome == LetterCheck::Outcome::kAccepted) return EntryVerdict::Accepted();

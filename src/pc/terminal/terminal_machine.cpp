@@ -8,7 +8,8 @@ namespace orvanel::pc {
 
 TerminalMachine::TerminalMachine(std::string printer_target)
     : session_(video_),
-      keyboard_(session_),
+      // What was printed is out while the user decides.
+      keyboard_(session_, [this] { printer_.Flush(); }),
       speaker_(session_),
       clock_(session_),
       printer_(std::move(printer_target)),

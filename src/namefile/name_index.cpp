@@ -90,13 +90,19 @@ void NameIndex::Mark(int checkpoint) const { errors_.Checkpoint(checkpoint); }
 
 int NameIndex::Fail(int error) const { return errors_.Check(error); }
 
-std::string NameIndex::IndxReadLin(int n) const {
+const uint8_t* NameIndex::LineBytes(int n) const {
+  static constexpr uint8_t kBlankLine[kLineSize] = {' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                                    ' ', ' ', ' ', ' ', ' ', ' '};
   if (!LineInBlock(n)) {
     Fail(pc::err::kSubscript);
-    return std::string(kLineSize, ' ');
+    return kBlankLine;
   }
-  auto at = block_.begin() + static_cast<std::ptrdiff_t>((n - 1) * kLineSize);
-  return std::string(at, at + kLineSize);
+  return block_.data() + static_cast<size_t>(n - 1) * kLineSize;
+}
+
+std::string NameIndex::IndxReadLin(int n) const {
+  const uint8_t* line = LineBytes(n);
+  return std::string(line, line + kLineSize);
 }
 
 void NameIndex::IndxWriteLin(int n, std::string_view text) {
@@ -113,16 +119,20 @@ void NameIndex::IndxWriteLin(int n, std::string_view text) {
   std::copy(text.begin(), text.end(), block_.begin() + static_cast<std::ptrdiff_t>((n - 1) * kLineSize));
 }
 
-std::string NameIndex::ReadLineAlpha(int n) const { return IndxReadLin(n).substr(kAlphaOffset, kAlphaWidth); }
-
-int NameIndex::ReadLinePointer(int n) const {
-  std::string line = IndxReadLin(n);
-  auto low = static_cast<uint8_t>(line[kPointerOffset]);
-  auto high = static_cast<uint8_t>(line[kPointerOffset + 1]);
-  return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
+std::string NameIndex::ReadLineAlpha(int n) const {
+  const uint8_t* line = LineBytes(n) + kAlphaOffset;
+  return std::string(line, line + kAlphaWidth);
 }
 
-std::string NameIndex::ReadLineZip(int n) const { return IndxReadLin(n).substr(kZipOffset, kZipWidth); }
+int NameIndex::ReadLinePointer(int n) const {
+  const uint8_t* line = LineBytes(n);
+  return static_cast<int16_t>(static_cast<uint16_t>(line[kPointerOffset] | (line[kPointerOffset + 1] << 8)));
+}
+
+std::string NameIndex::ReadLineZip(int n) const {
+  const uint8_t* line = LineBytes(n) + kZipOffset;
+  return std::string(line, line + kZipWidth);
+}
 
 void NameIndex::WriteLineAlpha(int n, std::string_view key) {
   Mark(4041);
@@ -204,9 +214,9 @@ void NameIndex::NextSelected() {
 }
 
 int NameIndex::CompareAlpha(std::string_view key, int n) const {
-  std::string alpha = ReadLineAlpha(n);
+  const uint8_t* alpha = LineBytes(n) + kAlphaOffset;
   if (key.empty()) return 0;
-  return std::memcmp(key.data(), alpha.data(), key.size());
+  return std::memcmp(key.data(), alpha, key.size());
 }
 
 int NameIndex::LocateKey(std::string_view key, LocateMode mode, int line_count) const {

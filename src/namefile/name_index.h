@@ -101,6 +101,9 @@ class NameIndex {
   // error.
   int Fail(int error) const;
   bool LineInBlock(int n) const { return n >= 1 && n <= LineRoom(); }
+  // The 13 bytes of line n; outside the block the failure is passed on and
+  // the bytes are blanks.
+  const uint8_t* LineBytes(int n) const;
   // Compares key with the first key.size() bytes of line n's AlphaKey.
   int CompareAlpha(std::string_view key, int n) const;
 

@@ -120,6 +120,8 @@ bool IsDeletedName(const NameRecord& record);
 // padded with spaces.
 std::string StoredFormOf(std::string_view index_line);
 std::string MemoryFormOf(std::string_view stored_line);
+// The memory form of a stored line as it lies in an index block.
+std::array<char, kIndexLineSize> MemoryFormOf(std::span<const uint8_t, kIndexLineSize> stored_line);
 
 // An index block from up to 19 index lines in memory form; the lines it is
 // not given are filler lines.

@@ -23,6 +23,9 @@ std::unique_ptr<TerminalMachine> TerminalMachine::Start(std::string printer_targ
   *problem = terminal->session_.Start();
   if (!problem->empty()) return nullptr;
   terminal->video_.SetMonochrome(!terminal->session_.Colour());
+  // Progress drawn while the program works is painted at most once a frame.
+  TerminalSession& session = terminal->session_;
+  terminal->video_.SetPresenter([&session] { session.PaintIfDue(); });
   terminal->speaker_.Start();
   return terminal;
 }

@@ -91,8 +91,38 @@ struct Rig {
   LetterPrinter letters{machine, errors, console, index, names, selection, print, [] {}};
 };
 
-// Runs the printing function over the names, then the floor beside it:
-// the name file read whole and the bytes printed written at once.
+// The bytes written to a new file one line at a time (a write at each line
+// feed and form feed), as the host printer must.
+void WriteByLines(pc::Disk& disk, std::string_view name, std::string_view bytes) {
+  pc::FileId file = 0;
+  disk.Open(name, pc::OpenMode::kOutput, &file);
+  uint64_t at = 0;
+  while (at < bytes.size()) {
+    size_t end = bytes.find_first_of("\n\f", at);
+    end = end == std::string_view::npos ? bytes.size() : end + 1;
+    disk.WriteAt(file, at, bench::BytesOf(bytes.substr(at, end - at)));
+    at = end;
+  }
+  disk.Close(file);
+}
+
+// Every name read as a print run reads it: in ZIP order, the record of each.
+void FetchEveryName(Rig& rig) {
+  rig.index.WantedOrder = IndexOrder::kZip;
+  rig.index.SortIndex();
+  NameFile::ReadingAhead reading_ahead(rig.names);
+  rig.names.FetchOp = FetchOp::kCurrent;
+  for (int line = 1; line <= rig.index.NameCount; ++line) {
+    rig.index.CurrentLine = line;
+    rig.names.FetchName();
+  }
+}
+
+// Runs the printing function over the names, then its floors: ratio is to
+// the name file read and the bytes printed written, each with one call;
+// ratio_fetch to the names fetched as a print run fetches them and the bytes
+// written with one call; ratio_lines to the file read with one call and the
+// bytes written with one call a line, which the printer's rule costs.
 template <typename Print>
 void PrintEveryName(benchmark::State& state, int entries, Print print, size_t form_feeds) {
   Rig rig(static_cast<int>(state.range(0)));
@@ -106,6 +136,16 @@ void PrintEveryName(benchmark::State& state, int entries, Print print, size_t fo
     bench::ReadWhole(rig.m.disk, kFile);
     bench::WriteWhole(rig.m.disk, "A:FLOOR.TXT", printed);
   });
+  const double fetch = bench::FloorSeconds([&] {
+    FetchEveryName(rig);
+    bench::WriteWhole(rig.m.disk, "A:FLOOR.TXT", printed);
+  });
+  state.counters["ratio_fetch"] = mean / fetch;
+  const double lines = bench::FloorSeconds([&] {
+    bench::ReadWhole(rig.m.disk, kFile);
+    WriteByLines(rig.m.disk, "A:FLOOR.TXT", printed);
+  });
+  state.counters["ratio_lines"] = mean / lines;
 }
 
 void BM_LabelsThreeAcross(benchmark::State& state) {

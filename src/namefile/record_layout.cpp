@@ -58,10 +58,14 @@ RecordBytes EncodeNameRecord(const NameRecord& record) {
 
 NameRecord DecodeNameRecord(const RecordBytes& bytes) {
   NameRecord record;
-  for (int slot = 1; slot <= NameRecord::kSlots; ++slot)
-    record.Line(slot) =
-        Get(bytes, kSlotOffsets[slot - 1], static_cast<size_t>(NameRecord::kWidths[slot - 1]));
+  DecodeNameRecord(bytes, record);
   return record;
+}
+
+void DecodeNameRecord(const RecordBytes& bytes, NameRecord& record) {
+  for (int slot = 1; slot <= NameRecord::kSlots; ++slot)
+    record.Line(slot).assign(reinterpret_cast<const char*>(bytes.data()) + kSlotOffsets[slot - 1],
+                             static_cast<size_t>(NameRecord::kWidths[slot - 1]));
 }
 
 void MarkDeleted(NameRecord& record) {

@@ -109,6 +109,8 @@ int FileRecordOf(int pointer);
 RecordBytes EncodeNameRecord(const NameRecord& record);
 // The 13 slots at their full field widths, trailing spaces included.
 NameRecord DecodeNameRecord(const RecordBytes& bytes);
+// The same into a record, reusing the room its texts have.
+void DecodeNameRecord(const RecordBytes& bytes, NameRecord& record);
 
 // Turns a name into its deleted form (NAME and both keys; other lines kept).
 void MarkDeleted(NameRecord& record);

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 extern char** environ;
@@ -132,8 +133,8 @@ uint8_t HostPrinter::StatusFromLines(int lines, bool parallel_port) {
 }
 
 uint8_t HostPrinter::PrintByte(uint8_t byte) {
-  ReapStrays();
   if (fd_ < 0) {
+    ReapStrays();
     int error = kind_ == Kind::kCommand ? StartCommand() : OpenPath();
     if (error != 0) return Fail(error);
   }
@@ -141,7 +142,8 @@ uint8_t HostPrinter::PrintByte(uint8_t byte) {
   if (byte == '\n' || byte == '\f' || line_.size() >= kLongestLine) {
     if (int error = WriteLine()) return Fail(error);
   }
-  return kind_ == Kind::kCommand ? kReady : OpenStatus();
+  if (kind_ == Kind::kCommand || !asks_lines_) return kReady;
+  return OpenStatus();
 }
 
 uint8_t HostPrinter::Status() {
@@ -268,26 +270,30 @@ uint8_t HostPrinter::OpenStatus() {
 }
 
 int HostPrinter::WriteLine() {
+  ReapStrays();
   size_t done = 0;
-  auto deadline = time_.Now() + write_deadline_;
+  // Reckoned from the first write that finds no room, and again from every
+  // byte taken after it: a file never waits, so it never asks the time.
+  std::optional<SteadyClock::time_point> deadline;
   bool room_promised = false;
   while (done < line_.size()) {
     ssize_t written = ::write(fd_, line_.data() + done, line_.size() - done);
     if (written > 0) {
       done += static_cast<size_t>(written);
       // The deadline is for the printer to take a byte, not a whole line.
-      deadline = time_.Now() + write_deadline_;
+      deadline.reset();
       room_promised = false;
       continue;
     }
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
 
-    auto left = deadline - time_.Now();
+    if (!deadline) deadline = time_.Now() + write_deadline_;
+    auto left = *deadline - time_.Now();
     if (left <= SteadyClock::duration::zero()) return ETIMEDOUT;
     if (room_promised) {
       time_.Pause(std::min<SteadyClock::duration>(left, kRetryPause));
-      left = deadline - time_.Now();
+      left = *deadline - time_.Now();
     }
     auto wait_ms =
         std::chrono::ceil<std::chrono::milliseconds>(std::max(left, SteadyClock::duration::zero()));
@@ -312,6 +318,7 @@ uint8_t HostPrinter::Fail(int error) {
 }
 
 void HostPrinter::ReapStrays() {
+  if (strays_.empty()) return;
   std::erase_if(strays_, [](pid_t pid) {
     int status = 0;
     pid_t done;

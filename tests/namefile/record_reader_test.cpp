@@ -154,5 +154,42 @@ TEST_F(LoadingTest, AFullFileLoadsInFewReads) {
   }
 }
 
+// A print run's reads: every name in ZIP order from a few pieces, each name
+// as FetchName gives it without reading ahead, and nothing read from a piece
+// once the file has been written.
+TEST_F(LoadingTest, ReadingAheadGivesTheSameNamesInFewReads) {
+  const std::vector<NameRecord> people = testing::GeneratedNames(1000);
+  WriteFileBytes(testing::GeneratedNameFile(people, true));
+  Retrieve();
+  ASSERT_EQ(index->NameCount, 1000);
+  index->WantedOrder = IndexOrder::kZip;
+  index->SortIndex();
+  std::vector<NameRecord> one_by_one;
+  for (int line = 1; line <= 1000; ++line) {
+    FetchLine(line);
+    one_by_one.push_back(names->CurrentRecord);
+  }
+  {
+    NameFile::ReadingAhead reading_ahead(*names);
+    const int before = m.disk.Count(Op::kRead);
+    for (int line = 1; line <= 1000; ++line) {
+      FetchLine(line);
+      ASSERT_EQ(names->CurrentRecord, one_by_one[static_cast<size_t>(line - 1)]) << line;
+    }
+    EXPECT_LE(m.disk.Count(Op::kRead) - before, 5);
+
+    EditLine(1, [](NameRecord& r) { r.Line(6) = "555-0000"; });
+    const int after_write = m.disk.Count(Op::kRead);
+    FetchLine(1);
+    EXPECT_EQ(names->CurrentRecord.Line(6), testing::Field("555-0000", 25));
+    EXPECT_EQ(m.disk.Count(Op::kRead), after_write + 1);
+  }
+  // Over: each name is read from the file again.
+  const int before = m.disk.Count(Op::kRead);
+  FetchLine(2);
+  FetchLine(3);
+  EXPECT_EQ(m.disk.Count(Op::kRead), before + 2);
+}
+
 }  // namespace
 }  // namespace orvanel

@@ -89,7 +89,7 @@ class HostPrinter final : public Printer {
   uint8_t Status() override;
   void EndJob() override;
   // Writes the bytes gathered of a line not yet ended.
-  void Flush();
+  void Flush() override;
 
   // The status byte for an LPGETSTATUS answer: the parallel port's status
   // lines with acknowledge and error made active-high as the BIOS gives

@@ -106,14 +106,15 @@ uint64_t KeyNumber(const uint8_t* key) {
 template <size_t kOffset, size_t kWidth>
 int SortIndexLines(std::span<uint8_t> lines, size_t count) {
   constexpr size_t kSize = NameIndex::kLineSize;
-  uint8_t* base = lines.data() - kSize;  // line n at base + n * kSize
-  auto key = [base](size_t n) { return KeyNumber<kWidth>(base + n * kSize + kOffset); };
-  auto exchange = [base](size_t a, size_t b) {
+  uint8_t* first = lines.data();
+  auto at = [first](size_t n) { return first + (n - 1) * kSize; };
+  auto key = [at](size_t n) { return KeyNumber<kWidth>(at(n) + kOffset); };
+  auto exchange = [at](size_t a, size_t b) {
     if (a == b) return;
     uint8_t held[kSize];
-    std::memcpy(held, base + a * kSize, kSize);
-    std::memcpy(base + a * kSize, base + b * kSize, kSize);
-    std::memcpy(base + b * kSize, held, kSize);
+    std::memcpy(held, at(a), kSize);
+    std::memcpy(at(a), at(b), kSize);
+    std::memcpy(at(b), held, kSize);
   };
   return SortLinesWith(count, key, exchange);
 }

@@ -57,10 +57,29 @@ void BM_RetrieveStored(benchmark::State& state) {
 }
 BENCHMARK(BM_RetrieveStored)->Apply(bench::NameCounts);
 
+// Beside the read alone (ratio) and beside the read and std::sort of the
+// index's lines by AlphaKey (ratio_sort): a rebuild must sort.
 void BM_RetrieveRebuilding(benchmark::State& state) {
   Rig rig(static_cast<int>(state.range(0)), false);
-  bench::Measure(state, nullptr, [&] { rig.Retrieve(); }, [&] { bench::ReadWhole(rig.m.disk, kFile); });
+  const double mean = bench::MeasureRuns(state, nullptr, [&] { rig.Retrieve(); });
   rig.Check(state);
+  bench::SetRatio(state, mean, [&] { bench::ReadWhole(rig.m.disk, kFile); });
+  struct Line {
+    std::array<uint8_t, NameIndex::kLineSize> bytes;
+  };
+  std::vector<Line> lines(static_cast<size_t>(rig.index.LineCount));
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const std::string text = rig.index.IndxReadLin(static_cast<int>(n) + 1);
+    std::memcpy(lines[n].bytes.data(), text.data(), NameIndex::kLineSize);
+  }
+  std::vector<Line> sorting;
+  const double read_and_sort = bench::FloorSeconds([&] {
+    bench::ReadWhole(rig.m.disk, kFile);
+    sorting = lines;
+    std::sort(sorting.begin(), sorting.end(),
+              [](const Line& a, const Line& b) { return std::memcmp(a.bytes.data(), b.bytes.data(), 5) < 0; });
+  });
+  state.counters["ratio_sort"] = mean / read_and_sort;
 }
 BENCHMARK(BM_RetrieveRebuilding)->Apply(bench::NameCounts);
 

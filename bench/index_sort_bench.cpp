@@ -38,7 +38,8 @@ std::vector<uint8_t> MakeLines(int count, Shape shape, Key key) {
     auto pointer = static_cast<uint16_t>(n + 1);
     std::string line = people[n].Line(kAlphaKeySlot) + static_cast<char>(pointer & 0xFF) +
                        static_cast<char>(pointer >> 8) + people[n].Line(kZipKeySlot);
-    if (shape == kTenKinds) line.replace(key.offset, key.width, std::string(key.width, static_cast<char>('A' + n % 10)));
+    if (shape == kTenKinds)
+      line.replace(key.offset, key.width, std::string(key.width, static_cast<char>('A' + n % 10)));
     if (shape == kAllEqual) line.replace(key.offset, key.width, std::string(key.width, 'K'));
     block.insert(block.end(), line.begin(), line.end());
   }

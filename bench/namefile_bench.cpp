@@ -52,7 +52,8 @@ struct Rig {
 
 void BM_RetrieveStored(benchmark::State& state) {
   Rig rig(static_cast<int>(state.range(0)), true);
-  bench::Measure(state, nullptr, [&] { rig.Retrieve(); }, [&] { bench::ReadWhole(rig.m.disk, kFile); });
+  bench::Measure(
+      state, nullptr, [&] { rig.Retrieve(); }, [&] { bench::ReadWhole(rig.m.disk, kFile); });
   rig.Check(state);
 }
 BENCHMARK(BM_RetrieveStored)->Apply(bench::NameCounts);
@@ -76,8 +77,9 @@ void BM_RetrieveRebuilding(benchmark::State& state) {
   const double read_and_sort = bench::FloorSeconds([&] {
     bench::ReadWhole(rig.m.disk, kFile);
     sorting = lines;
-    std::sort(sorting.begin(), sorting.end(),
-              [](const Line& a, const Line& b) { return std::memcmp(a.bytes.data(), b.bytes.data(), 5) < 0; });
+    std::sort(sorting.begin(), sorting.end(), [](const Line& a, const Line& b) {
+      return std::memcmp(a.bytes.data(), b.bytes.data(), 5) < 0;
+    });
   });
   state.counters["ratio_sort"] = mean / read_and_sort;
 }
@@ -160,9 +162,10 @@ void BM_Search(benchmark::State& state) {
   rig.m.disk.Open(kFile, pc::OpenMode::kInput, &file);
   auto floor = [&] {
     for (const std::string& key : keys) {
-      auto found = std::lower_bound(lines.begin(), lines.end(), key, [](const Line& line, const std::string& k) {
-        return std::memcmp(line.bytes.data(), k.data(), k.size()) < 0;
-      });
+      auto found =
+          std::lower_bound(lines.begin(), lines.end(), key, [](const Line& line, const std::string& k) {
+            return std::memcmp(line.bytes.data(), k.data(), k.size()) < 0;
+          });
       const int pointer = found->bytes[5] | (found->bytes[6] << 8);
       RecordBytes record;
       size_t got = 0;

@@ -54,12 +54,20 @@ struct Rig {
     names.FileState = FileState::kStored;
     names.RetrieveFile();
     namespace l = label_entry;
-    for (auto [entry, text] : {std::pair{l::kZipOrder, "Y"}, {l::kLines, "1234"}, {l::kSets, "1"},
-                               {l::kHeight, "6"}, {l::kAcross, "3"}, {l::kWidth, "27"}, {l::kMargin, "0"}})
+    for (auto [entry, text] : {std::pair{l::kZipOrder, "Y"},
+                               {l::kLines, "1234"},
+                               {l::kSets, "1"},
+                               {l::kHeight, "6"},
+                               {l::kAcross, "3"},
+                               {l::kWidth, "27"},
+                               {l::kMargin, "0"}})
       labels.LabelSetup[entry] = text;
     namespace t = letter_entry;
-    for (auto [entry, text] : {std::pair{t::kZipOrder, "Y"}, {t::kLines, "1235"}, {t::kLetter, "A:LETTER.TXT"},
-                               {t::kMargin, "5"}, {t::kFormFeed, "Y"}})
+    for (auto [entry, text] : {std::pair{t::kZipOrder, "Y"},
+                               {t::kLines, "1235"},
+                               {t::kLetter, "A:LETTER.TXT"},
+                               {t::kMargin, "5"},
+                               {t::kFormFeed, "Y"}})
       letters.LetterSetup[entry] = text;
   }
 
@@ -126,7 +134,8 @@ void FetchEveryName(Rig& rig) {
 template <typename Print>
 void PrintEveryName(benchmark::State& state, int entries, Print print, size_t form_feeds) {
   Rig rig(static_cast<int>(state.range(0)));
-  const double mean = bench::MeasureRuns(state, [&] { rig.Arrange(entries); }, [&] { print(rig); });
+  const double mean = bench::MeasureRuns(
+      state, [&] { rig.Arrange(entries); }, [&] { print(rig); });
   const std::string printed = rig.Printed();
   if (rig.m.keyboard.Waiting() != 0 || printed.empty() ||
       static_cast<size_t>(std::count(printed.begin(), printed.end(), '\f')) != form_feeds)
@@ -149,12 +158,14 @@ void PrintEveryName(benchmark::State& state, int entries, Print print, size_t fo
 }
 
 void BM_LabelsThreeAcross(benchmark::State& state) {
-  PrintEveryName(state, 9, [](Rig& rig) { rig.labels.PrintLabels(); }, 0);
+  PrintEveryName(
+      state, 9, [](Rig& rig) { rig.labels.PrintLabels(); }, 0);
 }
 BENCHMARK(BM_LabelsThreeAcross)->Apply(bench::NameCounts);
 
 void BM_Letters(benchmark::State& state) {
-  PrintEveryName(state, 7, [](Rig& rig) { rig.letters.PrintLetters(); }, static_cast<size_t>(state.range(0)));
+  PrintEveryName(
+      state, 7, [](Rig& rig) { rig.letters.PrintLetters(); }, static_cast<size_t>(state.range(0)));
 }
 BENCHMARK(BM_Letters)->Apply(bench::NameCounts);
 

@@ -42,8 +42,8 @@ class RecordReader {
 
  private:
   struct Piece {
-    int first = 0;  // record number of the first byte
-    int whole = 0;  // whole records read
+    int first = 0;       // record number of the first byte
+    int whole = 0;       // whole records read
     bool ended = false;  // the file ended within the piece
     // Left uninitialised before the read, which writes over it at once.
     std::unique_ptr<uint8_t[]> bytes;
@@ -58,9 +58,9 @@ class RecordReader {
   pc::Disk& disk_;
   pc::FileId file_;
   Order order_;
-  Piece current_;                   // kAscending
-  int next_count_ = 1;              // kAscending: records of the next piece
-  std::map<int, Piece> aligned_;    // kAny: by piece number
+  Piece current_;                 // kAscending
+  int next_count_ = 1;            // kAscending: records of the next piece
+  std::map<int, Piece> aligned_;  // kAny: by piece number
 };
 
 }  // namespace orvanel

@@ -249,7 +249,8 @@ TEST(SortLinesTest, LargeIndexesGiveTheReferenceOrder) {
       std::vector<Line> lines;
       for (size_t n = 1; n <= shape.count; ++n) {
         const std::string key = shape.key(n);
-        lines.push_back(zip ? Line{"SAME", static_cast<int>(n), key} : Line{key, static_cast<int>(n), "SAME"});
+        lines.push_back(zip ? Line{"SAME", static_cast<int>(n), key}
+                            : Line{key, static_cast<int>(n), "SAME"});
       }
       std::vector<Line> reference = lines;
       ReferenceSort(reference, 1, reference.size() + 1, zip);

@@ -115,8 +115,7 @@ TEST_F(RecordReaderTest, AnyOrderReadsEachPieceOnce) {
   Make(3 * RecordReader::kAlignedPiece);
   RecordReader reader(m.disk, file, Order::kAny);
   const int before = Reads();
-  for (int n : {700, 3, 600, 256, 257, 1, 768, 512, 513, 2})
-    EXPECT_EQ(Fill(reader, n), n & 0xFF) << n;
+  for (int n : {700, 3, 600, 256, 257, 1, 768, 512, 513, 2}) EXPECT_EQ(Fill(reader, n), n & 0xFF) << n;
   EXPECT_EQ(Reads() - before, 3);
   EXPECT_EQ(Fill(reader, 769), -1);
 }

@@ -28,9 +28,11 @@ TEST(KeyScriptTest, ScriptsGiveTheirKeys) {
   };
   const Case cases[] = {
       {"characters, blanks included", "R A:NAMES", Chars("R A:NAMES")},
-      {"named keys in any case", "<Enter><esc><TAB><bs><Del><Ins>",
+      {"named keys in any case",
+       "<Enter><esc><TAB><bs><Del><Ins>",
        {CharKey(13), CharKey(27), CharKey(9), CharKey(8), ExtKey(scan::kDel), ExtKey(scan::kIns)}},
-      {"cursor keys", "<Home><End><Up><Down><Left><Right><PgUp><PgDn>",
+      {"cursor keys",
+       "<Home><End><Up><Down><Left><Right><PgUp><PgDn>",
        {ExtKey(scan::kHome), ExtKey(scan::kEnd), ExtKey(scan::kUp), ExtKey(scan::kDown), ExtKey(scan::kLeft),
         ExtKey(scan::kRight), ExtKey(scan::kPgUp), ExtKey(scan::kPgDn)}},
       {"function keys", "<F1><F5><F10>", {FKey(1), FKey(5), FKey(10)}},

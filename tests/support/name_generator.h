@@ -26,21 +26,20 @@ constexpr uint32_t kNameSeed = 4538;
 // AlphaKeys are common, as in a real list; ZIPs are drawn from 1000.
 inline std::vector<NameRecord> GeneratedNames(int count, uint32_t seed = kNameSeed) {
   static constexpr std::array<std::string_view, 24> kFirst = {
-      "Ann",   "Bob",   "Carla", "Dan",   "Edith", "Frank", "Grace", "Hugo",  "Ida",  "Jack", "Kim",  "Leo",
-      "Mary",  "Ned",   "Olga",  "Paul",  "Quinn", "Rosa",  "Sam",   "Tina",  "Ugo",  "Vera", "Walt", "Zoe"};
+      "Ann",  "Bob", "Carla", "Dan",  "Edith", "Frank", "Grace", "Hugo", "Ida", "Jack", "Kim",  "Leo",
+      "Mary", "Ned", "Olga",  "Paul", "Quinn", "Rosa",  "Sam",   "Tina", "Ugo", "Vera", "Walt", "Zoe"};
   static constexpr std::array<std::string_view, 60> kLast = {
-      "Adams",   "Baker",    "Clark",   "Davis",     "Evans",    "Fisher",  "Garcia",  "Harris",  "Irwin",
-      "Jones",   "King",     "Lopez",   "Miller",    "Nelson",   "Owens",   "Parker",  "Quincy",  "Roberts",
-      "Smith",   "Taylor",   "Upton",   "Vance",     "Walker",   "Young",   "Zimmer",  "Allen",   "Brooks",
-      "Carter",  "Dunn",     "Ellis",   "Ford",      "Gray",     "Hayes",   "Jensen",  "Keller",  "Lane",
-      "Moore",   "Norris",   "Olsen",   "Price",     "Reed",     "Stone",   "Turner",  "Vogel",   "Webb",
-      "Abbott",  "Bishop",   "Cole",    "Doyle",     "Ennis",    "Fox",     "Gibbs",   "Hale",    "Ivers",
-      "Jacobs",  "Knight",   "Lamb",    "Mason",     "Nash",     "Van Buren"};
+      "Adams", "Baker", "Clark",  "Davis",  "Evans",  "Fisher", "Garcia", "Harris",  "Irwin", "Jones",
+      "King",  "Lopez", "Miller", "Nelson", "Owens",  "Parker", "Quincy", "Roberts", "Smith", "Taylor",
+      "Upton", "Vance", "Walker", "Young",  "Zimmer", "Allen",  "Brooks", "Carter",  "Dunn",  "Ellis",
+      "Ford",  "Gray",  "Hayes",  "Jensen", "Keller", "Lane",   "Moore",  "Norris",  "Olsen", "Price",
+      "Reed",  "Stone", "Turner", "Vogel",  "Webb",   "Abbott", "Bishop", "Cole",    "Doyle", "Ennis",
+      "Fox",   "Gibbs", "Hale",   "Ivers",  "Jacobs", "Knight", "Lamb",   "Mason",   "Nash",  "Van Buren"};
   static constexpr std::array<std::string_view, 8> kStreets = {"Main Street", "Oak Avenue", "Elm Road",
                                                                "Pine Lane",   "Lake Drive", "Hill Court",
                                                                "Park Place",  "Mill Way"};
-  static constexpr std::array<std::string_view, 6> kCities = {"Springfield IL", "Shelbyville KY", "Ogdenville OR",
-                                                              "Capital City WA", "Brockway NY",  "Haverbrook MA"};
+  static constexpr std::array<std::string_view, 6> kCities = {
+      "Springfield IL", "Shelbyville KY", "Ogdenville OR", "Capital City WA", "Brockway NY", "Haverbrook MA"};
   static constexpr std::array<std::string_view, 5> kCodes = {"A", "B", "C1", "VIP", ""};
 
   std::mt19937 random(seed);
@@ -57,7 +56,8 @@ inline std::vector<NameRecord> GeneratedNames(int count, uint32_t seed = kNameSe
     record.Line(1) = first + " " + last;
     record.Line(2) = std::to_string(1 + pick(9999)) + " " + std::string(kStreets[pick(kStreets.size())]);
     if (pick(5) == 0) record.Line(3) = "Apt " + std::to_string(1 + pick(40));
-    record.Line(4) = std::string(kCities[pick(kCities.size())]) + " " + std::to_string(10000 + pick(1000) * 89);
+    record.Line(4) =
+        std::string(kCities[pick(kCities.size())]) + " " + std::to_string(10000 + pick(1000) * 89);
     record.Line(5) = first;
     record.Line(6) = "555-" + std::to_string(1000 + pick(9000));
     record.Line(9) = std::string(kCodes[pick(kCodes.size())]);
@@ -91,8 +91,8 @@ inline std::string GeneratedNameFile(const std::vector<NameRecord>& people, bool
   for (int p = 1; p <= count; ++p) {
     const NameRecord& person = people[static_cast<size_t>(p - 1)];
     auto bits = static_cast<uint16_t>(p);
-    lines.push_back(person.Line(kAlphaKeySlot) + static_cast<char>(bits & 0xFF) + static_cast<char>(bits >> 8) +
-                    person.Line(kZipKeySlot));
+    lines.push_back(person.Line(kAlphaKeySlot) + static_cast<char>(bits & 0xFF) +
+                    static_cast<char>(bits >> 8) + person.Line(kZipKeySlot));
   }
   std::stable_sort(lines.begin(), lines.end(),
                    [](const std::string& a, const std::string& b) { return a.compare(0, 5, b, 0, 5) < 0; });

@@ -20,14 +20,30 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 24> kNamedKeys = {{
-    {"Enter", CharKey(13)},      {"Esc", CharKey(27)},         {"Tab", CharKey(9)},
-    {"BS", CharKey(8)},          {"Del", ExtKey(scan::kDel)},  {"Ins", ExtKey(scan::kIns)},
-    {"Home", ExtKey(scan::kHome)}, {"End", ExtKey(scan::kEnd)}, {"Up", ExtKey(scan::kUp)},
-    {"Down", ExtKey(scan::kDown)}, {"Left", ExtKey(scan::kLeft)}, {"Right", ExtKey(scan::kRight)},
-    {"PgUp", ExtKey(scan::kPgUp)}, {"PgDn", ExtKey(scan::kPgDn)}, {"F1", FKey(1)},
-    {"F2", FKey(2)},             {"F3", FKey(3)},              {"F4", FKey(4)},
-    {"F5", FKey(5)},             {"F6", FKey(6)},              {"F7", FKey(7)},
-    {"F8", FKey(8)},             {"F9", FKey(9)},              {"F10", FKey(10)},
+    {"Enter", CharKey(13)},
+    {"Esc", CharKey(27)},
+    {"Tab", CharKey(9)},
+    {"BS", CharKey(8)},
+    {"Del", ExtKey(scan::kDel)},
+    {"Ins", ExtKey(scan::kIns)},
+    {"Home", ExtKey(scan::kHome)},
+    {"End", ExtKey(scan::kEnd)},
+    {"Up", ExtKey(scan::kUp)},
+    {"Down", ExtKey(scan::kDown)},
+    {"Left", ExtKey(scan::kLeft)},
+    {"Right", ExtKey(scan::kRight)},
+    {"PgUp", ExtKey(scan::kPgUp)},
+    {"PgDn", ExtKey(scan::kPgDn)},
+    {"F1", FKey(1)},
+    {"F2", FKey(2)},
+    {"F3", FKey(3)},
+    {"F4", FKey(4)},
+    {"F5", FKey(5)},
+    {"F6", FKey(6)},
+    {"F7", FKey(7)},
+    {"F8", FKey(8)},
+    {"F9", FKey(9)},
+    {"F10", FKey(10)},
 }};
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -48,7 +64,11 @@ std::optional<Key> NamedKeyOf(std::string_view name) {
 // nothing for bytes that are no UTF-8.
 std::optional<char32_t> NextCodePoint(std::string_view text, size_t* at) {
   const auto first = static_cast<uint8_t>(text[*at]);
-  size_t length = first < 0x80 ? 1 : (first >> 5) == 0x6 ? 2 : (first >> 4) == 0xE ? 3 : (first >> 3) == 0x1E ? 4 : 0;
+  size_t length = first < 0x80           ? 1
+                  : (first >> 5) == 0x6  ? 2
+                  : (first >> 4) == 0xE  ? 3
+                  : (first >> 3) == 0x1E ? 4
+                                         : 0;
   if (length == 0 || *at + length > text.size()) return std::nullopt;
   char32_t code = length == 1 ? first : first & (0x7F >> length);
   for (size_t i = 1; i < length; ++i) {

@@ -314,6 +314,8 @@ EntryVerdict LetterPrinter::Mismatch(const LetterCheck& check) {
 
 bool LetterPrinter::Print() {
   namespace e = letter_entry;
+  // Every selected name is read once, in print order, and none written.
+  NameFile::ReadingAhead reading_ahead(names_);
   errors_.Checkpoint(kDateCheckpoint);
   const pc::Date today = machine_.clock.Today();
   dated_ = InsertDate(LetterText, today.year, today.month, today.day);

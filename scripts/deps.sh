@@ -3,9 +3,9 @@
 set -euo pipefail
 
 # cairo and its font draw the pdf: printer target; poppler-utils reads PDFs
-# back in the tests.
+# back in the tests; python3 runs the independent vCard reader of the tests.
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libbenchmark-dev tmux
-          libcairo2-dev fonts-dejavu-core poppler-utils)
+          libcairo2-dev fonts-dejavu-core poppler-utils python3)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

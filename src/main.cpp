@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "pc/headless/key_script.h"
+#include "pc/headless_stop.h"
 #include "pc/terminal/terminal_machine.h"
 #include "core/version.h"
 #include "pc/paper_layout.h"
@@ -24,13 +28,14 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: orvanel [--help] [--version] [--drive X=DIR]... [--printer TARGET] [--page letter|a4] "
-    "[--close-up]";
+    "[--close-up] [--text utf-8|cp437] [--keys FILE [--screen]]";
 
 constexpr const char* kHelp =
     "names and addresses: mailing labels and form letters.\n"
     "\n"
     "usage: orvanel [--help] [--version] [--drive X=DIR]... [--printer TARGET]\n"
-    "               [--page letter|a4] [--close-up]\n"
+    "               [--page letter|a4] [--close-up] [--text utf-8|cp437]\n"
+    "               [--keys FILE [--screen]]\n"
     "\n"
     "Options:\n"
     "  --drive X=DIR  let drive letter X (A to H) stand for the directory DIR;\n"
@@ -58,6 +63,20 @@ constexpr const char* kHelp =
     "  --close-up     labels leave out the lines a name has empty and move the\n"
     "                 lines below up, so that no address has a gap; each label\n"
     "                 keeps its height, the freed lines blank at its foot\n"
+    "  --text utf-8|cp437\n"
+    "                 how names written out to a comma-separated file are\n"
+    "                 encoded: UTF-8 (the default) or the PC's code page 437.\n"
+    "                 Files read in are taken as UTF-8 when they are UTF-8;\n"
+    "                 vCard files are always UTF-8.\n"
+    "  --keys FILE    run without a terminal, typing the keys of FILE as a\n"
+    "                 person watching the screen would: characters stand for\n"
+    "                 themselves, <Enter> <Esc> <Tab> <BS> <Del> <Ins> <Home>\n"
+    "                 <End> <Up> <Down> <Left> <Right> <PgUp> <PgDn> <F1>..<F10>\n"
+    "                 for those keys, << for <; line ends are not keys and a\n"
+    "                 line starting with # is a comment. Sounds and pauses\n"
+    "                 take no time. The exit status is the program's, or 3\n"
+    "                 when the script ends first.\n"
+    "  --screen       with --keys: print the last screen at the end\n"
     "  --help         show this text and end\n"
     "  --version      show the version and end\n"
     "\n"
@@ -77,6 +96,8 @@ struct Options {
   bool page_given = false;
   orvanel::pc::Paper paper = orvanel::pc::LetterPaper();
   orvanel::ProgramOptions program;
+  std::string keys;  // the key script, when run from one
+  bool screen = false;
 };
 
 constexpr std::string_view kPdfPrefix = "pdf:";
@@ -119,6 +140,20 @@ std::unique_ptr<orvanel::pc::Printer> MakePrinter(const Options& options) {
   return std::make_unique<orvanel::pc::HostPrinter>(options.printer);
 }
 
+// Reads "utf-8" (or "utf8") or "cp437", in either case.
+bool ParseText(std::string_view text, Options* options) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (lower == "utf-8" || lower == "utf8") {
+    options->program.text_encoding = orvanel::pc::TextEncoding::kUtf8;
+  } else if (lower == "cp437") {
+    options->program.text_encoding = orvanel::pc::TextEncoding::kCp437;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Returns "" or what is wrong with the command line.
 std::string ParseOptions(int argc, char** argv, Options* options) {
   for (int at = 1; at < argc; ++at) {
@@ -150,12 +185,27 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
       if (!ParsePage(value, options)) return "bad page '" + std::string(value) + "', not letter or a4";
     } else if (arg == "--close-up") {
       options->program.close_up = true;
+    } else if (arg == "--text") {
+      if (at + 1 >= argc) return "--text needs utf-8 or cp437";
+      std::string_view value = argv[++at];
+      if (!ParseText(value, options)) return "bad text encoding '" + std::string(value) + "'";
+    } else if (arg.starts_with("--text=")) {
+      std::string_view value = arg.substr(7);
+      if (!ParseText(value, options)) return "bad text encoding '" + std::string(value) + "'";
+    } else if (arg == "--keys" || arg.starts_with("--keys=")) {
+      if (arg == "--keys" && at + 1 >= argc) return "--keys needs a file";
+      std::string_view value = arg == "--keys" ? std::string_view(argv[++at]) : arg.substr(7);
+      if (value.empty()) return "--keys needs a file";
+      options->keys = value;
+    } else if (arg == "--screen") {
+      options->screen = true;
     } else if (arg.starts_with("-")) {
       return "unknown option '" + std::string(arg) + "'";
     } else {
       return "unexpected argument '" + std::string(arg) + "'";
     }
   }
+  if (options->screen && options->keys.empty()) return "--screen goes with --keys";
   if (options->printer.starts_with(kPdfPrefix)) {
 #ifndef ORVANEL_PDF
     return "this orvanel was built without PDF printing (cairo was missing)";
@@ -164,6 +214,50 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
     return "--page is for a pdf: printer";
   }
   return "";
+}
+
+// --keys: the program on the key-script machine. Returns the exit status.
+int RunKeyScript(const Options& options) {
+  std::ifstream in(options.keys, std::ios::binary);
+  std::string text;
+  if (in.is_open()) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in.is_open() || in.bad()) {
+    std::fprintf(stderr, "orvanel: cannot read the key script '%s'\n", options.keys.c_str());
+    return 2;
+  }
+  std::string problem;
+  std::vector<orvanel::pc::Key> keys = orvanel::pc::ParseKeyScript(text, &problem);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "orvanel: %s: %s\n", options.keys.c_str(), problem.c_str());
+    return 2;
+  }
+
+  orvanel::pc::KeyScriptMachine script(std::move(keys), MakePrinter(options));
+  for (const auto& [letter, dir] : options.drives) script.disk().MapDrive(letter, dir);
+  int status = 1;
+  bool script_ended = false;
+  std::string failure;
+  try {
+    orvanel::Program program(script.machine(), options.program);
+    status = program.Run();
+  } catch (const orvanel::pc::ScriptEnded&) {
+    script_ended = true;
+    status = 3;
+  } catch (const std::exception& error) {
+    failure = error.what();
+  } catch (...) {
+    failure = "unknown failure";
+  }
+  if (options.screen || status != 0) {
+    std::string screen = script.ScreenLines();
+    std::fwrite(screen.data(), 1, screen.size(), stdout);
+    std::fflush(stdout);
+  }
+  if (script_ended)
+    std::fprintf(stderr, "orvanel: the key script '%s' ended while the program waited for a key\n",
+                 options.keys.c_str());
+  if (!failure.empty()) std::fprintf(stderr, "orvanel: stopped by an internal error: %s\n", failure.c_str());
+  return status;
 }
 
 }  // namespace
@@ -184,6 +278,8 @@ int main(int argc, char** argv) {
     std::printf("ORVANEL %.*s\n", static_cast<int>(orvanel::kVersionText.size()), orvanel::kVersionText.data());
     return 0;
   }
+
+  if (!options.keys.empty()) return RunKeyScript(options);
 
   std::string problem;
   std::unique_ptr<orvanel::pc::TerminalMachine> terminal =

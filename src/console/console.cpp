@@ -172,6 +172,8 @@ void Console::ShowRecordCount(int count) {
   TextAttr = InverseAttr;
   PrintAt(text, 2315);
   PromptAreaScreen = 999;
+  // A running count is shown while the program works.
+  machine_.video.Present();
 }
 
 void Console::ShowCurrentRecord(const NameRecord& record, bool adding, int name_count, int current_line) {

@@ -1,7 +1,6 @@
 #include "core/errors.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 namespace orvanel {
@@ -11,14 +10,27 @@ void ErrorState::Checkpoint(int number) {
   CheckpointHistory[0] = static_cast<int16_t>(number);
 }
 
+namespace {
+
+// Whether text is the upper-case word in any case.
+bool IsWord(std::string_view text, std::string_view upper_word) {
+  if (text.size() != upper_word.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != upper_word[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void ErrorState::SetErrorMode(std::string_view mode, int checkpoint) {
   Checkpoint(checkpoint);
-  std::string upper(mode);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (upper == "TRAP") {
+  if (IsWord(mode, "TRAP")) {
     ErrFlag = 0;
     trapping_ = true;
-  } else if (upper == "ABORT") {
+  } else if (IsWord(mode, "ABORT")) {
     trapping_ = false;
   } else {
     video_.TtyWrite("Fault in Error Handler\r\n", 0x07);

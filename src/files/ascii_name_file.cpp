@@ -1,10 +1,12 @@
 #include "files/ascii_name_file.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "console/text.h"
 #include "pc/error_numbers.h"
+#include "pc/utf8.h"
 #include "printing/print_control.h"
 
 namespace orvanel {
@@ -172,14 +174,25 @@ int AsciiNameReader::ReadItem(std::string* item) {
 
 int AsciiNameReader::ReadName(const LinesMap& lines, NameRecord* record) {
   for (int slot = 1; slot <= kSlotsEmptiedOnRead; ++slot) record->Line(slot).clear();
+  // A line named twice keeps the later item, and only its count.
+  std::array<int, NameRecord::kVisibleLines + 1> unkept{};
+  unkept_ = 0;
   std::string item;
   for (size_t i = 0; i < lines.Items(); ++i) {
     if (int error = ReadItem(&item); error != pc::err::kNone) return error;
     int line = lines.LineOf(i);
     if (line == 0) continue;
-    item.resize(std::min(item.size(), static_cast<size_t>(NameRecord::kWidths[line - 1])));
-    record->Line(line) = item;
+    const auto width = static_cast<size_t>(NameRecord::kWidths[line - 1]);
+    if (utf8_) {
+      pc::Cp437Text text = pc::Utf8ToCp437(item, width);
+      unkept[static_cast<size_t>(line)] = text.unkept;
+      record->Line(line) = std::move(text.bytes);
+    } else {
+      item.resize(std::min(item.size(), width));
+      record->Line(line) = item;
+    }
   }
+  for (int count : unkept) unkept_ += count;
   return pc::err::kNone;
 }
 

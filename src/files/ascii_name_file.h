@@ -1,7 +1,9 @@
 #pragma once
 
 // The plain-text name file: names exchanged with other programs as
-// comma-separated items, one byte per character (code page 437).
+// comma-separated items, one byte per character (code page 437), or in
+// UTF-8. The items are found the same way in both: every byte that parts
+// them is ASCII, and no byte of a UTF-8 sequence is.
 //
 // Stream. The file is a stream of items, not of lines: a name takes as many
 // items as its lines map has digits, and the next name begins with the next
@@ -24,7 +26,9 @@
 //     spaces and tabs and trailing spaces removed. Quotes inside it are
 //     ordinary bytes.
 // An item has no length limit; a line is cut to its field width (30 for
-// lines 1-4, 25 for 5-8, 4 for 9) only as it is placed into a name. Every
+// lines 1-4, 25 for 5-8, 4 for 9) only as it is placed into a name; an item
+// of a UTF-8 file is converted to code page 437 first, so that the width
+// counts characters (see pc/utf8.h). Every
 // successful read consumes at least one byte, so a reading loop always ends.
 //
 // Lines map (LOAD INTO LINES, LINES TO WRITE): a string of digits, one per
@@ -101,6 +105,13 @@ class AsciiNameReader {
   // placed before it.
   int ReadName(const LinesMap& lines, NameRecord* record);
 
+  // The items are UTF-8 from here on (the caller has found the whole file
+  // to be): each item placed is converted to code page 437.
+  void ReadUtf8() { utf8_ = true; }
+  // The characters of the last name read that had no code page 437 form
+  // and were placed as "?"; those cut off by a line's width are not counted.
+  int Unkept() const { return unkept_; }
+
   // Bytes consumed so far, counted from the start of the file.
   size_t Position() const { return consumed_ + at_; }
 
@@ -128,9 +139,12 @@ class AsciiNameReader {
   // The source has nothing more: its end, a byte 26 or a failed read.
   bool drained_ = false;
   int error_ = 0;
+  bool utf8_ = false;
+  int unkept_ = 0;
 };
 
-// The bytes of one name's line in the file, CR LF included.
+// The bytes of one name's line in the file, CR LF included, in code page
+// 437 (pc::Cp437TextToUtf8 makes the UTF-8 line of it).
 std::string EncodeAsciiName(const NameRecord& record, const LinesMap& lines);
 
 }  // namespace orvanel

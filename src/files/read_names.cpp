@@ -9,8 +9,10 @@
 #include "core/file_check.h"
 #include "files/ascii_name_file.h"
 #include "files/trapped.h"
+#include "files/vcard.h"
 #include "namefile/keys.h"
 #include "namefile/record_layout.h"
+#include "pc/utf8.h"
 
 namespace orvanel {
 
@@ -38,8 +40,13 @@ constexpr int kEndCheckpoint = 2036;
 constexpr int kCloseCheckpoint = 2037;
 constexpr int kLeaveCheckpoint = 2038;
 
-// A name file source always gives its nine lines to lines 1 to 9.
+// A name file or vCard source always gives its nine lines to lines 1 to 9.
 constexpr std::string_view kAllLines = "123456789";
+constexpr char kCtrlZ = 26;
+// The line under the completion that tells of characters written "?".
+constexpr int kUnkeptRow = 22;
+constexpr int kUnkeptColumn = 13;
+constexpr int kMessageAreaEnd = 44;
 // Bytes asked of the disk at a time for a plain-text source.
 constexpr size_t kPieceSize = 16384;
 // Pointers are 16-bit: no name file holds a name beyond this one.
@@ -53,7 +60,14 @@ constexpr std::array<SetupField, kReadInEntries> kFields = {{
 
 uint64_t OffsetOf(int record_no) { return static_cast<uint64_t>(record_no - 1) * kRecordSize; }
 
+// The types whose lines are given, not chosen by LOAD INTO LINES.
+bool AllLinesGiven(const std::string& type) { return type == "K" || type == "V"; }
+
 }  // namespace
+
+std::string UnkeptNotice(int count) {
+  return NumberText(count) + (count == 1 ? " CHARACTER" : " CHARACTERS") + " COULD NOT BE KEPT";
+}
 
 const SetupField& ReadInField(int entry) { return kFields[static_cast<size_t>(entry - 1)]; }
 
@@ -88,9 +102,9 @@ void NamesReader::ReadNamesIn() {
   screen.accepted_checkpoint = kAcceptedCheckpoint;
   screen.skip = [this](int entry) {
     errors_.Checkpoint(kLoopCheckpoint);
-    if (entry == e::kLines && entries_[e::kType - 1] == "K") {
+    if (entry == e::kLines && AllLinesGiven(entries_[e::kType - 1])) {
       // Passed over, which starts reading: a name file's nine lines go to
-      // lines 1 to 9.
+      // lines 1 to 9, and so do a card's.
       entries_[e::kLines - 1] = std::string(kAllLines);
       const SetupField& field = ReadInField(e::kLines);
       console_.PrintAt(PadTo(kAllLines, static_cast<size_t>(field.width)), field.row * 100 + field.column);
@@ -131,7 +145,8 @@ EntryVerdict NamesReader::ExamineEntry(int entry, const std::string& answer) {
       return EntryVerdict::Accepted();
     case e::kType:
       errors_.Checkpoint(kTypeCheckpoint);
-      return answer == "A" || answer == "K" ? EntryVerdict::Accepted() : EntryVerdict::Rejected();
+      return answer == "A" || answer == "K" || answer == "V" ? EntryVerdict::Accepted()
+                                                             : EntryVerdict::Rejected();
     default:
       errors_.Checkpoint(kLinesCheckpoint);
       return IsLinesMapEntry(answer) ? EntryVerdict::Accepted() : EntryVerdict::Rejected();
@@ -153,6 +168,8 @@ NamesReader::Outcome NamesReader::Read() {
   if (outcome.error != 0) return outcome;
   if (entries_[e::kType - 1] == "K") {
     ReadNameFile(source, &outcome);
+  } else if (entries_[e::kType - 1] == "V") {
+    ReadVCards(source, &outcome);
   } else {
     ReadAscii(source, &outcome);
   }
@@ -162,19 +179,44 @@ NamesReader::Outcome NamesReader::Read() {
   return outcome;
 }
 
+int NamesReader::ReadPiece(pc::FileId source, uint64_t* offset, std::string* piece) {
+  std::vector<uint8_t> bytes(kPieceSize);
+  size_t got = 0;
+  int error = Trapped(errors_, [&] { return machine_.disk.ReadAt(source, *offset, bytes, &got); });
+  if (error != 0) return error;
+  *offset += got;
+  piece->assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(got));
+  return 0;
+}
+
+int NamesReader::IsUtf8Text(pc::FileId source, bool* utf8) {
+  pc::Utf8Scan scan;
+  uint64_t offset = 0;
+  for (;;) {
+    std::string piece;
+    if (int error = ReadPiece(source, &offset, &piece); error != 0) return error;
+    if (piece.empty()) break;
+    const size_t stop = piece.find(kCtrlZ);
+    scan.Add(std::string_view(piece).substr(0, stop));
+    if (stop != std::string::npos) break;
+  }
+  *utf8 = scan.WellFormed() && scan.BeyondAscii();
+  return 0;
+}
+
 void NamesReader::ReadAscii(pc::FileId source, Outcome* outcome) {
   namespace e = read_in_entry;
   const LinesMap lines(entries_[e::kLines - 1]);
+  // Whether the file is UTF-8 is told by the whole of it, so it is looked
+  // through once before the first name is read.
+  bool utf8 = false;
+  if (int error = IsUtf8Text(source, &utf8); error != 0) {
+    outcome->error = error;
+    return;
+  }
   uint64_t offset = 0;
-  AsciiNameReader reader([&](std::string* piece) {
-    std::vector<uint8_t> bytes(kPieceSize);
-    size_t got = 0;
-    int error = Trapped(errors_, [&] { return machine_.disk.ReadAt(source, offset, bytes, &got); });
-    if (error != 0) return error;
-    offset += got;
-    piece->assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(got));
-    return 0;
-  });
+  AsciiNameReader reader([&](std::string* piece) { return ReadPiece(source, &offset, piece); });
+  if (utf8) reader.ReadUtf8();
   for (;;) {
     errors_.Checkpoint(kNameCheckpoint);
     console_.ShowRecordCount(outcome->added);
@@ -185,6 +227,31 @@ void NamesReader::ReadAscii(pc::FileId source, Outcome* outcome) {
       return;
     }
     if (!AddName(outcome)) return;
+    outcome->unkept += reader.Unkept();
+  }
+}
+
+void NamesReader::ReadVCards(pc::FileId source, Outcome* outcome) {
+  uint64_t offset = 0;
+  VCardReader reader([&](std::string* piece) { return ReadPiece(source, &offset, piece); });
+  for (bool first = true;; first = false) {
+    errors_.Checkpoint(kNameCheckpoint);
+    console_.ShowRecordCount(outcome->added);
+    if (reader.AtEnd()) {
+      // Not one card: not a file of names.
+      if (first) {
+        console_.ErrorBeep();
+        outcome->not_a_name_file = true;
+      }
+      return;
+    }
+    errors_.Checkpoint(kAsciiNameCheckpoint);
+    if (int error = reader.ReadCard(&names_.CurrentRecord); error != 0) {
+      outcome->error = error;
+      return;
+    }
+    if (!AddName(outcome)) return;
+    outcome->unkept += reader.Unkept();
   }
 }
 
@@ -276,6 +343,13 @@ void NamesReader::End(const Outcome& outcome) {
   } else {
     console_.ShowInMessageArea(screen::kReadNamesDone);
     console_.ShowRecordCount(outcome.added);
+    if (outcome.unkept > 0) {
+      // Nothing is lost without a word: the characters written "?" are
+      // counted under the completion, within the message area.
+      const std::string notice = UnkeptNotice(outcome.unkept);
+      const int column = std::min(kUnkeptColumn, kMessageAreaEnd + 1 - static_cast<int>(notice.size()));
+      console_.PrintAt(notice, kUnkeptRow * 100 + column);
+    }
   }
   errors_.Checkpoint(kLeaveCheckpoint);
 }

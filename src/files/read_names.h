@@ -22,12 +22,20 @@ constexpr int kFile = 1, kType = 2, kLines = 3;
 // How entry 1 ... 3 of the reading-in set-up is edited.
 const SetupField& ReadInField(int entry);
 
+// The line under the completion of reading when characters were written
+// "?": the count, " CHARACTERS COULD NOT BE KEPT" (" 1 CHARACTER ..." for
+// one).
+std::string UnkeptNotice(int count);
+
 // R of the advanced menu: adds the names of another file to the loaded one,
 // each exactly as a name typed in as new would be added. The other file is
-// a plain-text name file (type A, its items placed by LOAD INTO LINES) or
-// another name file (type K, its nine lines as they are; deleted names
-// skipped; its stored index not used, so a file marked bad reads as well).
-// Owns no file beyond the source, which is open only while it is read.
+// a plain-text name file (type A, its items placed by LOAD INTO LINES; in
+// UTF-8 when the whole file is well-formed UTF-8 beyond ASCII, else in code
+// page 437), another name file (type K, its nine lines as they are; deleted
+// names skipped; its stored index not used, so a file marked bad reads as
+// well) or a file of vCards (type V, a name a card). Characters with no
+// code page 437 form are written "?" and counted at the end. Owns no file
+// beyond the source, which is open only while it is read.
 class NamesReader {
  public:
   NamesReader(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index, NameFile& names);
@@ -38,6 +46,9 @@ class NamesReader {
   // How reading ended.
   struct Outcome {
     int added = 0;  // names added to the loaded file
+    // Characters of the names added written "?" for want of a code page
+    // 437 form.
+    int unkept = 0;
     int error = 0;  // 0, or the error that stopped reading
     // The error's box has been shown already (by the store of a name).
     bool reported = false;
@@ -46,7 +57,15 @@ class NamesReader {
 
   EntryVerdict ExamineEntry(int entry, const std::string& answer);
   Outcome Read();
+  // The next piece of the source from *offset on (empty at its end), with
+  // errors trapped; 0 or the error.
+  int ReadPiece(pc::FileId source, uint64_t* offset, std::string* piece);
+  // Looks through the whole of a plain-text source (up to its end mark):
+  // *utf8 when it is well-formed UTF-8 and holds more than ASCII. 0 or the
+  // error of a read.
+  int IsUtf8Text(pc::FileId source, bool* utf8);
   void ReadAscii(pc::FileId source, Outcome* outcome);
+  void ReadVCards(pc::FileId source, Outcome* outcome);
   void ReadNameFile(pc::FileId source, Outcome* outcome);
   // Derives the keys of CurrentRecord and adds it as a new name; false when
   // reading is to stop (the reason is in the outcome).

@@ -7,6 +7,7 @@
 #include "console/text.h"
 #include "files/ascii_name_file.h"
 #include "files/trapped.h"
+#include "files/vcard.h"
 #include "namefile/record_layout.h"
 
 namespace orvanel {
@@ -33,7 +34,7 @@ constexpr int kDeleteCheckpoint = 2065;
 constexpr int kEndCheckpoint = 2066;
 constexpr int kLeaveCheckpoint = 2067;
 
-// A name file copy always holds whole records.
+// A name file copy always holds whole records, and a card every line.
 constexpr std::string_view kAllLines = "123456789";
 // Of a name's record, the copy takes the fields (keys included); the rest
 // is written as blanks.
@@ -51,19 +52,24 @@ uint64_t OffsetOf(int record_no) { return static_cast<uint64_t>(record_no - 1) *
 
 bool YesOrNo(const std::string& answer) { return answer == "Y" || answer == "N"; }
 
+// The types whose lines are given, not chosen by LINES TO WRITE.
+bool AllLinesGiven(const std::string& type) { return type == "K" || type == "V"; }
+
 }  // namespace
 
 const SetupField& WriteOutField(int entry) { return kFields[static_cast<size_t>(entry - 1)]; }
 
 NamesWriter::NamesWriter(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index,
-                         NameFile& names, Selection& selection, std::function<void()> select_by_hand)
+                         NameFile& names, Selection& selection, std::function<void()> select_by_hand,
+                         pc::TextEncoding text_encoding)
     : machine_(machine),
       errors_(errors),
       console_(console),
       index_(index),
       names_(names),
       selection_(selection),
-      select_by_hand_(std::move(select_by_hand)) {}
+      select_by_hand_(std::move(select_by_hand)),
+      text_encoding_(text_encoding) {}
 
 void NamesWriter::WriteNamesOut() {
   namespace e = write_out_entry;
@@ -94,7 +100,7 @@ void NamesWriter::WriteNamesOut() {
     // Every pass over the entries lets the prompt area be cleared whole
     // again, the count line of a selection made included.
     console_.SelectionActive = false;
-    if (entry != e::kLines || entries_[e::kType - 1] != "K") return false;
+    if (entry != e::kLines || !AllLinesGiven(entries_[e::kType - 1])) return false;
     entries_[e::kLines - 1] = std::string(kAllLines);
     const SetupField& field = WriteOutField(e::kLines);
     console_.PrintAt(PadTo(kAllLines, static_cast<size_t>(field.width)), field.row * 100 + field.column);
@@ -134,7 +140,8 @@ EntryVerdict NamesWriter::ExamineEntry(int entry, const std::string& answer) {
     }
     case e::kType:
       errors_.Checkpoint(kTypeCheckpoint);
-      return answer == "A" || answer == "K" ? EntryVerdict::Accepted() : EntryVerdict::Rejected();
+      return answer == "A" || answer == "K" || answer == "V" ? EntryVerdict::Accepted()
+                                                             : EntryVerdict::Rejected();
     case e::kAllNames:
       errors_.Checkpoint(kAllNamesCheckpoint);
       if (answer == "Y") {
@@ -207,6 +214,7 @@ bool NamesWriter::WriteSelected(pc::FileId file, Outcome* outcome) {
   namespace e = write_out_entry;
   pc::Disk& disk = machine_.disk;
   const bool name_file = entries_[e::kType - 1] == "K";
+  const bool vcard = entries_[e::kType - 1] == "V";
   const LinesMap lines(entries_[e::kLines - 1]);
   if (name_file) {
     const RecordBytes first = BadIndexRecord();
@@ -244,7 +252,13 @@ bool NamesWriter::WriteSelected(pc::FileId file, Outcome* outcome) {
           errors_, [&] { return disk.WriteAt(file, OffsetOf(FileRecordOf(outcome->written)), copy); });
     } else {
       errors_.Checkpoint(kItemsCheckpoint);
-      const std::string text = EncodeAsciiName(names_.CurrentRecord, lines);
+      std::string text;
+      if (vcard) {
+        text = EncodeVCard(names_.CurrentRecord);
+      } else {
+        text = EncodeAsciiName(names_.CurrentRecord, lines);
+        if (text_encoding_ == pc::TextEncoding::kUtf8) text = pc::Cp437TextToUtf8(text);
+      }
       const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
       outcome->error = Trapped(errors_, [&] { return disk.WriteAt(file, offset, bytes); });
       offset += text.size();

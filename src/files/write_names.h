@@ -11,6 +11,7 @@
 #include "namefile/name_file.h"
 #include "namefile/name_index.h"
 #include "pc/machine.h"
+#include "pc/utf8.h"
 #include "selection/selection.h"
 
 namespace orvanel {
@@ -26,18 +27,22 @@ constexpr int kFile = 1, kType = 2, kAllNames = 3, kLines = 4, kDeleteAfter = 5;
 const SetupField& WriteOutField(int entry);
 
 // W of the advanced menu: copies the selected names of the loaded file, in
-// index order, into a new file: a plain-text name file (LINES TO WRITE
-// choosing the items) or a name file, whose record 1 carries the bad-index
-// mark so that its index is built when it is first retrieved, and whose
-// k-th name is the record of pointer k. A name already on the disk is never
+// index order, into a new file: a plain-text name file (type A, LINES TO
+// WRITE choosing the items; in UTF-8 or code page 437 as the program was
+// told), a name file (type K), whose record 1 carries the bad-index mark so
+// that its index is built when it is first retrieved, and whose k-th name
+// is the record of pointer k, byte for byte, or a file of vCards (type V, a
+// card a name, always UTF-8). A name already on the disk is never
 // replaced. With DELETE AFTER the copied names are then deleted from the
 // loaded file, and only when the new file was written, made durable and
 // closed without an error: a name is never in neither file.
 class NamesWriter {
  public:
-  // select_by_hand runs the name editor for selecting names by hand.
+  // select_by_hand runs the name editor for selecting names by hand;
+  // text_encoding is that of plain-text files.
   NamesWriter(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index, NameFile& names,
-              Selection& selection, std::function<void()> select_by_hand);
+              Selection& selection, std::function<void()> select_by_hand,
+              pc::TextEncoding text_encoding = pc::TextEncoding::kUtf8);
 
   void WriteNamesOut();
 
@@ -66,6 +71,7 @@ class NamesWriter {
   NameFile& names_;
   Selection& selection_;
   std::function<void()> select_by_hand_;
+  pc::TextEncoding text_encoding_;
 
   // The set-up texts; they live only while the operation runs.
   std::array<std::string, kWriteOutEntries> entries_;

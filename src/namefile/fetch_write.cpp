@@ -77,9 +77,11 @@ void NameFile::FetchName() {
     console_.ReportError();  // CurrentRecord keeps what it held
     return;
   }
-  CurrentRecord = DecodeNameRecord(buffer_);
+  DecodeNameRecord(buffer_, CurrentRecord);
   auto bits = static_cast<uint16_t>(pointer);
-  SearchKey = CurrentRecord.Line(kAlphaKeySlot) + static_cast<char>(bits & 0xFF) + static_cast<char>(bits >> 8);
+  SearchKey.assign(CurrentRecord.Line(kAlphaKeySlot));
+  SearchKey.push_back(static_cast<char>(bits & 0xFF));
+  SearchKey.push_back(static_cast<char>(bits >> 8));
 }
 
 int NameFile::FreeLineForNewName() const {

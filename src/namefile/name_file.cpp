@@ -1,5 +1,7 @@
 #include "namefile/name_file.h"
 
+#include <algorithm>
+
 #include "console/console.h"
 #include "pc/error_numbers.h"
 
@@ -44,6 +46,7 @@ int NameFile::OpenNameFile() {
   if (errors_.Check(error) == 0) {
     file_ = id;
     past_end_ = false;
+    read_ahead_.reset();
   }
   errors_.SetErrorMode("Abort", 4004);
   return errors_.ErrFlag;
@@ -51,6 +54,7 @@ int NameFile::OpenNameFile() {
 
 int NameFile::CloseNameFile() {
   if (!file_) return 0;
+  read_ahead_.reset();
   int error = disk_.Close(*file_);
   // A failed close still gives the file up: it cannot be used again.
   file_.reset();
@@ -65,6 +69,13 @@ int NameFile::Usable(int n) const {
 
 int NameFile::ReadRecord(int n) {
   if (int error = Usable(n)) return errors_.Check(error);
+  if (read_ahead_) {
+    const uint8_t* record = nullptr;
+    if (int error = read_ahead_->Get(n, &record)) return errors_.Check(error);
+    past_end_ = record == nullptr;
+    if (record != nullptr) std::copy(record, record + kRecordSize, buffer_.begin());
+    return 0;
+  }
   RecordBytes read;
   size_t got = 0;
   if (int error = disk_.ReadAt(*file_, OffsetOf(n), read, &got)) return errors_.Check(error);
@@ -77,6 +88,7 @@ int NameFile::ReadRecord(int n) {
 
 int NameFile::WriteRecord(int n) {
   if (int error = Usable(n)) return errors_.Check(error);
+  read_ahead_.reset();
   return errors_.Check(disk_.WriteAt(*file_, OffsetOf(n), buffer_));
 }
 

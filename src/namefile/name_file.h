@@ -7,6 +7,7 @@
 #include "core/name_record.h"
 #include "namefile/name_index.h"
 #include "namefile/record_layout.h"
+#include "namefile/record_reader.h"
 #include "pc/disk.h"
 
 namespace orvanel {
@@ -115,6 +116,24 @@ class NameFile {
   // Makes every record written so far durable.
   int SyncNameFile();
 
+  // While one lives, records are read in pieces of the open file kept in
+  // memory (RecordReader, any order) instead of one read each: for a print
+  // run, which reads every selected name once, in index order, and writes
+  // none. A write, an open or a close of the file ends it at once, so that
+  // nothing is ever read from a stale piece.
+  class ReadingAhead {
+   public:
+    explicit ReadingAhead(NameFile& names) : names_(names) {
+      if (names_.file_) names_.read_ahead_.emplace(names_.disk_, *names_.file_, RecordReader::Order::kAny);
+    }
+    ~ReadingAhead() { names_.read_ahead_.reset(); }
+    ReadingAhead(const ReadingAhead&) = delete;
+    ReadingAhead& operator=(const ReadingAhead&) = delete;
+
+   private:
+    NameFile& names_;
+  };
+
   // The one buffer for every record read or written: a name record or an
   // index block.
   RecordBytes& buffer() { return buffer_; }
@@ -157,6 +176,7 @@ class NameFile {
   std::optional<pc::FileId> file_;
   RecordBytes buffer_{};
   bool past_end_ = false;
+  std::optional<RecordReader> read_ahead_;
   // RebuildIndex's outcome for RetrieveFile.
   bool rebuild_failed_ = false;
 };

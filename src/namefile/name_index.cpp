@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "console/console.h"
@@ -20,6 +22,104 @@ constexpr size_t kPointerOffset = 5;
 constexpr size_t kZipOffset = 7;
 constexpr size_t kZipWidth = 6;
 
+// The sort over lines counted from 1. key(n) gives line n's key as a value
+// that orders as its bytes do (unsigned, the first difference decides);
+// exchange(a, b) swaps two lines.
+//
+// The stack holds exclusive upper bounds of ranges still to sort. Each
+// bound pushed lies inside the range below it (lo <= k < hi), so the
+// entries strictly decrease from the bottom and all lie in 1 ... count + 1:
+// count + 1 entries always suffice, whatever the keys.
+//
+// Each entry also holds what is known of its range's keys: none is below
+// `low` or above `high` (the pivots that split the range off). A pivot
+// equal to one of them tells where the scans meet without their running
+// over the range: at its end when the pivot's is the highest key there, at
+// the first key above it when it is the lowest. The moves are the same;
+// only comparisons whose outcome is known are left out. Without this, many
+// equal keys make the sort quadratic.
+template <typename KeyOf, typename Exchange>
+int SortLinesWith(size_t count, KeyOf key, Exchange exchange) {
+  using Key = decltype(key(size_t{1}));
+  struct Entry {
+    size_t hi;
+    std::optional<Key> low, high;
+  };
+  auto compare = [](const Key& a, const Key& b) { return a < b ? -1 : b < a ? 1 : 0; };
+  std::vector<Entry> stack(count + 1);
+  size_t depth = 0;
+  stack[depth++] = {count + 1, std::nullopt, std::nullopt};
+  size_t lo = 1;
+  while (depth > 0) {
+    Entry& top = stack[depth - 1];
+    const size_t hi = top.hi;
+    if (hi - lo < 3) {
+      if (hi - lo == 2 && compare(key(lo), key(lo + 1)) >= 0) exchange(lo, lo + 1);
+      lo = stack[--depth].hi + 1;
+      continue;
+    }
+    const size_t m = ((lo - 1) + hi) / 2;
+    // Neither scan stops at a key equal to the pivot's, so line m stays in
+    // place until the scans meet.
+    const Key pivot = key(m);
+    size_t i = lo - 1;
+    size_t j = hi;
+    if (top.high && compare(*top.high, pivot) == 0) {
+      i = hi;  // the first scan passes every line
+    } else {
+      const bool lowest = top.low && compare(*top.low, pivot) == 0;
+      for (;;) {
+        bool met = false;
+        do {
+          if (++i == j) met = true;
+        } while (!met && compare(key(i), pivot) <= 0);
+        // The second scan would pass every line down to i.
+        if (met || lowest) break;
+        do {
+          if (--j == i) met = true;
+        } while (!met && compare(key(j), pivot) >= 0);
+        if (met) break;
+        exchange(i, j);
+      }
+    }
+    const size_t meet = i;
+    const size_t k = meet > m ? meet - 1 : meet;
+    if (m != meet) exchange(m, k);
+    if (depth == stack.size()) return pc::err::kSubscript;  // cannot happen, see above
+    // The left part lo ... k - 1 (no key above the pivot's) is sorted
+    // first; line k is in place; the part after it has none below.
+    Entry left{k, top.low, pivot};
+    top.low = pivot;
+    stack[depth++] = std::move(left);
+  }
+  return 0;
+}
+
+// A key of up to eight bytes as a number that orders as the bytes do.
+template <size_t kWidth>
+uint64_t KeyNumber(const uint8_t* key) {
+  uint64_t number = 0;
+  for (size_t b = 0; b < kWidth; ++b) number = number << 8 | key[b];
+  return number;
+}
+
+// SortLinesWith on index lines with a key of kWidth bytes at kOffset.
+template <size_t kOffset, size_t kWidth>
+int SortIndexLines(std::span<uint8_t> lines, size_t count) {
+  constexpr size_t kSize = NameIndex::kLineSize;
+  uint8_t* first = lines.data();
+  auto at = [first](size_t n) { return first + (n - 1) * kSize; };
+  auto key = [at](size_t n) { return KeyNumber<kWidth>(at(n) + kOffset); };
+  auto exchange = [at](size_t a, size_t b) {
+    if (a == b) return;
+    uint8_t held[kSize];
+    std::memcpy(held, at(a), kSize);
+    std::memcpy(at(a), at(b), kSize);
+    std::memcpy(at(b), held, kSize);
+  };
+  return SortLinesWith(count, key, exchange);
+}
+
 }  // namespace
 
 int SortLines(std::span<uint8_t> lines, size_t record_size, size_t count, size_t key_offset,
@@ -28,56 +128,19 @@ int SortLines(std::span<uint8_t> lines, size_t record_size, size_t count, size_t
       key_width > record_size - key_offset || count > lines.size() / record_size)
     return pc::err::kBadArgument;
 
-  // Lines are counted from 1, as in the ranges below.
+  // The index's two keys, at the speed of numbers.
+  if (record_size == NameIndex::kLineSize && key_offset == kAlphaOffset && key_width == kAlphaWidth)
+    return SortIndexLines<kAlphaOffset, kAlphaWidth>(lines, count);
+  if (record_size == NameIndex::kLineSize && key_offset == kZipOffset && key_width == kZipWidth)
+    return SortIndexLines<kZipOffset, kZipWidth>(lines, count);
+
+  // Any other shape: the keys as byte strings.
   auto line = [&](size_t n) { return lines.data() + (n - 1) * record_size; };
-  auto key = [&](size_t n) { return line(n) + key_offset; };
-  auto compare = [&](size_t n, const uint8_t* other) { return std::memcmp(key(n), other, key_width); };
+  auto key = [&](size_t n) { return std::basic_string<uint8_t>(line(n) + key_offset, key_width); };
   auto exchange = [&](size_t a, size_t b) {
     if (a != b) std::swap_ranges(line(a), line(a) + record_size, line(b));
   };
-
-  // The stack holds exclusive upper bounds of ranges still to sort. Each
-  // bound pushed lies inside the range below it (lo <= k < hi), so the
-  // entries strictly decrease from the bottom and all lie in 1 ... count + 1:
-  // count + 1 entries always suffice, whatever the keys. Many equal keys do
-  // push about one entry per line.
-  std::vector<size_t> stack(count + 1);
-  size_t depth = 0;
-  stack[depth++] = count + 1;
-  size_t lo = 1;
-  while (depth > 0) {
-    size_t hi = stack[depth - 1];
-    if (hi - lo >= 3) {
-      size_t m = ((lo - 1) + hi) / 2;
-      // Neither scan stops at a key equal to the pivot's, so line m stays in
-      // place until the scans meet and the pointer stays valid.
-      const uint8_t* pivot = key(m);
-      size_t i = lo - 1;
-      size_t j = hi;
-      for (;;) {
-        bool met = false;
-        do {
-          if (++i == j) met = true;
-        } while (!met && compare(i, pivot) <= 0);
-        if (met) break;
-        do {
-          if (--j == i) met = true;
-        } while (!met && compare(j, pivot) >= 0);
-        if (met) break;
-        exchange(i, j);
-      }
-      size_t meet = i;
-      size_t k = meet > m ? meet - 1 : meet;
-      if (m != meet) exchange(m, k);
-      if (depth == stack.size()) return pc::err::kSubscript;  // cannot happen, see above
-      // The left part lo ... k - 1 is sorted first; line k is in place.
-      stack[depth++] = k;
-    } else {
-      if (hi - lo == 2 && compare(lo, key(lo + 1)) >= 0) exchange(lo, lo + 1);
-      lo = stack[--depth] + 1;
-    }
-  }
-  return 0;
+  return SortLinesWith(count, key, exchange);
 }
 
 NameIndex::NameIndex(int capacity, ErrorState& errors) : IndexCapacity(capacity), errors_(errors) {
@@ -91,13 +154,19 @@ void NameIndex::Mark(int checkpoint) const { errors_.Checkpoint(checkpoint); }
 
 int NameIndex::Fail(int error) const { return errors_.Check(error); }
 
-std::string NameIndex::IndxReadLin(int n) const {
+const uint8_t* NameIndex::LineBytes(int n) const {
+  static constexpr uint8_t kBlankLine[kLineSize] = {' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                                    ' ', ' ', ' ', ' ', ' ', ' '};
   if (!LineInBlock(n)) {
     Fail(pc::err::kSubscript);
-    return std::string(kLineSize, ' ');
+    return kBlankLine;
   }
-  auto at = block_.begin() + static_cast<std::ptrdiff_t>((n - 1) * kLineSize);
-  return std::string(at, at + kLineSize);
+  return block_.data() + static_cast<size_t>(n - 1) * kLineSize;
+}
+
+std::string NameIndex::IndxReadLin(int n) const {
+  const uint8_t* line = LineBytes(n);
+  return std::string(line, line + kLineSize);
 }
 
 void NameIndex::IndxWriteLin(int n, std::string_view text) {
@@ -114,16 +183,20 @@ void NameIndex::IndxWriteLin(int n, std::string_view text) {
   std::copy(text.begin(), text.end(), block_.begin() + static_cast<std::ptrdiff_t>((n - 1) * kLineSize));
 }
 
-std::string NameIndex::ReadLineAlpha(int n) const { return IndxReadLin(n).substr(kAlphaOffset, kAlphaWidth); }
-
-int NameIndex::ReadLinePointer(int n) const {
-  std::string line = IndxReadLin(n);
-  auto low = static_cast<uint8_t>(line[kPointerOffset]);
-  auto high = static_cast<uint8_t>(line[kPointerOffset + 1]);
-  return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
+std::string NameIndex::ReadLineAlpha(int n) const {
+  const uint8_t* line = LineBytes(n) + kAlphaOffset;
+  return std::string(line, line + kAlphaWidth);
 }
 
-std::string NameIndex::ReadLineZip(int n) const { return IndxReadLin(n).substr(kZipOffset, kZipWidth); }
+int NameIndex::ReadLinePointer(int n) const {
+  const uint8_t* line = LineBytes(n);
+  return static_cast<int16_t>(static_cast<uint16_t>(line[kPointerOffset] | (line[kPointerOffset + 1] << 8)));
+}
+
+std::string NameIndex::ReadLineZip(int n) const {
+  const uint8_t* line = LineBytes(n) + kZipOffset;
+  return std::string(line, line + kZipWidth);
+}
 
 void NameIndex::WriteLineAlpha(int n, std::string_view key) {
   Mark(4041);
@@ -229,9 +302,9 @@ void NameIndex::NextSelected() {
 }
 
 int NameIndex::CompareAlpha(std::string_view key, int n) const {
-  std::string alpha = ReadLineAlpha(n);
+  const uint8_t* alpha = LineBytes(n) + kAlphaOffset;
   if (key.empty()) return 0;
-  return std::memcmp(key.data(), alpha.data(), key.size());
+  return std::memcmp(key.data(), alpha, key.size());
 }
 
 int NameIndex::LocateKey(std::string_view key, LocateMode mode, int line_count) const {

@@ -104,6 +104,9 @@ class NameIndex {
   // After a sort: deleted lines behind every live one, whatever the live
   // keys hold.
   void DeletedLast();
+  // The 13 bytes of line n; outside the block the failure is passed on and
+  // the bytes are blanks.
+  const uint8_t* LineBytes(int n) const;
   // Compares key with the first key.size() bytes of line n's AlphaKey.
   int CompareAlpha(std::string_view key, int n) const;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/text.h"
 
@@ -57,10 +58,14 @@ RecordBytes EncodeNameRecord(const NameRecord& record) {
 
 NameRecord DecodeNameRecord(const RecordBytes& bytes) {
   NameRecord record;
-  for (int slot = 1; slot <= NameRecord::kSlots; ++slot)
-    record.Line(slot) =
-        Get(bytes, kSlotOffsets[slot - 1], static_cast<size_t>(NameRecord::kWidths[slot - 1]));
+  DecodeNameRecord(bytes, record);
   return record;
+}
+
+void DecodeNameRecord(const RecordBytes& bytes, NameRecord& record) {
+  for (int slot = 1; slot <= NameRecord::kSlots; ++slot)
+    record.Line(slot).assign(reinterpret_cast<const char*>(bytes.data()) + kSlotOffsets[slot - 1],
+                             static_cast<size_t>(NameRecord::kWidths[slot - 1]));
 }
 
 void MarkDeleted(NameRecord& record) {
@@ -93,6 +98,15 @@ std::string MemoryFormOf(std::string_view stored_line) {
   std::string line = Line13(stored_line);
   return line.substr(kPointerWidth, kAlphaWidth) + line.substr(0, kPointerWidth) +
          line.substr(kPointerWidth + kAlphaWidth, kZipWidth);
+}
+
+std::array<char, kIndexLineSize> MemoryFormOf(std::span<const uint8_t, kIndexLineSize> stored_line) {
+  std::array<char, kIndexLineSize> line;
+  const uint8_t* from = stored_line.data();
+  std::memcpy(line.data(), from + kPointerWidth, kAlphaWidth);
+  std::memcpy(line.data() + kAlphaWidth, from, kPointerWidth);
+  std::memcpy(line.data() + kAlphaWidth + kPointerWidth, from + kPointerWidth + kAlphaWidth, kZipWidth);
+  return line;
 }
 
 RecordBytes EncodeIndexBlock(std::span<const std::string> lines) {

@@ -109,6 +109,8 @@ int FileRecordOf(int pointer);
 RecordBytes EncodeNameRecord(const NameRecord& record);
 // The 13 slots at their full field widths, trailing spaces included.
 NameRecord DecodeNameRecord(const RecordBytes& bytes);
+// The same into a record, reusing the room its texts have.
+void DecodeNameRecord(const RecordBytes& bytes, NameRecord& record);
 
 // Turns a name into its deleted form (NAME and both keys; other lines kept).
 void MarkDeleted(NameRecord& record);
@@ -129,6 +131,8 @@ std::string LiveAlphaKey(std::string_view key);
 // padded with spaces.
 std::string StoredFormOf(std::string_view index_line);
 std::string MemoryFormOf(std::string_view stored_line);
+// The memory form of a stored line as it lies in an index block.
+std::array<char, kIndexLineSize> MemoryFormOf(std::span<const uint8_t, kIndexLineSize> stored_line);
 
 // An index block from up to 19 index lines in memory form; the lines it is
 // not given are filler lines.

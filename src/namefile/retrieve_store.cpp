@@ -1,23 +1,60 @@
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/text.h"
 #include "namefile/name_file.h"
+#include "namefile/record_reader.h"
 
 namespace orvanel {
 namespace {
 
 constexpr int kTrapCheckpoint = 4004;  // this module's SetErrorMode
 
-// Message-area screens.
+// The running count of a load: drawn only when it has passed another
+// hundred, as nobody reads a count that changes faster, and drawing it for
+// every name costs more than reading the name.
+class RunningCount {
+ public:
+  explicit RunningCount(Console& console) : console_(console) {}
+  void Show(int count) {
+    if (count / kStep == shown_) return;
+    shown_ = count / kStep;
+    console_.ShowRecordCount(count);
+  }
 
-// An index line in memory form.
-std::string IndexLineOf(std::string_view alpha, int pointer, std::string_view zip) {
-  auto bits = static_cast<uint16_t>(pointer);
-  return PadTo(alpha, 5) + static_cast<char>(bits & 0xFF) + static_cast<char>(bits >> 8) + PadTo(zip, 6);
+ private:
+  static constexpr int kStep = 100;
+  Console& console_;
+  int shown_ = -1;
+};
+
+// The index line a rebuild makes of a name record: its keys as the record
+// holds them (they are not derived again), or the deleted keys for a
+// deleted name (IsDeletedName: NAME and AlphaKey "|DEL|"). A live name is
+// never indexed as a deleted line or the filler (as LiveAlphaKey).
+std::array<char, kIndexLineSize> RebuiltLine(const uint8_t* record, int pointer) {
+  std::array<char, kIndexLineSize> line;
+  const auto bits = static_cast<uint16_t>(pointer);
+  line[5] = static_cast<char>(bits & 0xFF);
+  line[6] = static_cast<char>(bits >> 8);
+  const uint8_t* alpha = record + kSlotOffsets[kAlphaKeySlot - 1];
+  if (std::memcmp(record, kDeletedKey.data(), kDeletedKey.size()) == 0 &&
+      std::memcmp(alpha, kDeletedKey.data(), kDeletedKey.size()) == 0) {
+    std::memcpy(line.data(), kDeletedKey.data(), kDeletedKey.size());
+    std::memcpy(line.data() + 7, kDeletedKey.data(), kDeletedKey.size());
+    line[12] = '|';
+    return line;
+  }
+  std::memcpy(line.data(), alpha, 5);
+  const std::string_view key(line.data(), 5);
+  if (key == kDeletedKey || key == kFillerAlphaKey) line[4] = ' ';
+  std::memcpy(line.data() + 7, record + kSlotOffsets[kZipKeySlot - 1], 6);
+  return line;
 }
 
 }  // namespace
@@ -99,10 +136,13 @@ void NameFile::RebuildForRetrieve() {
 }
 
 NameFile::StoredIndexRead NameFile::ReadStoredIndex() {
+  RecordReader blocks(disk_, *file_, RecordReader::Order::kAscending);
+  RunningCount count(console_);
   int lines = 0;
   for (int block = 1;; block += kGroupSize) {
+    const uint8_t* bytes = nullptr;
     errors_.SetErrorMode("Trap", kTrapCheckpoint);
-    ReadRecord(block);
+    errors_.Check(blocks.Get(block, &bytes));
     errors_.SetErrorMode("Abort", kTrapCheckpoint);
     if (errors_.ErrFlag != 0) {
       console_.ReportError();
@@ -110,11 +150,13 @@ NameFile::StoredIndexRead NameFile::ReadStoredIndex() {
     }
     // Every block up to the one with the first filler line was stored in
     // full; one missing or cut short means the file was cut.
-    if (PastEnd()) return StoredIndexRead::kDamaged;
+    if (bytes == nullptr) return StoredIndexRead::kDamaged;
 
     errors_.Checkpoint(4021);
-    for (const std::string& line : DecodeIndexBlock(buffer_)) {
-      if (line.compare(0, kFillerAlphaKey.size(), kFillerAlphaKey) == 0) {
+    for (int i = 0; i < kLinesPerBlock; ++i) {
+      const std::array<char, kIndexLineSize> line =
+          MemoryFormOf(std::span<const uint8_t, kIndexLineSize>(bytes + i * kIndexLineSize, kIndexLineSize));
+      if (std::string_view(line.data(), kFillerAlphaKey.size()) == kFillerAlphaKey) {
         index_.LineCount = lines;
         console_.ShowRecordCount(lines);
         return CheckPointers();
@@ -124,9 +166,9 @@ NameFile::StoredIndexRead NameFile::ReadStoredIndex() {
         console_.ShowInMessageArea(screen::kTooBigForIndex);
         return StoredIndexRead::kFailed;
       }
-      index_.IndxWriteLin(++lines, line);
+      index_.IndxWriteLin(++lines, std::string_view(line.data(), line.size()));
     }
-    console_.ShowRecordCount(lines);
+    count.Show(lines);
   }
 }
 
@@ -166,37 +208,30 @@ void NameFile::RebuildIndex() {
   ClearNames();
   FileState = FileState::kChanged;
   index_.CurrentLine = 1;
+  RecordReader records(disk_, *file_, RecordReader::Order::kAscending);
+  RunningCount count(console_);
   for (;;) {
     const int pointer = index_.CurrentLine;
+    const uint8_t* record = nullptr;
     errors_.SetErrorMode("Trap", kTrapCheckpoint);
-    ReadRecord(FileRecordOf(pointer));
+    errors_.Check(records.Get(FileRecordOf(pointer), &record));
     errors_.SetErrorMode("Abort", kTrapCheckpoint);
     if (errors_.ErrFlag != 0) {
       console_.ReportError();
       rebuild_failed_ = true;
       return;
     }
-    if (PastEnd()) break;
+    if (record == nullptr) break;
     if (pointer > index_.IndexCapacity) {
       console_.ErrorBeep();
       console_.ShowInMessageArea(screen::kTooBigForIndex);
       rebuild_failed_ = true;
       return;
     }
-    // The keys as the record holds them; they are not derived again (but a
-    // live name is never indexed as a deleted one).
-    NameRecord record = DecodeNameRecord(buffer_);
-    std::string alpha = record.Line(kAlphaKeySlot);
-    std::string zip = record.Line(kZipKeySlot);
-    if (IsDeletedName(record)) {
-      alpha = kDeletedKey;
-      zip = std::string(kDeletedKey) + "|";
-    } else {
-      alpha = LiveAlphaKey(alpha);
-    }
-    index_.IndxWriteLin(pointer, IndexLineOf(alpha, pointer, zip));
+    const std::array<char, kIndexLineSize> line = RebuiltLine(record, pointer);
+    index_.IndxWriteLin(pointer, std::string_view(line.data(), line.size()));
     ++index_.CurrentLine;
-    console_.ShowRecordCount(index_.CurrentLine);
+    count.Show(index_.CurrentLine);
   }
   errors_.Checkpoint(4031);
   index_.LineCount = index_.CurrentLine - 1;

@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 extern char** environ;
 
@@ -48,24 +50,6 @@ uint8_t StatusFromErrno(int error) {
 constexpr std::chrono::milliseconds kRetryPause{10};
 // How often the end of a run looks whether the command has exited.
 constexpr std::chrono::milliseconds kExitPoll{5};
-
-// SIGPIPE is ignored while it is alive, so that a reader that went away is
-// an EPIPE for the write and not the end of the program.
-class SigpipeIgnored {
- public:
-  SigpipeIgnored() {
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGPIPE, &ignore, &old_);
-  }
-  ~SigpipeIgnored() { ::sigaction(SIGPIPE, &old_, nullptr); }
-  SigpipeIgnored(const SigpipeIgnored&) = delete;
-  SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
-
- private:
-  struct sigaction old_ = {};
-};
 
 std::string AbsolutePath(const std::string& path) {
   if (path.starts_with('/')) return path;
@@ -123,6 +107,10 @@ HostPrinter::HostPrinter(std::string target, std::chrono::milliseconds write_dea
     : kind_(target.starts_with('|') ? Kind::kCommand : Kind::kPath),
       write_deadline_(write_deadline),
       time_(time) {
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, &old_sigpipe_);
   if (kind_ == Kind::kCommand) {
     target_ = target.substr(1);
   } else {
@@ -135,6 +123,7 @@ HostPrinter::HostPrinter(std::string target, std::chrono::milliseconds write_dea
 HostPrinter::~HostPrinter() {
   EndJob();
   // Commands still running are left to finish on their own.
+  ::sigaction(SIGPIPE, &old_sigpipe_, nullptr);
 }
 
 uint8_t HostPrinter::StatusFromLines(int lines, bool parallel_port) {
@@ -144,17 +133,21 @@ uint8_t HostPrinter::StatusFromLines(int lines, bool parallel_port) {
 }
 
 uint8_t HostPrinter::PrintByte(uint8_t byte) {
-  ReapStrays();
   if (fd_ < 0) {
+    ReapStrays();
     int error = kind_ == Kind::kCommand ? StartCommand() : OpenPath();
     if (error != 0) return Fail(error);
   }
-  int error = WriteByte(byte);
-  if (error != 0) return Fail(error);
-  return kind_ == Kind::kCommand ? kReady : OpenStatus();
+  line_.push_back(static_cast<char>(byte));
+  if (byte == '\n' || byte == '\f' || line_.size() >= kLongestLine) {
+    if (int error = WriteLine()) return Fail(error);
+  }
+  if (kind_ == Kind::kCommand || !asks_lines_) return kReady;
+  return OpenStatus();
 }
 
 uint8_t HostPrinter::Status() {
+  if (held_status_ != 0) return std::exchange(held_status_, uint8_t{0});
   // A spooler has no status of its own; it is not started for a question.
   if (kind_ == Kind::kCommand) return kReady;
   if (fd_ < 0) {
@@ -164,7 +157,10 @@ uint8_t HostPrinter::Status() {
   return OpenStatus();
 }
 
+void HostPrinter::Flush() { WriteHeld(); }
+
 void HostPrinter::EndJob() {
+  WriteHeld();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   asks_lines_ = false;
@@ -185,6 +181,11 @@ void HostPrinter::EndJob() {
     child_ = -1;
   }
   ReapStrays();
+}
+
+void HostPrinter::WriteHeld() {
+  if (fd_ < 0 || line_.empty()) return;
+  if (int error = WriteLine()) held_status_ = Fail(error);
 }
 
 int HostPrinter::OpenPath() {
@@ -268,21 +269,31 @@ uint8_t HostPrinter::OpenStatus() {
   return Fail(errno);
 }
 
-int HostPrinter::WriteByte(uint8_t byte) {
-  SigpipeIgnored sigpipe_ignored;
-  const auto deadline = time_.Now() + write_deadline_;
+int HostPrinter::WriteLine() {
+  ReapStrays();
+  size_t done = 0;
+  // Reckoned from the first write that finds no room, and again from every
+  // byte taken after it: a file never waits, so it never asks the time.
+  std::optional<SteadyClock::time_point> deadline;
   bool room_promised = false;
-  for (;;) {
-    ssize_t written = ::write(fd_, &byte, 1);
-    if (written == 1) return 0;
+  while (done < line_.size()) {
+    ssize_t written = ::write(fd_, line_.data() + done, line_.size() - done);
+    if (written > 0) {
+      done += static_cast<size_t>(written);
+      // The deadline is for the printer to take a byte, not a whole line.
+      deadline.reset();
+      room_promised = false;
+      continue;
+    }
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
 
-    auto left = deadline - time_.Now();
+    if (!deadline) deadline = time_.Now() + write_deadline_;
+    auto left = *deadline - time_.Now();
     if (left <= SteadyClock::duration::zero()) return ETIMEDOUT;
     if (room_promised) {
       time_.Pause(std::min<SteadyClock::duration>(left, kRetryPause));
-      left = deadline - time_.Now();
+      left = *deadline - time_.Now();
     }
     auto wait_ms =
         std::chrono::ceil<std::chrono::milliseconds>(std::max(left, SteadyClock::duration::zero()));
@@ -290,9 +301,12 @@ int HostPrinter::WriteByte(uint8_t byte) {
     if (ready < 0 && errno != EINTR) return errno;
     room_promised = ready > 0;
   }
+  line_.clear();
+  return 0;
 }
 
 uint8_t HostPrinter::Fail(int error) {
+  line_.clear();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   asks_lines_ = false;
@@ -304,6 +318,7 @@ uint8_t HostPrinter::Fail(int error) {
 }
 
 void HostPrinter::ReapStrays() {
+  if (strays_.empty()) return;
   std::erase_if(strays_, [](pid_t pid) {
     int status = 0;
     pid_t done;

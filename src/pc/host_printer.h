@@ -1,5 +1,6 @@
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -30,16 +31,23 @@ class PrinterTime {
   static PrinterTime& Host();
 };
 
-// The printer on the host: every printed byte goes to its target at once
-// (one write per byte, nothing buffered in the program). The target is
+// The printer on the host. Printed bytes are gathered into lines and each
+// line goes to the target with one write: at its line feed, at a form feed,
+// when kLongestLine bytes are waiting, at the end of a run, and at Flush
+// (called when the program waits for a key, so that what was printed is out
+// while the user decides). The status of the byte that ends a line is that
+// of its write; a write that fails where no byte ends a line (the end of a
+// run, Flush) is held and given by the next status query, so that the next
+// send reports it. The target is
 //
 // - a path: a regular file is appended to; a path where nothing is yet
 //   (not even a dangling link) is created (0644). A character device
 //   (/dev/usb/lp0, /dev/lp0, /dev/null) or a FIFO is written without ever
-//   blocking: it is opened non-blocking, and a byte it has no room for is
-//   waited for up to the write deadline, then given up with the time-out
-//   bit. Where a printer device answers LPGETSTATUS its status lines are
-//   the status; anything else is ready. A path under /dev/ is never
+//   blocking: it is opened non-blocking, and a write it has no room for is
+//   waited for up to the write deadline from the last byte it took, then
+//   given up with the time-out bit. Where a printer device answers
+//   LPGETSTATUS its status lines are the status, asked at every query and
+//   after every byte; anything else is ready. A path under /dev/ is never
 //   created, so a missing printer device stays missing instead of becoming
 //   a file. Other kinds (a directory, a block device, a socket) are I/O
 //   errors.
@@ -57,13 +65,18 @@ class PrinterTime {
 // after an end of run or a failure (for a path, at a status query already:
 // the question is answered by opening it) and lasts until EndJob.
 // Failures give a status of one failure bit alone: time-out (nothing at the
-// other end: ENXIO, ENODEV, or a byte that waited past the deadline), out of
-// paper (ENOSPC, EDQUOT) or I/O error (anything else). A failure ends the
-// run, so the next byte tries the target afresh: a printer switched on in
-// the meantime is used.
+// other end: ENXIO, ENODEV, or a write that waited past the deadline), out
+// of paper (ENOSPC, EDQUOT) or I/O error (anything else). A failed write
+// ends the run and drops what was waiting of its line, so the next byte
+// tries the target afresh (a printer switched on in the meantime is used)
+// and a line sent again is not printed twice. SIGPIPE is ignored for as
+// long as the printer exists, so that a reader that went away is an error
+// of the write and not the end of the program.
 class HostPrinter final : public Printer {
  public:
   static constexpr std::chrono::milliseconds kWriteDeadline{10000};
+  // The most bytes gathered before they are written without a line end.
+  static constexpr size_t kLongestLine = 4096;
 
   // The time must outlive the printer.
   explicit HostPrinter(std::string target, std::chrono::milliseconds write_deadline = kWriteDeadline,
@@ -75,6 +88,8 @@ class HostPrinter final : public Printer {
   uint8_t PrintByte(uint8_t byte) override;
   uint8_t Status() override;
   void EndJob() override;
+  // Writes the bytes gathered of a line not yet ended.
+  void Flush() override;
 
   // The status byte for an LPGETSTATUS answer: the parallel port's status
   // lines with acknowledge and error made active-high as the BIOS gives
@@ -92,9 +107,13 @@ class HostPrinter final : public Printer {
   int StartCommand();
   // The status of the open path target.
   uint8_t OpenStatus();
-  // Writes the byte to fd_, waiting for room until the deadline; 0 or an
-  // errno (ETIMEDOUT when the deadline passed).
-  int WriteByte(uint8_t byte);
+  // Writes the gathered bytes to fd_, waiting for room until the deadline;
+  // 0 or an errno (ETIMEDOUT when the deadline passed). Nothing is waiting
+  // afterwards when it succeeded.
+  int WriteLine();
+  // Writes what is waiting where no byte can report a failure; a failure
+  // is held for the next status query.
+  void WriteHeld();
   // Ends the run after a failure and gives the failure's status.
   uint8_t Fail(int error);
   // Collects the exit of commands left running by earlier runs.
@@ -111,6 +130,9 @@ class HostPrinter final : public Printer {
   bool parallel_port_ = false;
   pid_t child_ = -1;
   std::vector<pid_t> strays_;
+  std::string line_;         // printed, not yet written
+  uint8_t held_status_ = 0;  // a failure for the next status query, or 0
+  struct sigaction old_sigpipe_ = {};
 };
 
 }  // namespace orvanel::pc

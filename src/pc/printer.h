@@ -23,6 +23,9 @@ class Printer {
   virtual uint8_t Status() = 0;
   // A printing run is over (a spooler target submits its job here).
   virtual void EndJob() {}
+  // The program is about to wait for a key: what was printed goes out now
+  // (a printer that gathers its bytes writes them).
+  virtual void Flush() {}
 };
 
 }  // namespace orvanel::pc

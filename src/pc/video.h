@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string_view>
+#include <utility>
 
 namespace orvanel::pc {
 
@@ -76,6 +78,15 @@ class Video {
   // Page 0 as 25 lines of 80 bytes (tests and the painter).
   std::array<std::array<uint8_t, kColumns>, kRows> PageText(int page = 0) const;
 
+  // Who shows page 0 to the user between key waits (the terminal's
+  // painter); none by default.
+  void SetPresenter(std::function<void()> presenter) { presenter_ = std::move(presenter); }
+  // The program shows progress while it works without waiting for a key
+  // (a running count): the presenter shows the page if it is due.
+  void Present() {
+    if (presenter_) presenter_();
+  }
+
  private:
   uint32_t CellOffset(int row, int column, int page) const;
   void ScrollUp(uint8_t attr);
@@ -89,6 +100,7 @@ class Video {
   int cursor_start_ = 6;
   int cursor_end_ = 7;
   int border_ = 0;
+  std::function<void()> presenter_;
 };
 
 }  // namespace orvanel::pc

@@ -208,6 +208,8 @@ EntryVerdict LabelPrinter::ExamineEntry(int entry, const std::string& answer) {
 
 bool LabelPrinter::Print() {
   namespace e = label_entry;
+  // Every selected name is read once, in print order, and none written.
+  NameFile::ReadingAhead reading_ahead(names_);
   errors_.Checkpoint(kPrintCheckpoint);
   if (LabelSetup[e::kAcross] == "1") LabelSetup[e::kWidth] = "30";
   index_.WantedOrder = LabelSetup[e::kZipOrder] == "Y" ? IndexOrder::kZip : IndexOrder::kAlpha;

@@ -6,6 +6,7 @@
 
 #include "console/text.h"
 #include "pc/error_numbers.h"
+#include "pc/utf8.h"
 #include "printing/labels.h"
 #include "printing/print_control.h"
 
@@ -294,7 +295,9 @@ EntryVerdict LetterPrinter::ExamineLetterEntry(const std::string& answer) {
     return EntryVerdict::AskAgain();
   }
 
-  LetterText = std::move(text);
+  // A letter written in UTF-8 prints in the printer's code page 437; the
+  // length rule above holds for the file as read.
+  LetterText = pc::FileTextToCp437(text).bytes;
   const LetterCheck check = ExamineLetter(LetterText, LetterSetup[letter_entry::kLines]);
   BlankCount = check.BlankCount;
   if (check.outcome == LetterCheck::Outcome::kAccepted) return EntryVerdict::Accepted();
@@ -311,6 +314,8 @@ EntryVerdict LetterPrinter::Mismatch(const LetterCheck& check) {
 
 bool LetterPrinter::Print() {
   namespace e = letter_entry;
+  // Every selected name is read once, in print order, and none written.
+  NameFile::ReadingAhead reading_ahead(names_);
   errors_.Checkpoint(kDateCheckpoint);
   const pc::Date today = machine_.clock.Today();
   dated_ = InsertDate(LetterText, today.year, today.month, today.day);

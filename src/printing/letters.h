@@ -158,7 +158,8 @@ class LetterPrinter {
                 Selection& selection, PrintControl& print, std::function<void()> select_by_hand);
 
   LetterSetupEntries LetterSetup;
-  // The letter as last read, and its "BLANK" places.
+  // The letter as last read (in code page 437: a UTF-8 letter converted,
+  // a character the page lacks as "?"), and its "BLANK" places.
   std::string LetterText;
   int BlankCount = 0;
 

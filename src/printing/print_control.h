@@ -44,7 +44,8 @@ std::string StripSortMark(std::string_view text);
 // What the printing functions share (the printer failure rule, the print
 // choice prompt, the sort mark) and the two small print functions: the
 // record print of the name editor and the quick manual of the primary menu.
-// Holds no printer state between calls: every byte goes straight out.
+// Holds no printer state between calls: every byte is given to the printer
+// at once (the host printer writes it out with its line).
 class PrintControl {
  public:
   // The printer every printing function uses.

@@ -52,7 +52,7 @@ void Program::StartUp() {
                                              [this] { editor_->EditNames(); });
   reader_ = std::make_unique<NamesReader>(machine_, errors_, console_, *index_, *names_);
   writer_ = std::make_unique<NamesWriter>(machine_, errors_, console_, *index_, *names_, *selection_,
-                                          [this] { editor_->EditNames(); });
+                                          [this] { editor_->EditNames(); }, options_.text_encoding);
   diagnostics_ = std::make_unique<IndexDiagnostics>(machine_, errors_, console_, *index_, *names_, VersionText);
   VersionText = kVersionText;
   configuration_ = std::make_unique<Configuration>(machine_, errors_, console_, *names_);

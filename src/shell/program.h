@@ -28,6 +28,8 @@ namespace orvanel {
 struct ProgramOptions {
   // Labels leave out the lines a name has empty (LabelPrinter::SetCloseUp).
   bool close_up = false;
+  // How names written out to a comma-separated file are encoded.
+  pc::TextEncoding text_encoding = pc::TextEncoding::kUtf8;
 };
 
 // The whole program on one machine: start-up, the menus, and every way it
@@ -45,6 +47,9 @@ class Program {
   // (0 after the exit screen, nonzero after an unexpected error or the
   // not-enough-memory stop).
   int Run();
+
+  // How names written out to a plain-text file are encoded; set before Run.
+  void SetTextEncoding(pc::TextEncoding encoding) { options_.text_encoding = encoding; }
 
   // --- the program's state, open to tests ---------------------------------
   orvanel::MenuLevel MenuLevel = MenuLevel::kPrimary;

@@ -274,6 +274,43 @@ TEST(AsciiNameReaderTest, BinaryFileReadsToItsEndWithLinesCut) {
   EXPECT_TRUE(error == 0 || error == pc::err::kPastEnd) << error;
 }
 
+// The items of a file found to be UTF-8: each placed in code page 437, cut
+// to its width in characters, and the characters the page lacks counted
+// for the lines that keep them.
+TEST(AsciiNameReaderTest, Utf8ItemsAreConvertedAndCountedForTheLinesKept) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* digits;
+    Lines name;
+    int unkept;
+  };
+  const std::string thirty_acute = [] {
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "\xC3\xA9";
+    return text;
+  }();
+  const Case cases[] = {
+      {"accents kept, others counted",
+       "\"Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m\",S\xC3\xB8ren \xF0\x9F\x98\x80\r\n", "12",
+       Expect({"Zo\x89 \x8Fngstr\x94m", "S?ren ?"}), 2},
+      {"the width counts characters; what it cuts off is not counted", thirty_acute + "\xC3\xB8\r\n", "1",
+       Expect({std::string(30, '\x82')}), 0},
+      {"a line named twice counts the later item", "\xC3\xB8,a\r\n", "11", Expect({"a"}), 0},
+      {"an item dropped is not counted", "a,\xC3\xB8\r\n", "10", Expect({"a"}), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AsciiNameReader reader(c.bytes);
+    reader.ReadUtf8();
+    NameRecord record;
+    ASSERT_EQ(reader.ReadName(LinesMap(c.digits), &record), 0);
+    EXPECT_EQ(ReadLines(record), c.name);
+    EXPECT_EQ(reader.Unkept(), c.unkept);
+    EXPECT_TRUE(reader.AtEnd());
+  }
+}
+
 TEST(LinesMapTest, EntryRuleAndDigits) {
   struct Case {
     const char* entry;

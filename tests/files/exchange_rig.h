@@ -107,12 +107,14 @@ class ExchangeRig {
   }
 
   // The reading-in set-up answered: file, type, LOAD INTO LINES (left as
-  // it stands when empty), each with Enter.
+  // it stands when empty; none for K and V), each with Enter.
   static KeyScript ReadInKeys(const std::string& file, const std::string& type,
                               const std::string& lines = "") {
     namespace e = read_in_entry;
     KeyScript keys = Over(ReadInField(e::kFile), file) + Enter() + Text(type) + Enter();
-    if (type == "K") return keys;
+    // A name file or a vCard file gives every line: LOAD INTO LINES is
+    // passed over.
+    if (type == "K" || type == "V") return keys;
     return keys + (lines.empty() ? KeyScript{} : Over(ReadInField(e::kLines), lines)) + Enter();
   }
 
@@ -125,7 +127,7 @@ class ExchangeRig {
     KeyScript keys =
         Over(WriteOutField(e::kFile), file) + Enter() + Text(type) + Enter() + Text(all_names) + Enter();
     if (all_names == "N") keys = keys + Keys("X");
-    if (type != "K")
+    if (type != "K" && type != "V")
       keys = keys + (lines.empty() ? KeyScript{} : Over(WriteOutField(e::kLines), lines)) + Enter();
     return keys + Text(delete_after) + Enter();
   }

@@ -151,6 +151,128 @@ TEST_F(ReadNamesTest, PlainTextFiles) {
   }
 }
 
+// A file that is UTF-8 through and through comes in as code page 437, with
+// the characters the page lacks written "?" and counted under the
+// completion; any other file comes in byte for byte.
+TEST_F(ReadNamesTest, Utf8AndCodePage437Files) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<Lines> added;
+    std::string notice;  // row 22 from column 13; "" for none
+  };
+  const Case cases[] = {
+      {"UTF-8 with a byte-order mark and accents the page has",
+       "\xEF\xBB\xBFZo\xC3\xAB \xC3\x85ngstr\xC3\xB6m,Stra\xC3\x9F"
+       "e 1\r\nRen\xC3\xA9 Roe,x\r\n",
+       {{"Ren\x82 Roe", "x"},
+        {"Zo\x89 \x8Fngstr\x94m",
+         "Stra\xE1"
+         "e 1"}},
+       ""},
+      {"characters the page lacks",
+       "S\xC3\xB8ren \xF0\x9F\x98\x80,\xE2\x82\xAC 5\r\nAnn,\xC3\xB8\r\n",
+       {{"Ann", "?"}, {"S?ren ?", "? 5"}},
+       " 4 CHARACTERS COULD NOT BE KEPT"},
+      {"one", "Bj\xC3\xB8rn,1\r\n", {{"Bj?rn", "1"}}, " 1 CHARACTER COULD NOT BE KEPT"},
+      {"code page 437 bytes", "Jos\x82,M\x81ller\r\n", {{"Jos\x82", "M\x81ller"}}, ""},
+      {"one sequence that is not UTF-8 keeps the whole file as bytes",
+       "Ren\xC3\xA9,1\r\nJos\x82,2\r\n",
+       {{"Jos\x82", "2"}, {"Ren\xC3\xA9", "1"}},
+       ""},
+      {"after Ctrl-Z nothing counts", "Ren\xC3\xA9,1\r\n\x1A\x82\x82", {{"Ren\x82", "1"}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Load({kZed}));
+    MakeFile("IN.TXT", c.bytes);
+    ReadIn(ReadInKeys("IN.TXT", "A", "12"));
+    EXPECT_EQ(Added(), Sorted(c.added));
+    EXPECT_TRUE(ShowsCompleted(static_cast<int>(c.added.size())));
+    EXPECT_TRUE(Shows(22, 2, std::string(11, ' ')));
+    EXPECT_TRUE(Shows(22, 13, PadTo(c.notice, 32)));
+    EXPECT_EQ(ErrorBeeps(), 0);
+    ExpectIndexSound();
+  }
+  // The line goes on the screen whole, within the message area, however
+  // great the count.
+  std::string many;
+  for (int n = 0; n < 1000; ++n) many += "N" + std::to_string(n) + " \xC3\xB8\r\n";
+  ASSERT_NO_FATAL_FAILURE(Load({kZed}));
+  MakeFile("IN.TXT", many);
+  ReadIn(ReadInKeys("IN.TXT", "A", "1"));
+  EXPECT_TRUE(ShowsCompleted(1000));
+  EXPECT_TRUE(Shows(22, 11, " 1000 CHARACTERS COULD NOT BE KEPT"));
+  EXPECT_TRUE(Shows(22, 45, "   "));
+  // The next message clears it with the rest of the area.
+  console.ShowInMessageArea(screen::kNone);
+  EXPECT_TRUE(Shows(22, 2, std::string(43, ' ')));
+}
+
+// Type V: a name a card, its lines as the card gives them; LOAD INTO LINES
+// is passed over like a name file's.
+TEST_F(ReadNamesTest, VCardFiles) {
+  const std::string cards =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zo\xC3\xAB "
+      "\xC3\x85ngstr\xC3\xB6m\r\nN:\xC3\x85ngstr\xC3\xB6m;Zo\xC3\xAB;;;\r\n"
+      "ADR;TYPE=HOME:;;12 Main St;Springfield;IL;62704;USA\r\nTEL:555-0101\r\nEND:VCARD\r\n"
+      "BEGIN:VCARD\r\nVERSION:4.0\r\nN:S\xC3\xB8rensen;Bo;;;\r\nNOTE:\xF0\x9F\x98\x80\r\nEND:VCARD\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<Lines> added;
+    Box end;
+    std::string notice;
+    int beeps;
+  };
+  const Case cases[] = {
+      {"two cards",
+       cards,
+       {{"Bo S?rensen", "", "", "", "", "", "?"},
+        {"Zo\x89 \x8Fngstr\x94m", "12 Main St", "", "Springfield, IL 62704", "", "555-0101"}},
+       {21, 13, "READ NAMES COMPLETED"},
+       " 2 CHARACTERS COULD NOT BE KEPT",
+       0},
+      {"a file with no card",
+       "Name,Street\r\nAnn,1 Elm St\r\n",
+       {},
+       {20, 9, "FILE WAS NOT A \"NAME\" FILE"},
+       "",
+       1},
+      {"an empty file", "", {}, {20, 9, "FILE WAS NOT A \"NAME\" FILE"}, "", 1},
+      {"the file ends inside a card",
+       cards + "BEGIN:VCARD\r\nFN:Cut Short\r\n",
+       {{"Bo S?rensen", "", "", "", "", "", "?"},
+        {"Zo\x89 \x8Fngstr\x94m", "12 Main St", "", "Springfield, IL 62704", "", "555-0101"}},
+       {20, 13, "FILE NAME INVALID"},
+       "",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Load({kZed}));
+    MakeFile("PEOPLE.VCF", c.bytes);
+    ReadIn(Over(ReadInField(e::kFile), "PEOPLE.VCF") + Enter() + Text("v") + Enter());
+    EXPECT_EQ(Added(), Sorted(c.added));
+    EXPECT_TRUE(Shows(c.end.row, c.end.column, c.end.text));
+    if (!c.notice.empty()) {
+      EXPECT_TRUE(ShowsCompleted(static_cast<int>(c.added.size())));
+      EXPECT_TRUE(Shows(22, 13, c.notice));
+    }
+    EXPECT_TRUE(Shows(12, 66, "123456789   "));
+    EXPECT_EQ(ErrorBeeps(), c.beeps);
+    ExpectIndexSound();
+  }
+  // Keys derived as for any name typed in.
+  ASSERT_NO_FATAL_FAILURE(Load({kZed}));
+  MakeFile("PEOPLE.VCF", cards);
+  ReadIn(Over(ReadInField(e::kFile), "PEOPLE.VCF") + Enter() + Text("V") + Enter());
+  std::vector<std::string> keys;
+  for (int line = 1; line <= index.NameCount; ++line)
+    keys.push_back(index.ReadLineAlpha(line) + "/" + index.ReadLineZip(line));
+  EXPECT_EQ(keys, (std::vector<std::string>{"S?REN/000000", "ZULU /99999 ", "\x8FNGST/62704 "}));
+}
+
 TEST_F(ReadNamesTest, NamesAreAddedAsIfTypedWithTheirKeys) {
   ASSERT_NO_FATAL_FAILURE(Load({kZed}));
   index.WantedOrder = IndexOrder::kZip;
@@ -361,11 +483,19 @@ TEST_F(ReadNamesTest, FailuresWhileReading) {
     EXPECT_EQ(ErrorBeeps(), c.beeps);
     ExpectIndexSound();
   }
-  // A read that fails part way: the names of what was read stay.
+  // A read that fails part way: the names of what was read stay. The file
+  // is looked through once before its names are read, in as many reads as
+  // the reading takes: the failure is armed for the reading's second.
   ASSERT_NO_FATAL_FAILURE(Load({kZed}));
-  ReadIn(Over(ReadInField(e::kFile), "IN.TXT") + Enter() + Text("A") + Enter() +
-         Over(ReadInField(e::kLines), "12") +
-         Then([&] { m.disk.FailNth(Op::kRead, 2, pc::err::kDiskMedia); }) + Enter());
+  int reads = m.disk.Count(Op::kRead);
+  const KeyScript keys = Over(ReadInField(e::kFile), "IN.TXT") + Enter() + Text("A") + Enter() +
+                         Over(ReadInField(e::kLines), "12");
+  ReadIn(keys + Then([&] { reads = m.disk.Count(Op::kRead); }) + Enter());
+  reads = m.disk.Count(Op::kRead) - reads;
+  ASSERT_EQ(index.NameCount, 2001);
+  ASSERT_EQ(reads % 2, 0) << reads;
+  ASSERT_NO_FATAL_FAILURE(Load({kZed}));
+  ReadIn(keys + Then([&] { m.disk.FailNth(Op::kRead, reads / 2 + 2, pc::err::kDiskMedia); }) + Enter());
   EXPECT_GT(index.NameCount, 100);
   EXPECT_LT(index.NameCount, 2001);
   EXPECT_TRUE(Shows(20, 17, "DISK ERROR"));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/exchange_rig.h"
+#include "files/vcard.h"
 #include "namefile/file_bytes.h"
 
 namespace orvanel {
@@ -213,6 +214,76 @@ TEST_F(WriteNamesTest, RoundTripThroughAPlainTextFile) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(got, expected);
   }
+}
+
+// Type A in UTF-8, the default, or in code page 437 as the program was
+// told; a name file copy holds the bytes of the names either way.
+TEST_F(WriteNamesTest, PlainTextInUtf8OrCodePage437) {
+  const Lines zoe = {"Zo\x89 \x8Fngstr\x94m",
+                     "Stra\xE1"
+                     "e 1",
+                     "",
+                     "K\x94ln 50667",
+                     "",
+                     "\xAB \x9C"};
+  ASSERT_NO_FATAL_FAILURE(Load({zoe}));
+  WriteOut(WriteOutKeys("UTF8.CSV", "A", "Y", "1246", "N"));
+  EXPECT_EQ(FileOnDisk("UTF8.CSV"), "\"Zoë Ångström\",\"Straße 1\",\"Köln 50667\",\"½ £\"\r\n");
+  WriteOut(WriteOutKeys("NAMES.KIV", "K", "Y", "", "N"));
+
+  NamesWriter cp437{m.machine(), errors, console, index, names, selection, [] {}, pc::TextEncoding::kCp437};
+  Feed(m, WriteOutKeys("CP437.CSV", "A", "Y", "1246", "N") + WriteOutKeys("CP437.KIV", "K", "Y", "", "N"));
+  cp437.WriteNamesOut();
+  cp437.WriteNamesOut();
+  EXPECT_EQ(FileOnDisk("CP437.CSV"),
+            "\"Zo\x89 \x8Fngstr\x94m\",\"Stra\xE1"
+            "e 1\",\"K\x94ln 50667\",\"\xAB \x9C\"\r\n");
+  EXPECT_EQ(FileOnDisk("CP437.KIV"), FileOnDisk("NAMES.KIV"));
+  EXPECT_EQ(FileOnDisk("CP437.KIV").substr(256, 12), "Zo\x89 \x8Fngstr\x94m");
+}
+
+// Type V: a card a name, in index order; LINES TO WRITE is passed over.
+TEST_F(WriteNamesTest, VCardFile) {
+  ASSERT_NO_FATAL_FAILURE(Load({kAnn, kBob, kCid}));
+  WriteOut(WriteOutKeys("PEOPLE.VCF", "V", "Y", "", "N"));
+  EXPECT_EQ(FileOnDisk("PEOPLE.VCF"),
+            EncodeVCard(RecordOf(kBob)) + EncodeVCard(RecordOf(kCid)) + EncodeVCard(RecordOf(kAnn)));
+  EXPECT_NE(FileOnDisk("PEOPLE.VCF").find("\r\nFN:Ann Van Dyke\r\nN:Van Dyke;Ann;;;\r\n"), std::string::npos);
+  EXPECT_TRUE(ShowsCompleted(3));
+  EXPECT_TRUE(Shows(13, 67, "123456789   "));
+  EXPECT_EQ(ErrorBeeps(), 0);
+}
+
+// Written to a vCard file and read back, every name has its lines and its
+// keys again.
+TEST_F(WriteNamesTest, RoundTripThroughAVCardFile) {
+  const std::vector<Lines> people = {
+      kAnn,
+      kCid,
+      {"Zo\x89 \x8Fngstr\x94m",
+       "Stra\xE1"
+       "e 1; Hof",
+       "", "K\x94ln 50667", "Liebe Zo\x89", "+49 221", "a,b;c\\d", "x", "\x8E\x99\x9A"},
+      {"Mary Ann *Lee Jones", "", "", "Ottawa, ON K1A 0B1"},
+  };
+  ASSERT_NO_FATAL_FAILURE(Load(people));
+  std::vector<std::string> keys;
+  for (int line = 1; line <= index.NameCount; ++line)
+    keys.push_back(index.ReadLineAlpha(line) + index.ReadLineZip(line));
+  WriteOut(WriteOutKeys("PEOPLE.VCF", "V", "Y", "", "N"));
+  ASSERT_NO_FATAL_FAILURE(Load({}, "A:EMPTY"));
+  ReadIn(ReadInKeys("PEOPLE.VCF", "V"));
+  std::vector<Lines> expected = people;
+  std::sort(expected.begin(), expected.end());
+  std::vector<Lines> got = Names();
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, expected);
+  std::vector<std::string> keys_again;
+  for (int line = 1; line <= index.NameCount; ++line)
+    keys_again.push_back(index.ReadLineAlpha(line) + index.ReadLineZip(line));
+  EXPECT_EQ(keys_again, keys);
+  EXPECT_TRUE(Shows(21, 13, "READ NAMES COMPLETED"));
+  EXPECT_TRUE(Shows(22, 13, std::string(30, ' ')));
 }
 
 // Every operation on the new file fails in turn, and so does each read of a

@@ -13,6 +13,7 @@
 #include "namefile/name_file.h"
 #include "pc/error_numbers.h"
 #include "pc/headless/headless_machine.h"
+#include "support/name_generator.h"
 
 namespace orvanel {
 namespace {
@@ -222,6 +223,66 @@ TEST(SortLinesTest, FullIndexOfAnyShapeStaysInsideItsLines) {
     EXPECT_EQ(tags.front(), 1);
     EXPECT_EQ(std::adjacent_find(tags.begin(), tags.end()), tags.end());
     EXPECT_EQ(tags.back(), static_cast<int>(kCount));
+  }
+}
+
+// Large indexes of the shapes that need the most work, the generated
+// people's own keys among them: the same order as the steps give.
+TEST(SortLinesTest, LargeIndexesGiveTheReferenceOrder) {
+  const std::vector<NameRecord> people = testing::GeneratedNames(4538);
+  struct Shape {
+    const char* name;
+    size_t count;
+    std::function<std::string(size_t)> key;
+  };
+  const Shape shapes[] = {
+      {"all equal", 1500, [](size_t) { return std::string("SMITH"); }},
+      {"two kinds", 3000, [](size_t n) { return std::string(n % 2 ? "A" : "B"); }},
+      {"ten kinds", 4538, [](size_t n) { return std::string(1, static_cast<char>('A' + n * 7 % 10)); }},
+      {"the people's surnames", 4538, [&](size_t n) { return people[n - 1].Line(12); }},
+      {"the people's ZIPs", 4538, [&](size_t n) { return people[n - 1].Line(13).substr(0, 5); }},
+      {"all equal but one", 1500, [](size_t n) { return std::string(n == 700 ? "A" : "B"); }},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    for (bool zip : {false, true}) {
+      std::vector<Line> lines;
+      for (size_t n = 1; n <= shape.count; ++n) {
+        const std::string key = shape.key(n);
+        lines.push_back(zip ? Line{"SAME", static_cast<int>(n), key}
+                            : Line{key, static_cast<int>(n), "SAME"});
+      }
+      std::vector<Line> reference = lines;
+      ReferenceSort(reference, 1, reference.size() + 1, zip);
+      EXPECT_EQ(SortedTags(lines, zip), Tags(reference)) << (zip ? "by ZIP" : "alphabetically");
+    }
+  }
+}
+
+// Lines of another size take the same steps: the index's lines padded to
+// 16 bytes end in the same order as the index's own.
+TEST(SortLinesTest, AnyLineSizeTakesTheSameSteps) {
+  std::mt19937 random(13);
+  for (int trial = 0; trial < 100; ++trial) {
+    SCOPED_TRACE(trial);
+    const size_t count = 1 + random() % 300;
+    std::vector<Line> lines;
+    for (size_t n = 1; n <= count; ++n)
+      lines.push_back({std::string(1, static_cast<char>('A' + random() % 4)), static_cast<int>(n),
+                       std::to_string(random() % 3)});
+    const std::vector<uint8_t> index = Block(lines);
+    std::vector<uint8_t> wide;
+    for (size_t n = 0; n < count; ++n) {
+      wide.insert(wide.end(), index.begin() + static_cast<std::ptrdiff_t>(n * kLine),
+                  index.begin() + static_cast<std::ptrdiff_t>((n + 1) * kLine));
+      wide.insert(wide.end(), {'#', '#', '#'});
+    }
+    ASSERT_EQ(SortLines(wide, 16, count, 0, 5), 0);
+    std::vector<uint8_t> narrowed;
+    for (size_t n = 0; n < count; ++n)
+      narrowed.insert(narrowed.end(), wide.begin() + static_cast<std::ptrdiff_t>(n * 16),
+                      wide.begin() + static_cast<std::ptrdiff_t>(n * 16 + kLine));
+    EXPECT_EQ(Tags(Lines(narrowed, count)), SortedTags(lines));
   }
 }
 

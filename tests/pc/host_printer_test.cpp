@@ -88,19 +88,63 @@ class HostPrinterTest : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(HostPrinterTest, FileIsAppendedToByteByByteAcrossRuns) {
+// A line reaches the file at its end and not before, whatever it ends
+// with: a line feed, a form feed, the longest line, a flush or the end of
+// the run.
+TEST_F(HostPrinterTest, FileIsAppendedToLineByLineAcrossRuns) {
   std::string path = PathOf("out.txt");
   std::ofstream(path, std::ios::binary) << "kept\n";
   HostPrinter printer(path);
 
   EXPECT_EQ(printer.Status(), Printer::kSelected | Printer::kNotBusy);
   EXPECT_EQ(Send(printer, "AB"), 0);
-  // Each byte is in the file as soon as it is printed, before the run ends.
-  EXPECT_EQ(ReadFile(path), "kept\nAB");
+  EXPECT_EQ(ReadFile(path), "kept\n");
+  EXPECT_EQ(Send(printer, "\r\nC"), 0);
+  EXPECT_EQ(ReadFile(path), "kept\nAB\r\n");
+  EXPECT_EQ(Send(printer, std::string("\f\0\xFF", 3)), 0);
+  EXPECT_EQ(ReadFile(path), "kept\nAB\r\nC\f");
+  printer.Flush();
+  std::string expected = std::string("kept\nAB\r\nC\f\0\xFF", 13);
+  EXPECT_EQ(ReadFile(path), expected);
+  const std::string long_line(HostPrinter::kLongestLine, 'x');
+  EXPECT_EQ(Send(printer, long_line + "y"), 0);
+  expected += long_line;
+  EXPECT_EQ(ReadFile(path), expected);
   printer.EndJob();
-  EXPECT_EQ(Send(printer, std::string("\r\n\f\0\xFF", 5)), 0);
+  EXPECT_EQ(Send(printer, "z"), 0);
   printer.EndJob();
-  EXPECT_EQ(ReadFile(path), std::string("kept\nAB\r\n\f\0\xFF", 12));
+  EXPECT_EQ(ReadFile(path), expected + "yz");
+}
+
+// /dev/full takes nothing: the byte that ends a line gets the failure, and
+// a failure of bytes written at a flush or at the end of a run is the next
+// status. The line is dropped with its failure and tried afresh when sent
+// again.
+TEST_F(HostPrinterTest, AFailedWriteIsTheStatusOfTheByteThatEndedTheLine) {
+  HostPrinter printer("/dev/full");
+  EXPECT_EQ(printer.Status(), Printer::kSelected | Printer::kNotBusy);
+  EXPECT_EQ(printer.PrintByte('A'), Printer::kSelected | Printer::kNotBusy);
+  EXPECT_EQ(printer.PrintByte('\r'), Printer::kSelected | Printer::kNotBusy);
+  EXPECT_EQ(printer.PrintByte('\n'), Printer::kOutOfPaper);
+  EXPECT_EQ(printer.Status(), Printer::kSelected | Printer::kNotBusy);
+  EXPECT_EQ(printer.PrintByte('\f'), Printer::kOutOfPaper);
+
+  for (bool at_end_of_run : {false, true}) {
+    SCOPED_TRACE(at_end_of_run ? "end of the run" : "flush");
+    EXPECT_EQ(Send(printer, "B"), 0);
+    if (at_end_of_run) {
+      printer.EndJob();
+    } else {
+      printer.Flush();
+    }
+    EXPECT_EQ(printer.Status(), Printer::kOutOfPaper);
+    // Held once: the question after it is answered afresh.
+    EXPECT_EQ(printer.Status(), Printer::kSelected | Printer::kNotBusy);
+  }
+  // Nothing waiting: a flush and an end of run have nothing to fail.
+  printer.Flush();
+  printer.EndJob();
+  EXPECT_EQ(printer.Status(), Printer::kSelected | Printer::kNotBusy);
 }
 
 TEST_F(HostPrinterTest, RelativePathIsInTheDirectoryCurrentAtStart) {
@@ -170,35 +214,37 @@ TEST_F(HostPrinterTest, DeviceIsUsedOnceOnAndTimesOutWhenStuck) {
   int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   ASSERT_GT(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
-  EXPECT_EQ(Send(printer, "BC"), 0);
+  EXPECT_EQ(Send(printer, "BC\n"), 0);
   char got[8] = {};
-  EXPECT_EQ(::read(reader, got, sizeof got), 2);
-  EXPECT_EQ(std::string(got, 2), "BC");
+  EXPECT_EQ(::read(reader, got, sizeof got), 3);
+  EXPECT_EQ(std::string(got, 3), "BC\n");
 
-  // The reader stops reading: the bytes with room go at once, and the one
+  // The reader stops reading: the lines with room go at once, and the one
   // that finds none waits out the ten-second deadline and fails with the
-  // time-out bit.
+  // time-out bit on its line feed.
+  const std::string line = std::string(99, 'D') + "\n";
   int accepted = 0;
   uint8_t status = 0;
   milliseconds before_last{};
   for (; accepted < kManyBytes; ++accepted) {
     before_last = time.Passed();
-    status = printer.PrintByte('D');
+    status = printer.PrintByte(static_cast<uint8_t>(line[static_cast<size_t>(accepted) % line.size()]));
     if (Fails(status)) break;
   }
   EXPECT_EQ(status & Printer::kTimeOut, Printer::kTimeOut) << int{status};
+  EXPECT_EQ(accepted % line.size(), line.size() - 1);
   EXPECT_GE(accepted, 1);
-  EXPECT_LE(accepted, 4096);
+  EXPECT_LE(accepted, 4096 + static_cast<int>(line.size()));
   EXPECT_EQ(before_last, milliseconds(0));
   EXPECT_EQ(time.Passed(), std::chrono::seconds(10));
 
-  // Reading again frees the printer for the next byte.
+  // Reading again frees the printer for the next line.
   char drain[4096];
   while (::read(reader, drain, sizeof drain) > 0) {
   }
-  EXPECT_EQ(Send(printer, "E"), 0);
-  EXPECT_EQ(::read(reader, got, 1), 1);
-  EXPECT_EQ(got[0], 'E');
+  EXPECT_EQ(Send(printer, "E\f"), 0);
+  EXPECT_EQ(::read(reader, got, 2), 2);
+  EXPECT_EQ(std::string(got, 2), "E\f");
   printer.EndJob();
   ::close(reader);
 }
@@ -225,7 +271,8 @@ TEST_F(HostPrinterTest, CommandGetsEachRunAsOneJob) {
 }
 
 // A command that reads nothing fails the run instead of taking the
-// program down with SIGPIPE or leaving it waiting.
+// program down with SIGPIPE or leaving it waiting; SIGPIPE is ignored while
+// the printer exists and as it was after.
 TEST_F(HostPrinterTest, CommandThatDoesNotReadFails) {
   struct sigaction before = {};
   ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &before), 0);
@@ -243,8 +290,12 @@ TEST_F(HostPrinterTest, CommandThatDoesNotReadFails) {
     SCOPED_TRACE(c.command);
     TestTime time;
     HostPrinter printer(c.command, HostPrinter::kWriteDeadline, time);
+    struct sigaction during = {};
+    ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &during), 0);
+    EXPECT_EQ(during.sa_handler, SIG_IGN);
     uint8_t status = 0;
-    for (int sent = 0; sent < kManyBytes && !Fails(status); ++sent) status = printer.PrintByte('A');
+    for (int sent = 0; sent < kManyBytes && !Fails(status); ++sent)
+      status = printer.PrintByte(sent % 80 == 79 ? '\n' : 'A');
     EXPECT_EQ(status & c.bit, c.bit) << int{status};
     // A failed command is not waited for at the end of the run.
     printer.EndJob();

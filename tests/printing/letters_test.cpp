@@ -281,6 +281,45 @@ TEST_F(LettersTest, LettersWrittenOnLinuxPrintWithCrLf) {
   EXPECT_EQ(printer.bytes, "  Dear Ann Adams,\r\n  mixed\r\n  lines\r\n  end\f");
 }
 
+// A letter saved as UTF-8 prints in the printer's code page 437, the
+// characters the page lacks as "?"; one saved in code page 437 prints as it
+// stands.
+TEST_F(LettersTest, AUtf8LetterPrintsInCodePage437) {
+  Load({{"Zo\x89 \x8Fngstr\x94m"}});
+  letters.LetterSetup[e::kLines] = "1";
+  letters.LetterSetup[e::kFormFeed] = "N";
+  WriteLetter(
+      "\xEF\xBB\xBFLiebe BLANK,\r\nGr\xC3\xBC\xC3\x9F"
+      "e \xE2\x80\x93 \xE2\x82\xAC 5\r\n");
+  Letters(SetUp() + Keys("N"));
+  EXPECT_EQ(printer.bytes,
+            "Liebe Zo\x89 \x8Fngstr\x94m,\r\nGr\x81\xE1"
+            "e ? ? 5\r\n");
+
+  printer.bytes.clear();
+  WriteLetter(
+      "Liebe BLANK,\r\nGr\x81\xE1"
+      "e\r\n");
+  Letters(SetUp() + Keys("N"));
+  EXPECT_EQ(printer.bytes,
+            "Liebe Zo\x89 \x8Fngstr\x94m,\r\nGr\x81\xE1"
+            "e\r\n");
+}
+
+// The 20000 bytes are those of the file: a UTF-8 letter that would be
+// shorter in code page 437 is still too long.
+TEST_F(LettersTest, TheLengthOfAUtf8LetterIsThatOfItsFile) {
+  Load({kAnn});
+  letters.LetterSetup[e::kLines] = "1";
+  std::string letter = "Dear BLANK,\r\n";
+  for (int i = 0; i < 6000; ++i) letter += "\xC3\xA9";
+  letter.resize(20001, 'x');
+  WriteLetter(letter);
+  Letters(SetUp() + Then([&] { EXPECT_TRUE(Shows(20, 4, "  NON-ASCII FILE SPECIFIED FOR LETTER")); }) +
+          Esc());
+  EXPECT_EQ(printer.bytes, "");
+}
+
 TEST_F(LettersTest, PrintAgainAndOneAtATime) {
   Load({kAnn, kBob});
   letters.LetterSetup[e::kLines] = "1";

@@ -80,6 +80,31 @@ TEST_F(ExchangeChoicesTest, ReadInStoreAndWriteOut) {
             "\"Name\",\"Street\",\"City\"\r\n");
 }
 
+// A program told to write code page 437: a UTF-8 file read in, written out
+// as the PC's bytes; vCards stay UTF-8.
+TEST_F(ExchangeChoicesTest, TheTextEncodingTheProgramWasToldReachesWritingOut) {
+  MakeNames();
+  MakeFile("people.csv",
+           "Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m,Stra\xC3\x9F"
+           "e 1\n");
+  program.SetTextEncoding(pc::TextEncoding::kCp437);
+  Run(Start() + Retrieve("NAMES.KIV") + Keys("A") + Keys("R") + Text("PEOPLE.CSV") + Enter() + Keys("A") +
+      Enter() + Text("12  ") + Enter() + Then([&] { EXPECT_TRUE(Shows(21, 13, "READ NAMES COMPLETED")); }) +
+      Keys("W") + Text("OUT.CSV") + Enter() + Enter() + Enter() + Text("12   ") + Enter() + Enter() +
+      Then([&] { EXPECT_TRUE(Shows(21, 13, "WRITE NAMES COMPLETED")); }) + Keys("W") + Text("OUT.VCF") +
+      Enter() + Keys("V") + Enter() + Enter() + Enter() +
+      Then([&] { EXPECT_TRUE(Shows(21, 13, "WRITE NAMES COMPLETED")); }));
+  EXPECT_EQ(FileOnDisk("OUT.CSV"),
+            "\"Al Adams\",\"\"\r\n\"Bo Baker\",\"\"\r\n\"Zo\x89 \x8Fngstr\x94m\",\"Stra\xE1"
+            "e 1\"\r\n");
+  const std::string cards = FileOnDisk("OUT.VCF");
+  EXPECT_NE(cards.find("\r\nFN:Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m\r\n"), std::string::npos) << cards;
+  EXPECT_NE(cards.find("\r\nADR:;;Stra\xC3\x9F"
+                       "e 1;;;;\r\n"),
+            std::string::npos)
+      << cards;
+}
+
 TEST_F(ExchangeChoicesTest, MovingEveryNameOutLeavesTheEditorNoLineBeyondTheNames) {
   MakeNames();
   Run(Start() + Retrieve("NAMES.KIV") + Keys("E") + PgDn() + Esc() +

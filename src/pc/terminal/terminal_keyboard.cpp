@@ -70,6 +70,7 @@ constexpr KeyParser kParser{kFunctionKeys};
 }  // namespace
 
 Key TerminalKeyboard::WaitKey() {
+  if (before_wait_) before_wait_();
   for (;;) {
     session_.Paint();
     std::optional<TerminalInput> input = session_.Read(-1);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "pc/keyboard.h"
 #include "pc/terminal/terminal_session.h"
@@ -14,7 +16,9 @@ namespace orvanel::pc {
 // and then the key. Keys a PC keyboard cannot give are dropped.
 class TerminalKeyboard final : public Keyboard {
  public:
-  explicit TerminalKeyboard(TerminalSession& session) : session_(session) {}
+  // before_wait runs each time the program is about to wait for a key.
+  TerminalKeyboard(TerminalSession& session, std::function<void()> before_wait)
+      : session_(session), before_wait_(std::move(before_wait)) {}
 
   // Both paint the screen first (ReadKey at most once a frame, as it is
   // polled in loops).
@@ -24,6 +28,7 @@ class TerminalKeyboard final : public Keyboard {
 
  private:
   TerminalSession& session_;
+  std::function<void()> before_wait_;
 };
 
 }  // namespace orvanel::pc

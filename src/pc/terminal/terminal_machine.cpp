@@ -8,7 +8,8 @@ namespace orvanel::pc {
 
 TerminalMachine::TerminalMachine(std::unique_ptr<Printer> printer)
     : session_(video_),
-      keyboard_(session_),
+      // What was printed is out while the user decides.
+      keyboard_(session_, [this] { printer_->Flush(); }),
       speaker_(session_),
       clock_(session_),
       printer_(std::move(printer)),
@@ -27,6 +28,9 @@ std::unique_ptr<TerminalMachine> TerminalMachine::Start(std::unique_ptr<Printer>
   *problem = terminal->session_.Start();
   if (!problem->empty()) return nullptr;
   terminal->video_.SetMonochrome(!terminal->session_.Colour());
+  // Progress drawn while the program works is painted at most once a frame.
+  TerminalSession& session = terminal->session_;
+  terminal->video_.SetPresenter([&session] { session.PaintIfDue(); });
   terminal->speaker_.Start();
   return terminal;
 }

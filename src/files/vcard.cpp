@@ -1,0 +1,591 @@
+#include "files/vcard.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "console/text.h"
+#include "pc/error_numbers.h"
+#include "pc/utf8.h"
+#include "printing/print_control.h"
+
+namespace orvanel {
+
+namespace {
+
+using Text = std::u32string;
+using TextView = std::u32string_view;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kCrLf = "\r\n";
+// Reading a name empties the nine lines and the first reserved slot; the
+// second reserved slot and the keys are left for the caller.
+constexpr int kSlotsEmptiedOnRead = 10;
+// Of a longer content line (a photograph) only so much is kept: far more
+// than any line of a name takes.
+constexpr size_t kLineRoom = 16384;
+constexpr size_t kFoldAt = 75;
+constexpr size_t kNameWidth = NameRecord::kWidths[0];
+
+namespace line_no {
+constexpr int kName = 1, kAdd1 = 2, kAdd2 = 3, kAdd3 = 4, kDear = 5, kPhone = 6, kMisc1 = 7, kMisc2 = 8,
+              kCode = 9;
+}  // namespace line_no
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), AsciiUpper);
+  return out;
+}
+
+// --- reading ------------------------------------------------------------------
+
+// The position of the first `wanted` outside double quotes, or npos.
+size_t FindUnquoted(std::string_view text, char wanted, size_t from = 0) {
+  bool quoted = false;
+  for (size_t i = from; i < text.size(); ++i) {
+    if (text[i] == '"') quoted = !quoted;
+    if (text[i] == wanted && !quoted) return i;
+  }
+  return std::string_view::npos;
+}
+
+// A content line taken apart.
+struct ContentLine {
+  std::string name;  // upper case, without its group
+  bool quoted_printable = false;
+  std::string charset;  // upper case; empty when none is named
+  std::string value;    // as it stands in the file
+};
+
+std::optional<ContentLine> ParseContentLine(std::string_view line) {
+  const size_t colon = FindUnquoted(line, ':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  ContentLine parsed;
+  parsed.value = line.substr(colon + 1);
+  std::string_view head = line.substr(0, colon);
+  size_t end = std::min(FindUnquoted(head, ';'), head.size());
+  std::string_view name = head.substr(0, end);
+  if (size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+  parsed.name = Upper(name);
+  while (end < head.size()) {
+    const size_t start = end + 1;
+    end = std::min(FindUnquoted(head, ';', start), head.size());
+    std::string parameter = Upper(head.substr(start, end - start));
+    std::erase(parameter, '"');
+    const size_t equals = parameter.find('=');
+    const std::string key = equals == std::string::npos ? "" : parameter.substr(0, equals);
+    const std::string value = equals == std::string::npos ? parameter : parameter.substr(equals + 1);
+    if (value == "QUOTED-PRINTABLE" && (key.empty() || key == "ENCODING")) parsed.quoted_printable = true;
+    if (key == "CHARSET") parsed.charset = value;
+  }
+  return parsed;
+}
+
+bool IsQuotedPrintable(std::string_view line) {
+  const size_t colon = FindUnquoted(line, ':');
+  return colon != std::string_view::npos &&
+         Upper(line.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = AsciiUpper(c);
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string DecodeQuotedPrintable(std::string_view value) {
+  std::string out;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '=' && i + 2 < value.size() && HexDigit(value[i + 1]) >= 0 &&
+        HexDigit(value[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(HexDigit(value[i + 1]) * 16 + HexDigit(value[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(value[i]);
+    }
+  }
+  return out;
+}
+
+// The characters of a value, escapes still in it.
+Text DecodeValue(const ContentLine& line, bool cut) {
+  std::string bytes = line.quoted_printable ? DecodeQuotedPrintable(line.value) : line.value;
+  if (line.charset.empty() || line.charset == "UTF-8" || line.charset == "UTF8") {
+    std::optional<Text> text = pc::DecodeUtf8(bytes);
+    // A line cut short may have lost the end of its last character.
+    for (int drop = 1; !text && cut && drop <= 3 && static_cast<size_t>(drop) <= bytes.size(); ++drop)
+      text = pc::DecodeUtf8(std::string_view(bytes).substr(0, bytes.size() - static_cast<size_t>(drop)));
+    if (text) return *text;
+  }
+  Text latin1;
+  for (char c : bytes) latin1.push_back(static_cast<unsigned char>(c));
+  return latin1;
+}
+
+// The parts of a value between the separators that are not escaped,
+// escapes still in them.
+std::vector<Text> SplitUnescaped(TextView value, char32_t separator) {
+  std::vector<Text> parts(1);
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == U'\\' && i + 1 < value.size()) {
+      parts.back() += value.substr(i, 2);
+      ++i;
+    } else if (value[i] == separator) {
+      parts.emplace_back();
+    } else {
+      parts.back().push_back(value[i]);
+    }
+  }
+  return parts;
+}
+
+Text Unescape(TextView value) {
+  Text out;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != U'\\' || i + 1 == value.size()) {
+      out.push_back(value[i]);
+      continue;
+    }
+    const char32_t next = value[++i];
+    if (next == U'n' || next == U'N') {
+      out.push_back(U'\n');
+    } else if (next == U'\\' || next == U',' || next == U';' || next == U':') {
+      out.push_back(next);
+    } else {
+      out.push_back(U'\\');
+      out.push_back(next);
+    }
+  }
+  return out;
+}
+
+template <typename S>
+S TrimEnd(S text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The lines of a text (parted at CR LF, CR or LF), trailing blanks removed,
+// the empty ones left out.
+std::vector<Text> LinesOf(TextView text) {
+  std::vector<Text> lines;
+  Text line;
+  auto finish = [&] {
+    line = TrimEnd(std::move(line));
+    if (!line.empty()) lines.push_back(std::move(line));
+    line.clear();
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == U'\r' || text[i] == U'\n') {
+      if (text[i] == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ++i;
+      finish();
+    } else {
+      line.push_back(text[i]);
+    }
+  }
+  finish();
+  return lines;
+}
+
+Text Joined(const std::vector<Text>& parts, TextView between) {
+  Text out;
+  for (const Text& part : parts) {
+    if (part.empty()) continue;
+    if (!out.empty()) out += between;
+    out += part;
+  }
+  return out;
+}
+
+// A text as one line of a name.
+Text OneLine(TextView text) { return Joined(LinesOf(text), U", "); }
+
+// A list (N's parts, CATEGORIES): its values, each unescaped.
+std::vector<Text> ListValues(TextView value) {
+  std::vector<Text> values;
+  for (const Text& part : SplitUnescaped(value, U',')) values.push_back(Unescape(part));
+  return values;
+}
+
+// JoinLocality, for the bytes of a line written and for the characters of
+// a card read.
+template <typename S>
+S JoinParts(S locality, S region, S code) {
+  S line = TrimEnd(std::move(locality));
+  region = TrimEnd(std::move(region));
+  code = TrimEnd(std::move(code));
+  static const S kComma = {',', ' '};
+  if (!region.empty()) line += (line.empty() ? S() : kComma) + region;
+  if (!code.empty()) line += (line.empty() ? S() : S(1, ' ')) + code;
+  return line;
+}
+
+// The last word of a text (after its last blank).
+TextView LastWord(TextView text) {
+  const size_t blank = text.rfind(U' ');
+  return blank == TextView::npos ? text : text.substr(blank + 1);
+}
+
+size_t Cp437Length(TextView text) { return pc::ToCp437(text).bytes.size(); }
+
+// NAME from the card's name and N's family name, with the sort mark that
+// sorts it by the family name where the last word would not.
+Text NameWithSortMark(Text name, const Text& family) {
+  if (family.empty() || name.find(U'*') != Text::npos || LastWord(name) == family) return name;
+  const bool several_words = family.find(U' ') != Text::npos;
+  if (several_words) {
+    if (name.ends_with(family)) {
+      const size_t at = name.size() - family.size();
+      if (at > 0 && name[at - 1] != U' ') return name;
+      Text marked = name.substr(0, at) + U"*" + family;
+      return Cp437Length(marked) <= kNameWidth ? marked : name;
+    }
+    // Not after a '*' at the end: with a blank after the mark, the family
+    // name would be printed too.
+    return name;
+  }
+  Text marked = name + U"*" + family;
+  return Cp437Length(marked) <= kNameWidth ? marked : name;
+}
+
+// What a card says, as read: the first of each property wanted.
+struct CardValues {
+  std::optional<Text> fn, n, adr, tel, note, categories, dear, misc2;
+};
+
+std::optional<Text>* Slot(CardValues& card, std::string_view name) {
+  if (name == "FN") return &card.fn;
+  if (name == "N") return &card.n;
+  if (name == "ADR") return &card.adr;
+  if (name == "TEL") return &card.tel;
+  if (name == "NOTE") return &card.note;
+  if (name == "CATEGORIES") return &card.categories;
+  if (name == "X-ORVANEL-DEAR") return &card.dear;
+  if (name == "X-ORVANEL-MISC2") return &card.misc2;
+  return nullptr;
+}
+
+// The lines 1 to 9 of a card, before they are put into code page 437.
+std::array<Text, NameRecord::kVisibleLines> LinesOfCard(const CardValues& card) {
+  namespace l = line_no;
+  std::array<Text, NameRecord::kVisibleLines> lines;
+  auto line = [&lines](int n) -> Text& { return lines[static_cast<size_t>(n - 1)]; };
+  auto single = [](const std::optional<Text>& value) { return value ? OneLine(Unescape(*value)) : Text(); };
+
+  Text family;
+  Text name = single(card.fn);
+  if (card.n) {
+    std::vector<Text> parts;
+    for (const Text& part : SplitUnescaped(*card.n, U';'))
+      parts.push_back(OneLine(Joined(ListValues(part), U" ")));
+    parts.resize(std::max<size_t>(parts.size(), 5));
+    family = parts[0];
+    if (name.empty()) name = Joined({parts[3], parts[1], parts[2], parts[0], parts[4]}, U" ");
+  }
+  line(l::kName) = NameWithSortMark(std::move(name), family);
+
+  if (card.adr) {
+    std::vector<Text> parts;
+    for (const Text& part : SplitUnescaped(*card.adr, U';')) parts.push_back(Unescape(part));
+    parts.resize(std::max<size_t>(parts.size(), 7));
+    std::vector<Text> street = LinesOf(parts[2]);
+    if (street.empty()) street = {OneLine(parts[0])};
+    line(l::kAdd1) = street[0];
+    street.erase(street.begin());
+    for (Text& extended : LinesOf(parts[1])) street.push_back(std::move(extended));
+    line(l::kAdd2) = Joined(street, U", ");
+    line(l::kAdd3) = JoinParts(OneLine(parts[3]), OneLine(parts[4]), OneLine(parts[5]));
+  }
+
+  line(l::kDear) = single(card.dear);
+  Text phone = single(card.tel);
+  // A telephone number as a URI (vCard 4.0).
+  if (phone.size() >= 4 && (phone[0] | 0x20) == U't' && (phone[1] | 0x20) == U'e' &&
+      (phone[2] | 0x20) == U'l' && phone[3] == U':')
+    phone.erase(0, 4);
+  line(l::kPhone) = std::move(phone);
+  line(l::kMisc1) = single(card.note);
+  line(l::kMisc2) = single(card.misc2);
+  if (card.categories) {
+    std::vector<Text> values = ListValues(*card.categories);
+    line(l::kCode) = OneLine(values.front());
+  }
+  return lines;
+}
+
+bool IsLine(std::string_view line, std::string_view wanted) {
+  return Upper(TrimTrailingBlanks(line)) == wanted;
+}
+
+// --- writing -----------------------------------------------------------------------
+
+// A line of the name as vCard text, in UTF-8.
+std::string Escaped(std::string_view cp437) {
+  std::string out;
+  for (size_t i = 0; i < cp437.size(); ++i) {
+    const char c = cp437[i];
+    if (c == '\\' || c == ',' || c == ';') {
+      out.push_back('\\');
+      out.push_back(c);
+    } else if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < cp437.size() && cp437[i + 1] == '\n') ++i;
+      out += "\\n";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return pc::Cp437TextToUtf8(out);
+}
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+void AppendFolded(std::string_view line, std::string* out) {
+  size_t room = kFoldAt;
+  while (line.size() > room) {
+    size_t cut = room;
+    while (cut > 0 && IsContinuationByte(line[cut])) --cut;
+    *out += line.substr(0, cut);
+    *out += "\r\n ";
+    line.remove_prefix(cut);
+    room = kFoldAt - 1;  // the blank in front takes one
+  }
+  *out += line;
+  *out += kCrLf;
+}
+
+// The family and given names N carries for a NAME line.
+std::pair<std::string, std::string> FamilyAndGiven(std::string_view name) {
+  auto trim = [](std::string_view text) {
+    text = TrimTrailingBlanks(text);
+    const size_t first = text.find_first_not_of(' ');
+    return std::string(first == std::string_view::npos ? std::string_view() : text.substr(first));
+  };
+  name = TrimTrailingBlanks(name);
+  if (size_t mark = name.find('*'); mark != std::string_view::npos) {
+    const std::string_view before = name.substr(0, mark);
+    const std::string_view after = name.substr(mark + 1);
+    if (after.find(' ') != std::string_view::npos) return {trim(after), trim(before)};
+    // A sort word only: the given name is what is printed, less the sort
+    // word where it ends the print.
+    std::string given = trim(before);
+    const size_t blank = given.rfind(' ');
+    if (blank != std::string::npos && Upper(given.substr(blank + 1)) == Upper(after))
+      given = trim(given.substr(0, blank));
+    return {std::string(after), given};
+  }
+  const size_t blank = name.rfind(' ');
+  if (blank == std::string_view::npos) return {trim(name), ""};
+  return {trim(name.substr(blank + 1)), trim(name.substr(0, blank))};
+}
+
+bool HasDigit(std::string_view word) {
+  return std::any_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+// --- the reader -----------------------------------------------------------------
+
+VCardReader::VCardReader(std::string bytes)
+    : source_([bytes = std::move(bytes)](std::string* piece) mutable {
+        *piece = std::move(bytes);
+        bytes.clear();
+        return pc::err::kNone;
+      }) {}
+
+VCardReader::VCardReader(ByteSource source) : source_(std::move(source)) {}
+
+bool VCardReader::Pull() {
+  if (drained_) return false;
+  window_.erase(0, at_);
+  at_ = 0;
+  std::string piece;
+  if (int error = source_(&piece); error != pc::err::kNone) {
+    error_ = error;
+    drained_ = true;
+    return false;
+  }
+  if (piece.empty()) {
+    drained_ = true;
+    return false;
+  }
+  window_ += piece;
+  return true;
+}
+
+int VCardReader::Peek(size_t ahead) {
+  while (at_ + ahead >= window_.size()) {
+    if (!Pull()) return -1;
+  }
+  return static_cast<unsigned char>(window_[at_ + ahead]);
+}
+
+bool VCardReader::AddPhysicalLine(std::string* line) {
+  if (!begun_) {
+    begun_ = true;
+    size_t matched = 0;
+    while (matched < kByteOrderMark.size() &&
+           Peek(matched) == static_cast<unsigned char>(kByteOrderMark[matched]))
+      ++matched;
+    if (matched == kByteOrderMark.size()) at_ += matched;
+  }
+  if (Peek() < 0) return false;
+  for (int c = Peek(); c >= 0; c = Peek()) {
+    ++at_;
+    if (c == '\r') {
+      if (Peek() == '\n') ++at_;
+      break;
+    }
+    if (c == '\n') break;
+    if (line->size() < kLineRoom) {
+      line->push_back(static_cast<char>(c));
+    } else {
+      cut_ = true;
+    }
+  }
+  return true;
+}
+
+bool VCardReader::NextLine(std::string* line) {
+  line->clear();
+  cut_ = false;
+  if (!AddPhysicalLine(line)) return false;
+  for (;;) {
+    // A quoted-printable soft line break.
+    if (!line->empty() && line->back() == '=' && IsQuotedPrintable(*line)) {
+      line->pop_back();
+      if (!AddPhysicalLine(line)) break;
+      continue;
+    }
+    const int next = Peek();
+    if (next != ' ' && next != '\t') break;
+    ++at_;
+    AddPhysicalLine(line);
+  }
+  return true;
+}
+
+bool VCardReader::AtEnd() {
+  std::string line;
+  while (!in_card_) {
+    if (!NextLine(&line)) return error_ == pc::err::kNone;
+    in_card_ = IsLine(line, "BEGIN:VCARD");
+  }
+  return false;
+}
+
+int VCardReader::ReadCard(NameRecord* record) {
+  for (int slot = 1; slot <= kSlotsEmptiedOnRead; ++slot) record->Line(slot).clear();
+  unkept_ = 0;
+  if (AtEnd()) return pc::err::kPastEnd;
+  CardValues card;
+  std::string line;
+  int depth = 1;
+  while (depth > 0) {
+    if (!NextLine(&line)) {
+      in_card_ = false;
+      return error_ != pc::err::kNone ? error_ : pc::err::kPastEnd;
+    }
+    if (IsLine(line, "BEGIN:VCARD")) {
+      ++depth;
+    } else if (IsLine(line, "END:VCARD")) {
+      --depth;
+    } else if (depth == 1) {
+      std::optional<ContentLine> content = ParseContentLine(line);
+      if (!content) continue;
+      std::optional<Text>* slot = Slot(card, content->name);
+      if (slot != nullptr && !*slot) *slot = DecodeValue(*content, cut_);
+    }
+  }
+  in_card_ = false;
+
+  const std::array<Text, NameRecord::kVisibleLines> lines = LinesOfCard(card);
+  for (int n = 1; n <= NameRecord::kVisibleLines; ++n) {
+    pc::Cp437Text text =
+        pc::ToCp437(lines[static_cast<size_t>(n - 1)], static_cast<size_t>(NameRecord::kWidths[n - 1]));
+    unkept_ += text.unkept;
+    record->Line(n) = std::move(text.bytes);
+  }
+  return pc::err::kNone;
+}
+
+// --- writing -------------------------------------------------------------------------
+
+std::string EncodeVCard(const NameRecord& record) {
+  namespace l = line_no;
+  auto trimmed = [&record](int n) { return std::string(TrimTrailingBlanks(record.Line(n))); };
+  std::string out;
+  auto put = [&out](std::string_view property, std::string_view value) {
+    std::string line(property);
+    line += ':';
+    line += value;
+    AppendFolded(line, &out);
+  };
+  auto put_line = [&](std::string_view property, int n) {
+    const std::string text = trimmed(n);
+    if (!text.empty()) put(property, Escaped(text));
+  };
+
+  put("BEGIN", "VCARD");
+  put("VERSION", "3.0");
+  const std::string name = trimmed(l::kName);
+  put("FN", Escaped(TrimTrailingBlanks(StripSortMark(name))));
+  const auto [family, given] = FamilyAndGiven(name);
+  put("N", Escaped(family) + ";" + Escaped(given) + ";;;");
+  if (!trimmed(l::kAdd1).empty() || !trimmed(l::kAdd2).empty() || !trimmed(l::kAdd3).empty()) {
+    const Locality parts = SplitLocality(trimmed(l::kAdd3));
+    put("ADR", ";" + Escaped(trimmed(l::kAdd2)) + ";" + Escaped(trimmed(l::kAdd1)) + ";" +
+                   Escaped(parts.locality) + ";" + Escaped(parts.region) + ";" + Escaped(parts.postal_code) +
+                   ";");
+  }
+  put_line("TEL", l::kPhone);
+  put_line("NOTE", l::kMisc1);
+  put_line("CATEGORIES", l::kCode);
+  put_line("X-ORVANEL-DEAR", l::kDear);
+  put_line("X-ORVANEL-MISC2", l::kMisc2);
+  put("END", "VCARD");
+  return out;
+}
+
+std::string JoinLocality(const Locality& parts) {
+  return JoinParts(parts.locality, parts.region, parts.postal_code);
+}
+
+Locality SplitLocality(std::string_view line) {
+  line = TrimTrailingBlanks(line);
+  std::string_view rest = line;
+  std::string_view code;
+  if (size_t blank = line.rfind(' '); blank != std::string_view::npos && HasDigit(line.substr(blank + 1))) {
+    code = line.substr(blank + 1);
+    rest = line.substr(0, blank);
+    // A code in two parts: "SW1A 1AA", "K1A 0B1".
+    const size_t before = rest.rfind(' ');
+    if (code.size() == 3 && before != std::string_view::npos) {
+      const std::string_view first = rest.substr(before + 1);
+      if (first.size() >= 2 && first.size() <= 4 && HasDigit(first)) {
+        code = line.substr(before + 1);
+        rest = line.substr(0, before);
+      }
+    }
+  }
+  // "Paris, 75001" is not a locality "Paris," with a code.
+  if (rest.ends_with(',')) return {std::string(line), "", ""};
+  Locality parts;
+  if (size_t comma = rest.rfind(", "); comma != std::string_view::npos) {
+    parts.locality = rest.substr(0, comma);
+    parts.region = rest.substr(comma + 2);
+  } else {
+    parts.locality = rest;
+  }
+  parts.postal_code = code;
+  if (JoinLocality(parts) != line) return {std::string(line), "", ""};
+  return parts;
+}
+
+}  // namespace orvanel

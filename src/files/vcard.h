@@ -1,0 +1,154 @@
+#pragma once
+
+// vCard: names exchanged with the address books of phones and mail
+// programs.
+//
+// Reading (cards of vCard 2.1, 3.0 and 4.0). A file holds any number of
+// cards, each from a line BEGIN:VCARD to its line END:VCARD (a card inside
+// a card is passed over); lines outside cards are passed over too, and a
+// UTF-8 byte-order mark at the start is skipped. A line ends with CR LF, LF
+// or CR. A line that begins with a blank or a tab continues the line before
+// it (that one character dropped), and so does the line after a
+// quoted-printable value that ends in "=". A content line is
+// [group.]NAME[;PARAMETER...]:VALUE, its name and parameters in any case;
+// a ':' or ';' inside a double-quoted parameter value belongs to the value.
+// A value is quoted-printable when a parameter says so (ENCODING=
+// QUOTED-PRINTABLE, or QUOTED-PRINTABLE alone). Its bytes are UTF-8, unless
+// a CHARSET other than UTF-8 is named or they are not well-formed UTF-8:
+// then each byte is the ISO 8859-1 character. In the text \\ \, \; \: and
+// \n or \N stand for \ , ; : and a line break.
+//
+// The lines of the name a card gives, each converted to code page 437 and
+// cut to its width (pc/utf8.h), the line breaks inside one written ", ",
+// trailing blanks removed:
+//   NAME    FN; where FN is missing or empty, the parts of N (prefix, given
+//           name, additional names, family name, suffix) in that order;
+//   ADD1    the street of the first ADR, its first line (the post office
+//           box where there is no street);
+//   ADD2    the street's other lines and the extended address;
+//   ADD3    locality, region and postal code of that ADR on one line:
+//           "Springfield, IL 62704", "London SW1A 1AA" (JoinLocality);
+//   DEAR    X-ORVANEL-DEAR;
+//   PHONE   the first TEL, without a "tel:" in front;
+//   MISC 1  NOTE;
+//   MISC 2  X-ORVANEL-MISC2;
+//   CODE    the first four characters of the first value of CATEGORIES.
+// Sorting: a name sorts by its last word unless it holds a '*' (see
+// namefile/keys.h). Where N gives a family name that is not the last word
+// of NAME, NAME gets the mark that sorts it by that family name, if the
+// mark fits in its 30 characters: a '*' before the family name where NAME
+// ends in it and it is more than one word ("Mary Ann *Lee Jones"), else
+// the family name after a '*' at the end ("Ann Doe Ph.D*DOE"), which
+// prints as the name without it.
+//
+// Writing (vCard 3.0, UTF-8, CR LF). A content line longer than 75 bytes is
+// folded: it goes on in the next line, after a blank, and no character is
+// parted. One card a name:
+//   BEGIN:VCARD
+//   VERSION:3.0
+//   FN:<NAME without its sort mark, as printed>
+//   N:<family>;<given>;;;
+//   ADR:;<ADD2>;<ADD1>;<locality>;<region>;<postal code>;
+//   TEL:<PHONE>
+//   NOTE:<MISC 1>
+//   CATEGORIES:<CODE>
+//   X-ORVANEL-DEAR:<DEAR>
+//   X-ORVANEL-MISC2:<MISC 2>
+//   END:VCARD
+// The family name is the part from the sort mark on when a blank follows
+// the mark ("Lee Jones"), the sort word after a mark with no blank after
+// it ("DOE"), or else the last word; the given name is what stands before
+// it. ADD3 is parted into locality, region and postal code only where
+// joining the parts gives it back as it was (SplitLocality); else it is the
+// locality, whole. Lines are written with trailing blanks removed, and a
+// line that is empty is left out (but never FN or N, which vCard 3.0
+// demands). In the text \ , ; and a line break are written \\ \, \; \n.
+//
+// So a card written and read back gives every line as it was, trailing
+// blanks removed, with two exceptions: a line holding a line break (made
+// by reading a comma-separated file) comes back with ", " in its place, and
+// a NAME whose sort mark sorts by nothing ("ACME SUPPLY*") or stands before
+// its last word ("Jane *Doe") comes back printed and sorted as it was, the
+// mark at the end ("ACME SUPPLY", "Jane*Doe").
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/name_record.h"
+
+namespace orvanel {
+
+// Reads cards from a file, one name a card. The bytes come from a source
+// piece by piece, so a file of any length (photographs included) is read in
+// a window of a few pieces; where the pieces end makes no difference.
+class VCardReader {
+ public:
+  // Gives the next piece of the file into *piece: 0 with an empty piece at
+  // the end of the file, or the error number of a failed read.
+  using ByteSource = std::function<int(std::string* piece)>;
+
+  // The whole content of a file.
+  explicit VCardReader(std::string bytes);
+  explicit VCardReader(ByteSource source);
+
+  // No card begins after the position. False while a failed read is still
+  // to be told by ReadCard.
+  bool AtEnd();
+  // The next card: slots 1 to 10 of *record emptied (11 to 13 left as they
+  // are), then lines 1 to 9 as the card gives them. 0; error 62 when the
+  // file ends inside the card or holds no more cards; or the source's error
+  // when a read failed (and from then on every call gives that error).
+  int ReadCard(NameRecord* record);
+  // The characters of the last card's lines that had no code page 437 form
+  // and were placed as "?"; those cut off by a line's width are not counted.
+  int Unkept() const { return unkept_; }
+
+ private:
+  // The byte `ahead` places after the position, or -1 beyond the end of the
+  // file (or of what could be read).
+  int Peek(size_t ahead = 0);
+  bool Pull();
+  // Adds the next line of the file (without its line end) to *line,
+  // keeping the line within kLineRoom bytes; false at the end of the file.
+  bool AddPhysicalLine(std::string* line);
+  // The next content line, its continuations joined; false at the end.
+  bool NextLine(std::string* line);
+
+  ByteSource source_;
+  std::string window_;  // the bytes not yet consumed start at at_
+  size_t at_ = 0;
+  bool begun_ = false;
+  bool drained_ = false;
+  int error_ = 0;
+  // A BEGIN:VCARD line has been read and its card not yet.
+  bool in_card_ = false;
+  // The line being read was longer than kLineRoom and lost its end.
+  bool cut_ = false;
+  int unkept_ = 0;
+};
+
+// The bytes of one name's card, CR LF line ends included.
+std::string EncodeVCard(const NameRecord& record);
+
+// The three parts of the ADD3 line a card carries, as vCard names them.
+struct Locality {
+  std::string locality;
+  std::string region;
+  std::string postal_code;
+
+  friend bool operator==(const Locality&, const Locality&) = default;
+};
+
+// The line of the parts, each without its trailing blanks: the locality,
+// then ", " and the region, then a blank and the postal code, where each of
+// them is there.
+std::string JoinLocality(const Locality& parts);
+
+// ADD3 parted for a card: the postal code is the last word when it holds a
+// digit (with the word before it when they look like "SW1A 1AA"), the
+// region what follows the last ", " before it. Only a parting that
+// JoinLocality gives back exactly is made; any other line is all locality.
+Locality SplitLocality(std::string_view line);
+
+}  // namespace orvanel

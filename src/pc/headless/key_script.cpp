@@ -1,0 +1,169 @@
+#include "pc/headless/key_script.h"
+
+#include <time.h>
+
+#include <array>
+#include <cctype>
+#include <optional>
+#include <utility>
+
+#include "pc/cp437.h"
+#include "pc/headless_stop.h"
+
+namespace orvanel::pc {
+
+namespace {
+
+struct NamedKey {
+  std::string_view name;
+  Key key;
+};
+
+constexpr std::array<NamedKey, 24> kNamedKeys = {{
+    {"Enter", CharKey(13)},
+    {"Esc", CharKey(27)},
+    {"Tab", CharKey(9)},
+    {"BS", CharKey(8)},
+    {"Del", ExtKey(scan::kDel)},
+    {"Ins", ExtKey(scan::kIns)},
+    {"Home", ExtKey(scan::kHome)},
+    {"End", ExtKey(scan::kEnd)},
+    {"Up", ExtKey(scan::kUp)},
+    {"Down", ExtKey(scan::kDown)},
+    {"Left", ExtKey(scan::kLeft)},
+    {"Right", ExtKey(scan::kRight)},
+    {"PgUp", ExtKey(scan::kPgUp)},
+    {"PgDn", ExtKey(scan::kPgDn)},
+    {"F1", FKey(1)},
+    {"F2", FKey(2)},
+    {"F3", FKey(3)},
+    {"F4", FKey(4)},
+    {"F5", FKey(5)},
+    {"F6", FKey(6)},
+    {"F7", FKey(7)},
+    {"F8", FKey(8)},
+    {"F9", FKey(9)},
+    {"F10", FKey(10)},
+}};
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+std::optional<Key> NamedKeyOf(std::string_view name) {
+  for (const NamedKey& named : kNamedKeys)
+    if (SameName(named.name, name)) return named.key;
+  return std::nullopt;
+}
+
+// The code point of the UTF-8 sequence at text[*at], moving *at past it; or
+// nothing for bytes that are no UTF-8.
+std::optional<char32_t> NextCodePoint(std::string_view text, size_t* at) {
+  const auto first = static_cast<uint8_t>(text[*at]);
+  size_t length = first < 0x80           ? 1
+                  : (first >> 5) == 0x6  ? 2
+                  : (first >> 4) == 0xE  ? 3
+                  : (first >> 3) == 0x1E ? 4
+                                         : 0;
+  if (length == 0 || *at + length > text.size()) return std::nullopt;
+  char32_t code = length == 1 ? first : first & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<uint8_t>(text[*at + i]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    code = code << 6 | (next & 0x3F);
+  }
+  *at += length;
+  return code;
+}
+
+}  // namespace
+
+std::vector<Key> ParseKeyScript(std::string_view text, std::string* problem) {
+  problem->clear();
+  std::vector<Key> keys;
+  int line_no = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    ++line_no;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.starts_with('#')) continue;
+    auto fail = [&](const std::string& what) {
+      *problem = "line " + std::to_string(line_no) + ": " + what;
+      return std::vector<Key>();
+    };
+    for (size_t at = 0; at < line.size();) {
+      if (line[at] == '<') {
+        if (at + 1 < line.size() && line[at + 1] == '<') {
+          keys.push_back(CharKey('<'));
+          at += 2;
+          continue;
+        }
+        const size_t close = line.find('>', at);
+        if (close == std::string_view::npos) return fail("'<' without '>' (\"<<\" types '<')");
+        const std::string_view name = line.substr(at + 1, close - at - 1);
+        std::optional<Key> key = NamedKeyOf(name);
+        if (!key) return fail("no key is called <" + std::string(name) + ">");
+        keys.push_back(*key);
+        at = close + 1;
+        continue;
+      }
+      const size_t from = at;
+      std::optional<char32_t> code = NextCodePoint(line, &at);
+      if (!code) return fail("not UTF-8");
+      if (*code < 0x80) {
+        keys.push_back(CharKey(static_cast<uint8_t>(*code)));
+        continue;
+      }
+      // As on the terminal: a character is its code page 437 byte, and the
+      // pictures of the control bytes are no typed characters.
+      std::optional<uint8_t> byte = Cp437Byte(*code);
+      if (!byte || *byte < 0x80)
+        return fail("'" + std::string(line.substr(from, at - from)) + "' cannot be typed");
+      keys.push_back(CharKey(*byte));
+    }
+  }
+  return keys;
+}
+
+Key KeyScriptKeyboard::WaitKey() {
+  if (before_wait_) before_wait_();
+  if (keys_.empty()) throw ScriptEnded{};
+  Key key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+KeyScriptMachine::KeyScriptMachine(std::vector<Key> keys, std::unique_ptr<Printer> printer)
+    : printer_(std::move(printer)),
+      // What was printed is out before the next key is typed.
+      keyboard_(std::move(keys), [this] { printer_->Flush(); }),
+      disk_("."),
+      machine_{video_, keyboard_, speaker_, clock_, *printer_, disk_, memory_} {
+  const time_t now = ::time(nullptr);
+  struct tm local = {};
+  if (::localtime_r(&now, &local) != nullptr) {
+    clock_.date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+    clock_.seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+  }
+}
+
+std::string KeyScriptMachine::ScreenLines() const {
+  std::string text;
+  for (const auto& row : video_.PageText()) {
+    size_t length = row.size();
+    while (length > 0 && (row[length - 1] == ' ' || row[length - 1] == 0)) --length;
+    text += Cp437ToUtf8(std::string_view(reinterpret_cast<const char*>(row.data()), length));
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace orvanel::pc

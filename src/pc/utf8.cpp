@@ -1,0 +1,187 @@
+#include "pc/utf8.h"
+
+#include <cstdint>
+
+#include "pc/cp437.h"
+
+namespace orvanel::pc {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr char kNoForm = '?';
+constexpr char32_t kReplacement = 0xFFFD;  // has no code page 437 form
+
+// The continuation bytes a lead byte calls for, with the range the first of
+// them must fall in (narrower after E0, ED, F0 and F4, which is what keeps
+// out overlong forms, surrogates and code points beyond U+10FFFF); -1 for a
+// byte that cannot begin a sequence.
+int Continuations(unsigned char lead, unsigned char* low, unsigned char* high) {
+  *low = 0x80;
+  *high = 0xBF;
+  if (lead < 0x80) return 0;
+  if (lead >= 0xC2 && lead <= 0xDF) return 1;
+  if (lead == 0xE0) {
+    *low = 0xA0;
+    return 2;
+  }
+  if (lead == 0xED) {
+    *high = 0x9F;
+    return 2;
+  }
+  if (lead >= 0xE1 && lead <= 0xEF) return 2;
+  if (lead == 0xF0) {
+    *low = 0x90;
+    return 3;
+  }
+  if (lead >= 0xF1 && lead <= 0xF3) return 3;
+  if (lead == 0xF4) {
+    *high = 0x8F;
+    return 3;
+  }
+  return -1;
+}
+
+// The code point at *at, moving past it; nothing for an ill-formed
+// sequence, moving past its first byte only.
+std::optional<char32_t> NextCodePoint(std::string_view text, size_t* at) {
+  const auto lead = static_cast<unsigned char>(text[*at]);
+  ++*at;
+  unsigned char low = 0;
+  unsigned char high = 0;
+  const int more = Continuations(lead, &low, &high);
+  if (more < 0) return std::nullopt;
+  char32_t code_point = more == 0 ? lead : lead & (0x3Fu >> more);
+  size_t p = *at;
+  for (int i = 0; i < more; ++i, ++p) {
+    if (p >= text.size()) return std::nullopt;
+    const auto next = static_cast<unsigned char>(text[p]);
+    if (next < low || next > high) return std::nullopt;
+    code_point = code_point << 6 | (next & 0x3Fu);
+    low = 0x80;
+    high = 0xBF;
+  }
+  *at = p;
+  return code_point;
+}
+
+// The letters of the code page that a base letter and one combining accent
+// make.
+struct Composition {
+  char32_t base;
+  char32_t accent;
+  char32_t letter;
+};
+constexpr char32_t kGrave = 0x0300, kAcute = 0x0301, kCircumflex = 0x0302, kTilde = 0x0303,
+                   kDiaeresis = 0x0308, kRing = 0x030A, kCedilla = 0x0327;
+constexpr Composition kCompositions[] = {
+    {U'A', kDiaeresis, U'Ä'},  {U'A', kRing, U'Å'},       {U'C', kCedilla, U'Ç'},   {U'E', kAcute, U'É'},
+    {U'N', kTilde, U'Ñ'},      {U'O', kDiaeresis, U'Ö'},  {U'U', kDiaeresis, U'Ü'}, {U'a', kGrave, U'à'},
+    {U'a', kAcute, U'á'},      {U'a', kCircumflex, U'â'}, {U'a', kDiaeresis, U'ä'}, {U'a', kRing, U'å'},
+    {U'c', kCedilla, U'ç'},    {U'e', kGrave, U'è'},      {U'e', kAcute, U'é'},     {U'e', kCircumflex, U'ê'},
+    {U'e', kDiaeresis, U'ë'},  {U'i', kGrave, U'ì'},      {U'i', kAcute, U'í'},     {U'i', kCircumflex, U'î'},
+    {U'i', kDiaeresis, U'ï'},  {U'n', kTilde, U'ñ'},      {U'o', kGrave, U'ò'},     {U'o', kAcute, U'ó'},
+    {U'o', kCircumflex, U'ô'}, {U'o', kDiaeresis, U'ö'},  {U'u', kGrave, U'ù'},     {U'u', kAcute, U'ú'},
+    {U'u', kCircumflex, U'û'}, {U'u', kDiaeresis, U'ü'},  {U'y', kDiaeresis, U'ÿ'},
+};
+
+// The letter base and accent make, or 0.
+char32_t Composed(char32_t base, char32_t accent) {
+  if (accent < kGrave || accent > 0x036F) return 0;
+  for (const Composition& c : kCompositions) {
+    if (c.base == base && c.accent == accent) return c.letter;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::optional<std::u32string> DecodeUtf8(std::string_view bytes) {
+  std::u32string text;
+  text.reserve(bytes.size());
+  for (size_t at = 0; at < bytes.size();) {
+    std::optional<char32_t> code_point = NextCodePoint(bytes, &at);
+    if (!code_point) return std::nullopt;
+    text.push_back(*code_point);
+  }
+  return text;
+}
+
+void Utf8Scan::Add(std::string_view piece) {
+  for (char c : piece) {
+    if (bad_) return;
+    const auto byte = static_cast<unsigned char>(c);
+    if (pending_ > 0) {
+      if (byte < low_ || byte > high_) {
+        bad_ = true;
+        return;
+      }
+      --pending_;
+      low_ = 0x80;
+      high_ = 0xBF;
+      continue;
+    }
+    if (byte < 0x80) continue;
+    beyond_ascii_ = true;
+    pending_ = Continuations(byte, &low_, &high_);
+    if (pending_ < 0) bad_ = true;
+  }
+}
+
+Cp437Text ToCp437(std::u32string_view text, size_t max_bytes) {
+  Cp437Text out;
+  for (size_t i = 0; i < text.size() && out.bytes.size() < max_bytes; ++i) {
+    char32_t c = text[i];
+    if (i + 1 < text.size()) {
+      if (char32_t letter = Composed(c, text[i + 1]); letter != 0) {
+        c = letter;
+        ++i;
+      }
+    }
+    if (c < 0x80) {
+      out.bytes.push_back(static_cast<char>(c));
+      continue;
+    }
+    // The table's control pictures (0x01-0x1F, 0x7F) are glyphs of the
+    // screen, not characters of a text.
+    const std::optional<uint8_t> byte = Cp437Byte(c);
+    if (byte && *byte >= 0x80) {
+      out.bytes.push_back(static_cast<char>(*byte));
+    } else {
+      out.bytes.push_back(kNoForm);
+      ++out.unkept;
+    }
+  }
+  return out;
+}
+
+Cp437Text Utf8ToCp437(std::string_view utf8, size_t max_bytes) {
+  std::u32string text;
+  text.reserve(utf8.size());
+  for (size_t at = 0; at < utf8.size();) text.push_back(NextCodePoint(utf8, &at).value_or(kReplacement));
+  return ToCp437(text, max_bytes);
+}
+
+std::string Cp437TextToUtf8(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (char c : cp437) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x80) {
+      out.push_back(c);
+    } else {
+      AppendUtf8(Cp437Glyph(byte), &out);
+    }
+  }
+  return out;
+}
+
+Cp437Text FileTextToCp437(std::string_view bytes) {
+  Utf8Scan scan;
+  scan.Add(bytes);
+  if (!scan.WellFormed() || !scan.BeyondAscii()) return {std::string(bytes), 0};
+  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+  return Utf8ToCp437(bytes);
+}
+
+}  // namespace orvanel::pc

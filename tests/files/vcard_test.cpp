@@ -1,0 +1,442 @@
+#include "files/vcard.h"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "namefile/keys.h"
+#include "pc/error_numbers.h"
+#include "pc/utf8.h"
+
+namespace orvanel {
+namespace {
+
+// Lines 1 to 9 of a name, in UTF-8 to read the cases by; fewer lines are
+// empty ones.
+using Lines = std::vector<std::string>;
+
+Lines Utf8Lines(const NameRecord& record) {
+  Lines lines;
+  for (int n = 1; n <= NameRecord::kVisibleLines; ++n) lines.push_back(pc::Cp437TextToUtf8(record.Line(n)));
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+NameRecord RecordOf(const Lines& utf8_lines) {
+  NameRecord record;
+  for (size_t n = 0; n < utf8_lines.size(); ++n)
+    record.Line(static_cast<int>(n) + 1) = pc::Utf8ToCp437(utf8_lines[n]).bytes;
+  return record;
+}
+
+// A source that gives the bytes in pieces of `size`.
+VCardReader::ByteSource Pieces(std::string bytes, size_t size) {
+  return [bytes = std::move(bytes), size, at = size_t{0}](std::string* piece) mutable {
+    *piece = bytes.substr(std::min(at, bytes.size()), size);
+    at += size;
+    return 0;
+  };
+}
+
+struct ReadResult {
+  std::vector<Lines> names;
+  std::vector<int> unkept;
+  int error = 0;
+};
+
+// Reads cards as the reading-in dialog does: one record reused for every
+// name, a card only when the file is not at its end, stopping at the first
+// error.
+ReadResult ReadAll(VCardReader reader) {
+  NameRecord record;
+  record.slots.fill("junk");
+  ReadResult result;
+  while (!reader.AtEnd()) {
+    result.error = reader.ReadCard(&record);
+    // The keys and the second reserved slot are the caller's.
+    EXPECT_EQ(record.Line(11), "junk");
+    EXPECT_EQ(record.Line(12), "junk");
+    if (result.error != pc::err::kNone) break;
+    result.names.push_back(Utf8Lines(record));
+    result.unkept.push_back(reader.Unkept());
+  }
+  return result;
+}
+
+ReadResult ReadAll(const std::string& bytes) { return ReadAll(VCardReader(bytes)); }
+
+// Cards as address books write them: the lines of the name each gives.
+TEST(VCardReaderTest, CardsOfCommonAddressBooks) {
+  struct Case {
+    const char* what;
+    std::string file;
+    Lines name;
+    int unkept = 0;
+  };
+  const Case cases[] = {
+      {"a phone's card: groups, escaped commas and semicolons, a street of two lines",
+       "BEGIN:VCARD\r\n"
+       "VERSION:3.0\r\n"
+       "PRODID:-//Maker//Phone 17.0//EN\r\n"
+       "N:\xC3\x85ngstr\xC3\xB6m;Zo\xC3\xAB;;;\r\n"
+       "FN:Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m\r\n"
+       "ORG:Acme\\, Inc.;\r\n"
+       "item1.ADR;type=HOME;type=pref:;;12 Main St\\nApt 4;Springfield;IL;62704;USA\r\n"
+       "item1.X-ABADR:us\r\n"
+       "TEL;type=CELL;type=VOICE;type=pref:(555) 010-1234\r\n"
+       "NOTE:Fair\\, 2019\\; likes tea\\, and cake\r\n"
+       "CATEGORIES:Friends,Family\r\n"
+       "END:VCARD\r\n",
+       {"Zoë Ångström", "12 Main St", "Apt 4", "Springfield, IL 62704", "", "(555) 010-1234",
+        "Fair, 2019; likes tea, an", "", "Frie"}},
+      {"a mail program's card: folded lines, several ADR and TEL, no N",
+       "BEGIN:VCARD\r\n"
+       "VERSION:3.0\r\n"
+       "FN:Bob \r\n"
+       " Roe\r\n"
+       "ADR;TYPE=WORK:;Suite 5;2 Oak Av;Salem;OR;97301;\r\n"
+       "ADR;TYPE=HOME:;;9 Home Rd;Eugene;OR;97401;\r\n"
+       "TEL;TYPE=WORK:555-0102\r\n"
+       "TEL;TYPE=HOME:555-0199\r\n"
+       "NOTE:Call af\r\n"
+       "\tter six\r\n"
+       "END:VCARD\r\n",
+       {"Bob Roe", "2 Oak Av", "Suite 5", "Salem, OR 97301", "", "555-0102", "Call after six"}},
+      {"an old card: quoted-printable with soft line breaks, a line break inside the street",
+       "BEGIN:VCARD\r\n"
+       "VERSION:2.1\r\n"
+       "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;J=C3=BCrgen\r\n"
+       "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:J=C3=BCrgen M=C3=BC=\r\n"
+       "ller\r\n"
+       "ADR;HOME;ENCODING=QUOTED-PRINTABLE:;;Hauptstra=C3=9Fe 1=0D=0AHinterhaus;Berlin;;10115;Germany\r\n"
+       "TEL;HOME;VOICE:030 1234567\r\n"
+       "END:VCARD\r\n",
+       {"Jürgen Müller", "Hauptstraße 1", "Hinterhaus", "Berlin 10115", "", "030 1234567"}},
+      {"ISO 8859-1, named or not, and a post office box for a street",
+       "BEGIN:VCARD\r\n"
+       "VERSION:2.1\r\n"
+       "FN;CHARSET=ISO-8859-1;QUOTED-PRINTABLE:Ren=E9 Dupont\r\n"
+       "ADR:PO Box 7;;;Lyon;;69001\r\n"
+       "NOTE:Caf\xE9\r\n"
+       "END:VCARD\r\n",
+       {"René Dupont", "PO Box 7", "", "Lyon 69001", "", "", "Café"}},
+      {"a 4.0 card: N alone, a telephone URI, quoted parameters, characters the page lacks",
+       "BEGIN:VCARD\r\n"
+       "VERSION:4.0\r\n"
+       "N:Public;John;Q.;Dr.;Jr.\r\n"
+       "ADR;LABEL=\"12 Elm St\\nDover: DE\";TYPE=home:;;12 Elm St;Dover;DE;19901;\r\n"
+       "TEL;VALUE=uri;TYPE=\"voice,home\":tel:+1-555-555-0101\r\n"
+       "NOTE:S\xC3\xB8ren's friend \xF0\x9F\x98\x80\r\n"
+       "CATEGORIES:\\,x,y\r\n"
+       "END:VCARD\r\n",
+       {"Dr. John Q. Public Jr.*Public", "12 Elm St", "", "Dover, DE 19901", "", "+1-555-555-0101",
+        "S?ren's friend ?", "", ",x"},
+       2},
+      {"a mark that would not fit is not made",
+       "BEGIN:VCARD\nVERSION:3.0\nFN:Bartholomew J. Fitzgerald III\nN:Fitzgerald;Bartholomew;J.;;III\n"
+       "END:VCARD\n",
+       {"Bartholomew J. Fitzgerald III"}},
+      {"a name that holds its own mark keeps it",
+       "BEGIN:VCARD\nVERSION:3.0\nFN:ACME SUPPLY*\nN:Supply;;;;\nEND:VCARD\n",
+       {"ACME SUPPLY*"}},
+      {"lower-case names, CR line ends, a byte-order mark, text and a card inside the card passed over",
+       "\xEF\xBB\xBFjunk before\rbegin:vcard\rversion:3.0\rfn:Cy Clark\r"
+       "AGENT:BEGIN:VCARD\r"
+       "BEGIN:VCARD\rFN:Not Me\rTEL:0\rEND:VCARD\r"
+       "tel:555-0103\rend:vcard\r",
+       {"Cy Clark", "", "", "", "", "555-0103"}},
+      {"long lines are cut to their widths; a photograph is passed over",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + std::string(40, 'N') + "\r\nPHOTO;ENCODING=b;TYPE=JPEG:" +
+           std::string(60000, 'Q') + "\r\nX-ORVANEL-DEAR:" + std::string(30, 'D') +
+           "\r\nCATEGORIES:ABCDEF\r\n" + "X-ORVANEL-MISC2:two\r\nEND:VCARD\r\n",
+       {std::string(30, 'N'), "", "", "", std::string(25, 'D'), "", "", "two", "ABCD"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReadResult result = ReadAll(c.file);
+    EXPECT_EQ(result.error, 0);
+    ASSERT_FALSE(result.names.empty());
+    EXPECT_EQ(result.names.front(), c.name);
+    EXPECT_EQ(result.unkept.front(), c.unkept);
+    // Read in pieces of any size, the cards are the same.
+    for (size_t size : {1, 2, 3, 7, 75, 4096}) {
+      ReadResult pieces = ReadAll(VCardReader(Pieces(c.file, size)));
+      EXPECT_EQ(pieces.names, result.names) << "pieces of " << size;
+    }
+  }
+}
+
+TEST(VCardReaderTest, SeveralCardsInAFile) {
+  const std::string file =
+      "BEGIN:VCARD\nVERSION:3.0\nFN:Mary Ann Lee Jones\nN:Lee Jones;Mary Ann;;;\nEND:VCARD\n"
+      "\n"
+      "BEGIN:VCARD\nVERSION:3.0\nFN:Smith\\, John\nN:Smith;John;;;\nEND:VCARD\n"
+      "BEGIN:VCARD\nVERSION:3.0\nFN:John Smith\nN:Smith;John;;;\nEND:VCARD";
+  ReadResult result = ReadAll(file);
+  EXPECT_EQ(result.error, 0);
+  EXPECT_EQ(result.names,
+            (std::vector<Lines>{{"Mary Ann *Lee Jones"}, {"Smith, John*Smith"}, {"John Smith"}}));
+}
+
+TEST(VCardReaderTest, TheEndOfTheFile) {
+  struct Case {
+    const char* what;
+    std::string file;
+    size_t names;
+    int error;
+  };
+  const std::string card = "BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\n";
+  const Case cases[] = {
+      {"an empty file", "", 0, 0},
+      {"no card in it", "Name,Street\r\nAnn,1 Elm\r\n", 0, 0},
+      {"two cards and lines after them", card + card + "\r\n\r\nEND:VCARD\r\n", 2, 0},
+      {"the file ends inside the last card", card + "BEGIN:VCARD\r\nFN:B\r\n", 1, pc::err::kPastEnd},
+      {"the file ends inside a card inside the card", card + "BEGIN:VCARD\r\nBEGIN:VCARD\r\nEND:VCARD\r\n", 1,
+       pc::err::kPastEnd},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReadResult result = ReadAll(c.file);
+    EXPECT_EQ(result.names.size(), c.names);
+    EXPECT_EQ(result.error, c.error);
+  }
+  VCardReader reader(card);
+  NameRecord record;
+  EXPECT_EQ(reader.ReadCard(&record), 0);
+  EXPECT_EQ(reader.ReadCard(&record), pc::err::kPastEnd);
+}
+
+TEST(VCardReaderTest, AFailedReadEndsReadingWithItsError) {
+  int pieces = 0;
+  VCardReader reader([&](std::string* piece) {
+    if (++pieces == 2) return pc::err::kDiskMedia;
+    *piece = "BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:B";
+    return 0;
+  });
+  NameRecord record;
+  ASSERT_FALSE(reader.AtEnd());
+  EXPECT_EQ(reader.ReadCard(&record), 0);
+  EXPECT_EQ(record.Line(1), "A");
+  EXPECT_FALSE(reader.AtEnd());
+  EXPECT_EQ(reader.ReadCard(&record), pc::err::kDiskMedia);
+  EXPECT_FALSE(reader.AtEnd());  // the failure is still to be told
+  EXPECT_EQ(reader.ReadCard(&record), pc::err::kDiskMedia);
+  EXPECT_EQ(pieces, 2);  // a failed source is not asked again
+}
+
+// Files put together at random from the lines and the pieces cards are made
+// of, bytes of every value among them: reading always ends, every line is
+// within its width, and the names are the same however the file's pieces
+// come.
+TEST(VCardReaderTest, AnyFileReadsWithoutHarm) {
+  const std::string names[] = {"FN",        "N",  "ADR",   "TEL", "NOTE", "CATEGORIES", "X-ORVANEL-DEAR",
+                               "item1.ADR", "fn", "PHOTO", ""};
+  const std::string pieces[] = {";ENCODING=QUOTED-PRINTABLE",
+                                ";CHARSET=ISO-8859-1",
+                                ":",
+                                ";",
+                                ",",
+                                "\\",
+                                "\\n",
+                                "=",
+                                "=C3",
+                                "=A9",
+                                "\"",
+                                " ",
+                                "\t",
+                                "\xC3\xA9",
+                                "\xF0\x9F\x98\x80",
+                                "\xC3",
+                                "\xFF",
+                                "x",
+                                "Ann Lee",
+                                "*"};
+  const std::string line_ends[] = {"\r\n", "\n", "\r", "\r\n ", "\n\t", "=\r\n"};
+  std::mt19937 random(4711);
+  int cards = 0;
+  for (int file_no = 0; file_no < 400; ++file_no) {
+    std::string file;
+    const int lines = static_cast<int>(random() % 30);
+    for (int i = 0; i < lines; ++i) {
+      const auto kind = random() % 10;
+      if (kind < 2) {
+        file += "BEGIN:VCARD";
+      } else if (kind < 4) {
+        file += "END:VCARD";
+      } else {
+        file += names[random() % std::size(names)];
+        for (int n = static_cast<int>(random() % 8); n > 0; --n) {
+          if (random() % 6 == 0) {
+            file.push_back(static_cast<char>(random() % 256));
+          } else {
+            file += pieces[random() % std::size(pieces)];
+          }
+        }
+      }
+      file += line_ends[random() % std::size(line_ends)];
+    }
+    SCOPED_TRACE(file);
+    const ReadResult whole = ReadAll(file);
+    EXPECT_TRUE(whole.error == 0 || whole.error == pc::err::kPastEnd) << whole.error;
+    EXPECT_LE(whole.names.size(), static_cast<size_t>(lines));
+    for (const Lines& name : whole.names) {
+      for (size_t n = 0; n < name.size(); ++n)
+        EXPECT_LE(pc::Utf8ToCp437(name[n]).bytes.size(), static_cast<size_t>(NameRecord::kWidths[n]));
+    }
+    cards += static_cast<int>(whole.names.size());
+    EXPECT_EQ(ReadAll(VCardReader(Pieces(file, 1 + random() % 9))).names, whole.names);
+  }
+  EXPECT_GT(cards, 50);  // many files hold whole cards
+}
+
+TEST(VCardWriterTest, GoldenCards) {
+  struct Case {
+    const char* what;
+    Lines name;
+    std::string card;
+  };
+  const Case cases[] = {
+      {"every line; ADD3 parted into locality, region and code",
+       {"Ann *Van Dyke", "1 Elm St", "Apt 4", "Springfield, IL 62704", "Dear Ann", "555-0101", "likes tea",
+        "back door", "VIP"},
+       "BEGIN:VCARD\r\n"
+       "VERSION:3.0\r\n"
+       "FN:Ann Van Dyke\r\n"
+       "N:Van Dyke;Ann;;;\r\n"
+       "ADR:;Apt 4;1 Elm St;Springfield;IL;62704;\r\n"
+       "TEL:555-0101\r\n"
+       "NOTE:likes tea\r\n"
+       "CATEGORIES:VIP\r\n"
+       "X-ORVANEL-DEAR:Dear Ann\r\n"
+       "X-ORVANEL-MISC2:back door\r\n"
+       "END:VCARD\r\n"},
+      {"empty lines left out, FN and N kept; a sort word only; escapes; UTF-8",
+       {"ACME SUPPLY*", "a,b", "", "K\x94ln; \\Dom 1"},
+       "BEGIN:VCARD\r\n"
+       "VERSION:3.0\r\n"
+       "FN:ACME SUPPLY\r\n"
+       "N:;ACME SUPPLY;;;\r\n"
+       "ADR:;;a\\,b;K\xC3\xB6ln\\; \\\\Dom;;1;\r\n"
+       "END:VCARD\r\n"},
+      {"nothing at all", {}, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\r\nN:;;;;\r\nEND:VCARD\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NameRecord record;
+    for (size_t n = 0; n < c.name.size(); ++n) record.Line(static_cast<int>(n) + 1) = c.name[n];
+    EXPECT_EQ(EncodeVCard(record), c.card);
+  }
+}
+
+TEST(VCardWriterTest, LongLinesAreFoldedAt75BytesBetweenCharacters) {
+  // Box characters take three bytes each in UTF-8: a NAME and an ADD3 of 30
+  // of them make lines of over 90 bytes.
+  std::string light;
+  std::string double_line;
+  for (int i = 0; i < 30; ++i) {
+    light += "\xE2\x94\x80";
+    double_line += "\xE2\x95\x90";
+  }
+  const std::string card = EncodeVCard(RecordOf({light, "", "", double_line}));
+  std::string unfolded;
+  size_t start = 0;
+  int folds = 0;
+  for (size_t end = card.find("\r\n"); end != std::string::npos; end = card.find("\r\n", start)) {
+    const std::string line = card.substr(start, end - start);
+    ASSERT_FALSE(line.empty());
+    EXPECT_LE(line.size(), 75u) << line;
+    const bool continued = line.starts_with(' ');
+    // No line begins inside a character.
+    EXPECT_NE(static_cast<unsigned char>(line[continued ? 1 : 0]) & 0xC0, 0x80) << line;
+    if (continued) ++folds;
+    unfolded += continued ? line.substr(1) : (unfolded.empty() ? "" : "\n") + line;
+    start = end + 2;
+  }
+  EXPECT_EQ(start, card.size());
+  EXPECT_GE(folds, 3);  // FN, N, ADR
+  EXPECT_NE(unfolded.find("\nFN:" + light + "\n"), std::string::npos) << unfolded;
+  EXPECT_NE(unfolded.find("\nADR:;;;" + double_line + ";;;\n"), std::string::npos) << unfolded;
+  EXPECT_EQ(ReadAll(card).names, (std::vector<Lines>{{light, "", "", double_line}}));
+}
+
+// A name written and read back: every line as it was, and the same keys.
+TEST(VCardRoundTripTest, WrittenNamesReadBackLineForLine) {
+  const std::vector<Lines> names = {
+      {"Ann *Van Dyke", "1 Elm St", "Apt 4", "Springfield, IL 62704", "Dear Ann", "555-0101", "likes tea",
+       "back door", "VIP"},
+      {"JOHN *DOE SR", "12 MAIN ST, APT 4", "", "SPRINGFIELD IL 62704"},
+      {"Ann Doe Ph.D*DOE", "", "", "London SW1A 1AA"},
+      {"Jane Doe*DOE", "", "", "Paris, 75001"},
+      {"Mary Ann *Lee Jones", "", "", "Ottawa, ON K1A 0B1"},
+      {"*Lee Jones", "", "", "10115 Berlin"},
+      {"Zoë Ångström", "Straße 1; Hof \\ 2", "", "Köln", "Liebe Zoë", "+49 221 1234", "a,b;c", "x", "ÄÖÜ"},
+      {"Cher", "", "", "62704"},
+      {"JOHN  *DOE SR", "  indented", "", "Dover,  DE 19901"},
+      {"", "", "", "", "only DEAR"},
+      {"Line ─ ╔═╗ £ ¥ ½ α ß µ"},
+  };
+  for (const Lines& name : names) {
+    SCOPED_TRACE(name.empty() ? "" : name[0]);
+    const NameRecord record = RecordOf(name);
+    ReadResult result = ReadAll(EncodeVCard(record));
+    ASSERT_EQ(result.names.size(), 1u);
+    EXPECT_EQ(result.names[0], name);
+    EXPECT_EQ(result.unkept[0], 0);
+    EXPECT_EQ(MakeAlphaKey(RecordOf(result.names[0])), MakeAlphaKey(record));
+  }
+}
+
+// What vCard cannot carry: printed and sorted as before, the mark moved.
+TEST(VCardRoundTripTest, SortMarksThatComeBackMoved) {
+  struct Case {
+    std::string written;
+    std::string read;
+  };
+  const Case cases[] = {
+      {"ACME SUPPLY*", "ACME SUPPLY"},
+      {"Jane *Doe", "Jane*Doe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    ReadResult result = ReadAll(EncodeVCard(RecordOf({c.written})));
+    ASSERT_EQ(result.names.size(), 1u);
+    EXPECT_EQ(result.names[0], Lines{c.read});
+  }
+}
+
+TEST(VCardLocalityTest, PartedOnlyWhereJoiningGivesItBack) {
+  struct Case {
+    std::string line;
+    Locality parts;
+  };
+  const Case cases[] = {
+      {"Springfield, IL 62704", {"Springfield", "IL", "62704"}},
+      {"Springfield IL 62704", {"Springfield IL", "", "62704"}},
+      {"Reno, NV 89501-1234", {"Reno", "NV", "89501-1234"}},
+      {"London SW1A 1AA", {"London", "", "SW1A 1AA"}},
+      {"Ottawa, ON K1A 0B1", {"Ottawa", "ON", "K1A 0B1"}},
+      {"Springfield, Illinois", {"Springfield", "Illinois", ""}},
+      {"Springfield, IL 62704 USA", {"Springfield", "IL 62704 USA", ""}},
+      {"10115 Berlin", {"10115 Berlin", "", ""}},
+      {"Springfield", {"Springfield", "", ""}},
+      {"Salem  OR 97301", {"Salem  OR", "", "97301"}},
+      {"Dover,  DE 19901", {"Dover", " DE", "19901"}},
+      {"Paris, 75001", {"Paris, 75001", "", ""}},
+      {"Paris, France", {"Paris", "France", ""}},
+      {"Springfield , IL 62704", {"Springfield , IL 62704", "", ""}},
+      {"", {"", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(SplitLocality(c.line), c.parts);
+    EXPECT_EQ(JoinLocality(SplitLocality(c.line)), c.line);
+  }
+  EXPECT_EQ(JoinLocality({"", "IL", "62704"}), "IL 62704");
+  EXPECT_EQ(JoinLocality({"Springfield  ", "IL ", ""}), "Springfield, IL");
+}
+
+}  // namespace
+}  // namespace orvanel

@@ -1,0 +1,165 @@
+#include "pc/utf8.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <string>
+
+#include "pc/cp437.h"
+
+namespace orvanel::pc {
+namespace {
+
+std::string Bytes(std::initializer_list<int> bytes) {
+  std::string text;
+  for (int b : bytes) text.push_back(static_cast<char>(b));
+  return text;
+}
+
+TEST(Utf8Test, TextIntoCodePage437) {
+  struct Case {
+    const char* what;
+    std::string utf8;
+    std::string cp437;
+    int unkept;
+  };
+  const Case cases[] = {
+      {"ASCII as it is", "Ann Lee, 1 Elm St", "Ann Lee, 1 Elm St", 0},
+      {"control codes stay control codes", "a\tb\r\nc\x7F", "a\tb\r\nc\x7F", 0},
+      {"é", "Ren\xC3\xA9", "Ren\x82", 0},
+      {"ß",
+       "Stra\xC3\x9F"
+       "e",
+       "Stra\xE1"
+       "e",
+       0},
+      {"Zoë Ångström", "Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m", "Zo\x89 \x8Fngstr\x94m", 0},
+      {"£ and a box line", "\xC2\xA3\xE2\x94\x80", "\x9C\xC4", 0},
+      {"ø has no form", "S\xC3\xB8ren", "S?ren", 1},
+      {"a four-byte emoji is one character", "Hi \xF0\x9F\x98\x80!", "Hi ?!", 1},
+      {"€ and 中", "5\xE2\x82\xAC \xE4\xB8\xAD", "5? ?", 2},
+      {"the screen's pictures of control codes are no text", "\xE2\x98\xBA\xE2\x8C\x82", "??", 2},
+      {"e and a combining acute make é", "Rene\xCC\x81", "Ren\x82", 0},
+      {"N and a combining tilde make Ñ",
+       "N\xCC\x83"
+       "a",
+       "\xA5"
+       "a",
+       0},
+      {"an accent with no letter of the page", "e\xCC\x84", "e?", 1},
+      {"a byte that begins nothing",
+       "a\x80"
+       "b",
+       "a?b", 1},
+      {"a sequence cut short, then ASCII",
+       "a\xC3"
+       "b",
+       "a?b", 1},
+      {"an overlong slash", "\xC0\xAF", "??", 2},
+      {"a surrogate", "\xED\xA0\x80", "???", 3},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", "????", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Utf8ToCp437(c.utf8), (Cp437Text{c.cp437, c.unkept}));
+  }
+}
+
+// A field takes so many characters: those after them are not counted.
+TEST(Utf8Test, OnlyTheCharactersMadeAreCounted) {
+  EXPECT_EQ(Utf8ToCp437("\xC3\xB8\xC3\xA9\xC3\xB8\xC3\xB8", 2), (Cp437Text{"?\x82", 1}));
+  EXPECT_EQ(Utf8ToCp437("abc\xF0\x9F\x98\x80", 3), (Cp437Text{"abc", 0}));
+  EXPECT_EQ(Utf8ToCp437("ab", 0), (Cp437Text{"", 0}));
+}
+
+TEST(Utf8Test, AFileIsConvertedOnlyWhenItIsUtf8BeyondAscii) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string cp437;
+    int unkept;
+  };
+  const Case cases[] = {
+      {"UTF-8 with accents", "Jos\xC3\xA9,M\xC3\xBCller\r\n", "Jos\x82,M\x81ller\r\n", 0},
+      {"its byte-order mark is dropped", "\xEF\xBB\xBFJos\xC3\xA9", "Jos\x82", 0},
+      {"a byte-order mark and ASCII",
+       "\xEF\xBB\xBF"
+       "Ann",
+       "Ann", 0},
+      {"code page 437 bytes stay", "Jos\x82,M\x81ller", "Jos\x82,M\x81ller", 0},
+      {"one bad sequence makes the whole file code page 437", "Jos\xC3\xA9 \x82", "Jos\xC3\xA9 \x82", 0},
+      {"cut short at the end", "Jos\xC3", "Jos\xC3", 0},
+      {"plain ASCII", "Ann Lee\r\n", "Ann Lee\r\n", 0},
+      {"empty", "", "", 0},
+      {"an emoji counted", "\xF0\x9F\x98\x80 Bo", "? Bo", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(FileTextToCp437(c.file), (Cp437Text{c.cp437, c.unkept}));
+  }
+}
+
+// The scan of a file in pieces gives what the scan of it whole gives,
+// wherever the pieces end.
+TEST(Utf8Test, ScanInPiecesAgreesWithTheWholeText) {
+  const std::string texts[] = {
+      "Jos\xC3\xA9 \xF0\x9F\x98\x80 \xE2\x82\xAC",  // well-formed
+      "Jos\xC3\xA9 \xF0\x9F\x98",                   // cut short
+      "ab\xE0\x80\x80",                             // overlong
+      "plain",
+  };
+  for (const std::string& text : texts) {
+    Utf8Scan whole;
+    whole.Add(text);
+    EXPECT_EQ(whole.WellFormed(), DecodeUtf8(text).has_value()) << text;
+    for (size_t cut = 0; cut <= text.size(); ++cut) {
+      for (size_t cut2 = cut; cut2 <= text.size(); ++cut2) {
+        Utf8Scan pieces;
+        pieces.Add(std::string_view(text).substr(0, cut));
+        pieces.Add(std::string_view(text).substr(cut, cut2 - cut));
+        pieces.Add(std::string_view(text).substr(cut2));
+        EXPECT_EQ(pieces.WellFormed(), whole.WellFormed()) << text << " cut at " << cut << ", " << cut2;
+        EXPECT_EQ(pieces.BeyondAscii(), whole.BeyondAscii());
+      }
+    }
+  }
+}
+
+TEST(Utf8Test, DecodesEveryLength) {
+  EXPECT_EQ(DecodeUtf8("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), std::u32string(U"aé€😀"));
+  EXPECT_EQ(DecodeUtf8(""), std::u32string());
+  EXPECT_EQ(DecodeUtf8("\xFF"), std::nullopt);
+}
+
+// Every byte of the page leaves as its character and comes back as itself.
+TEST(Utf8Test, EveryByteRoundTrips) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::string one = Bytes({byte});
+    const std::string utf8 = Cp437TextToUtf8(one);
+    EXPECT_EQ(Utf8ToCp437(utf8), (Cp437Text{one, 0})) << "byte " << byte;
+  }
+  EXPECT_EQ(Cp437TextToUtf8("Zo\x89 \x8Fngstr\x94m"), "Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m");
+}
+
+// What a text file holds is what the system's CP437 converter makes of it,
+// control codes included (the screen shows those as pictures; a file keeps
+// them as they are).
+TEST(Utf8Test, TextBytesMatchTheSystemConverter) {
+  iconv_t cd = iconv_open("UTF-8", "CP437");
+  if (cd == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "iconv has no CP437";
+  for (int byte = 0; byte < 256; ++byte) {
+    char in = static_cast<char>(byte);
+    char out[8] = {};
+    char* in_at = &in;
+    char* out_at = out;
+    size_t in_left = 1;
+    size_t out_left = sizeof out;
+    ASSERT_NE(iconv(cd, &in_at, &in_left, &out_at, &out_left), static_cast<size_t>(-1)) << "byte " << byte;
+    EXPECT_EQ(Cp437TextToUtf8(std::string(1, in)), std::string(out, sizeof out - out_left))
+        << "byte " << byte;
+  }
+  iconv_close(cd);
+}
+
+}  // namespace
+}  // namespace orvanel::pc

@@ -62,6 +62,10 @@ TEST(KeyScriptTest, WhatCannotBeTypedIsRefusedWithItsLine) {
       {"<F11>", "line 1: no key is called <F11>"},
       {"#\n\nab<Enter", "line 3: '<' without '>' (\"<<\" types '<')"},
       {"caf\xC3", "line 1: not UTF-8"},
+      {"a\xC0\x8A#", "line 1: not UTF-8"},                         // a line feed in two bytes
+      {"\xE0\x80\xBC", "line 1: not UTF-8"},                       // '<' in three
+      {"\xED\xA0\x80", "line 1: not UTF-8"},                       // a surrogate
+      {"\xF4\x90\x80\x80", "line 1: not UTF-8"},                   // beyond Unicode
       {"\xE2\x98\xBA", "line 1: '\xE2\x98\xBA' cannot be typed"},  // the picture of byte 1
       {"\xE2\x82\xAC", "line 1: '\xE2\x82\xAC' cannot be typed"},  // no code page 437 form
   };

@@ -76,6 +76,11 @@ std::optional<char32_t> NextCodePoint(std::string_view text, size_t* at) {
     if ((next & 0xC0) != 0x80) return std::nullopt;
     code = code << 6 | (next & 0x3F);
   }
+  // A character in more bytes than it needs (0xC0 0x8A is a line feed), a
+  // surrogate or a code beyond Unicode is no UTF-8: taken, it would type a
+  // key that its text hides.
+  constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kShortest[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return std::nullopt;
   *at += length;
   return code;
 }

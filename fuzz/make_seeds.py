@@ -67,6 +67,28 @@ write("configuration", "too-few", b"1 2 3")
 write("configuration", "not-numbers", b"on grey black direct A:")
 
 
+# --- vCard: the size of the pieces it is read in, then the file -------------------
+write("vcard", "two-cards", b"\x07" + (
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Doe\r\nN:Doe;Ann;;;\r\n"
+    "ADR:;Apt 4;1 Elm St;Springfield;IL;62704;\r\nTEL:555-0101\r\nNOTE:likes tea\r\n"
+    "CATEGORIES:VIP,friends\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\nVERSION:2.1\nN;CHARSET=ISO-8859-1:M\xfcller;J\xfcrgen\nEND:VCARD\n").encode("latin-1"))
+write("vcard", "folded-qp", b"\x01" + (
+    "\ufeffBEGIN:VCARD\r\nFN;ENCODING=QUOTED-PRINTABLE:Zo=C3=AB =\r\n=C3=85ngstr=C3=B6m\r\n"
+    "NOTE:a long note that goes on\r\n  and on\r\nitem1.ADR;TYPE=\"home;work\":;;Stra\u00dfe 1\\, Hof;K\u00f6ln;;50667;\r\n"
+    "END:VCARD\r\n").encode("utf-8"))
+write("vcard", "nested-and-cut", b"\x3f" + b"BEGIN:VCARD\rBEGIN:VCARD\rFN:inner\rEND:VCARD\rFN:outer\r"
+      b"N:;;;;\rBEGIN:VCARD\rFN:cut off")
+
+# --- key scripts: the text ------------------------------------------------------------
+write("key_script", "monthly-labels", "# the monthly labels\nR NAMES.KIV<Enter>\nM<Enter><Enter>N\nX \n".encode())
+write("key_script", "every-key", "<enter><ESC><Tab><BS><Del><Ins><Home><End><Up><Down><Left><Right><PgUp><PgDn>"
+      "<F1><F2><F3><F4><F5><F6><F7><F8><F9><F10><<\u263a\u00e9\u2588".encode())
+write("key_script", "bad-name", b"Ann <Enter><Nope>")
+write("key_script", "open-bracket", b"<Enter")
+write("key_script", "not-utf8", b"A\xff\xfeB\xc3")
+
+
 # --- the name file -------------------------------------------------------------
 def field(text, width):
     return text[:width].ljust(width)

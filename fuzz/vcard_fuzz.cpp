@@ -1,0 +1,83 @@
+// The vCard reader over any bytes, whole and in pieces of any size: the
+// same names either way, every line within its field; and every name read,
+// written as a card and read back, comes back as written (its sort mark
+// aside), with the same key.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "console/text.h"
+#include "files/vcard.h"
+#include "fuzz_input.h"
+#include "namefile/keys.h"
+#include "pc/error_numbers.h"
+
+using orvanel::NameRecord;
+using orvanel::VCardReader;
+
+namespace {
+
+struct Read {
+  std::vector<NameRecord> names;
+  int error = 0;
+};
+
+Read ReadAll(VCardReader& reader) {
+  Read read;
+  NameRecord record;
+  while (!reader.AtEnd() && read.names.size() < 10000) {
+    read.error = reader.ReadCard(&record);
+    if (read.error != 0) break;
+    for (int line = 1; line <= NameRecord::kVisibleLines; ++line)
+      FUZZ_CHECK(record.Line(line).size() <= static_cast<size_t>(NameRecord::kWidths[line - 1]));
+    read.names.push_back(record);
+  }
+  return read;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  orvanel::fuzz::FuzzInput input(data, size);
+  const size_t piece = 1 + input.Byte() % 64;
+  const std::string file = input.Rest();
+
+  VCardReader whole(file);
+  const Read all = ReadAll(whole);
+  FUZZ_CHECK(all.error == 0 || all.error == orvanel::pc::err::kPastEnd);
+
+  size_t given = 0;
+  VCardReader pieces([&](std::string* next) {
+    *next = file.substr(std::min(given, file.size()), piece);
+    given += next->size();
+    return 0;
+  });
+  const Read in_pieces = ReadAll(pieces);
+  FUZZ_CHECK(in_pieces.error == all.error);
+  FUZZ_CHECK(in_pieces.names == all.names);
+
+  for (const NameRecord& name : all.names) {
+    VCardReader back(orvanel::EncodeVCard(name));
+    NameRecord again;
+    FUZZ_CHECK(back.ReadCard(&again) == 0);
+    for (int line = 2; line <= NameRecord::kVisibleLines; ++line)
+      FUZZ_CHECK(again.Line(line) == orvanel::TrimTrailingBlanks(name.Line(line)));
+    // A sort mark may come back moved; the name sorts as before, except
+    // where the mark sorts by nothing ("ACME SUPPLY*" comes back without
+    // it) or by blanks first ("*  Doe"), is followed by more marks
+    // ("**Doe"), or is glued to the word before it with several words after
+    // it ("Mary Ann*Lee Jones", printed "Mary AnnLee Jones"): no card gives
+    // such a mark back.
+    const std::string_view line_1 = orvanel::TrimTrailingBlanks(name.Line(1));
+    const size_t mark = line_1.find('*');
+    if (mark == std::string_view::npos) FUZZ_CHECK(again.Line(1) == line_1);
+    const bool odd_mark =
+        mark != std::string_view::npos &&
+        (mark + 1 == line_1.size() || line_1[mark + 1] == ' ' ||
+         line_1.find('*', mark + 1) != std::string_view::npos ||
+         (mark > 0 && line_1[mark - 1] != ' ' && line_1.find(' ', mark) != std::string_view::npos));
+    if (!odd_mark) FUZZ_CHECK(orvanel::MakeAlphaKey(again) == orvanel::MakeAlphaKey(name));
+  }
+  return 0;
+}

@@ -4,6 +4,11 @@
 
 namespace orvanel {
 
+void ShowEntryValues(Console& console, std::span<const SetupField> fields, std::span<const std::string> values) {
+  for (size_t i = 0; i < fields.size() && i < values.size(); ++i)
+    console.PrintAt(values[i], fields[i].row * 100 + fields[i].column);
+}
+
 bool EditSetupEntries(Console& console, ErrorState& errors, const SetupScreen& screen, int first) {
   const int last = static_cast<int>(screen.fields.size());
   auto value = [&](int entry) -> std::string& { return screen.values[static_cast<size_t>(entry - 1)]; };

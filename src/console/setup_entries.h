@@ -72,6 +72,9 @@ struct SetupScreen {
   std::function<EntryVerdict()> finish;
 };
 
+// Each entry's value at its field.
+void ShowEntryValues(Console& console, std::span<const SetupField> fields, std::span<const std::string> values);
+
 // The set-up screen's entry loop: edits the entries from `first` on, with
 // Enter and the cursor keys moving between them, until the last one is
 // accepted with Enter (true) or Esc leaves (false). A box shown about an

@@ -86,10 +86,7 @@ void NamesReader::ReadNamesIn() {
   errors_.Checkpoint(kSetupCheckpoint);
   console_.ShowInMultiUseArea(screen::kReadNamesSetup);
   entries_ = {names_.FileName.substr(0, 2), "", "1234"};
-  for (int entry = 1; entry <= kReadInEntries; ++entry) {
-    const SetupField& field = ReadInField(entry);
-    console_.PrintAt(entries_[static_cast<size_t>(entry - 1)], field.row * 100 + field.column);
-  }
+  ShowEntryValues(console_, kFields, entries_);
   // An empty name editing area with the line numbers to pick LOAD INTO
   // LINES by.
   console_.ShowLineNumbers(names_.CurrentRecord);

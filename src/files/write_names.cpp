@@ -81,10 +81,7 @@ void NamesWriter::WriteNamesOut() {
   }
   console_.ShowInMultiUseArea(screen::kWriteNamesSetup);
   entries_ = {names_.FileName.substr(0, 2), "A", "Y", "12346", "N"};
-  for (int entry = 1; entry <= kWriteOutEntries; ++entry) {
-    const SetupField& field = WriteOutField(entry);
-    console_.PrintAt(entries_[static_cast<size_t>(entry - 1)], field.row * 100 + field.column);
-  }
+  ShowEntryValues(console_, kFields, entries_);
   // An empty name editing area with the line numbers to pick LINES TO
   // WRITE by.
   console_.ShowLineNumbers(names_.CurrentRecord);
@@ -144,14 +141,7 @@ EntryVerdict NamesWriter::ExamineEntry(int entry, const std::string& answer) {
                                                              : EntryVerdict::Rejected();
     case e::kAllNames:
       errors_.Checkpoint(kAllNamesCheckpoint);
-      if (answer == "Y") {
-        selection_.SelectAll();
-      } else if (answer == "N") {
-        selection_.SelectionMenu(select_by_hand_);
-      } else {
-        return EntryVerdict::Rejected();
-      }
-      return EntryVerdict::Accepted();
+      return selection_.UseAllNames(answer, select_by_hand_);
     case e::kLines:
       errors_.Checkpoint(kLinesCheckpoint);
       return IsLinesMapEntry(answer) ? EntryVerdict::Accepted() : EntryVerdict::Rejected();

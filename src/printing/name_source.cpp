@@ -35,7 +35,7 @@ bool NameSource::RefusedUnstored() {
 void NameSource::ShowSetUp(int screen_no, std::span<const SetupField> fields, std::span<std::string> values) {
   console_.ShowInMultiUseArea(screen_no);
   values[0] = names_.FileName;
-  for (size_t i = 0; i < fields.size(); ++i) console_.PrintAt(values[i], fields[i].row * 100 + fields[i].column);
+  ShowEntryValues(console_, fields, values);
   console_.ShowLineNumbers(names_.CurrentRecord);
 }
 
@@ -55,14 +55,7 @@ EntryVerdict NameSource::ExamineFile(const std::string& answer) {
 }
 
 EntryVerdict NameSource::ExamineAllNames(const std::string& answer) {
-  if (answer == "Y") {
-    selection_.SelectAll();
-  } else if (answer == "N") {
-    selection_.SelectionMenu(select_by_hand_);
-  } else {
-    return EntryVerdict::Rejected();
-  }
-  return EntryVerdict::Accepted();
+  return selection_.UseAllNames(answer, select_by_hand_);
 }
 
 bool NameSource::LoadNamedFile(const std::string& name) {

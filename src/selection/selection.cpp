@@ -157,6 +157,17 @@ std::optional<Selection::Range> Selection::AskRange(int column, int width, const
   }
 }
 
+EntryVerdict Selection::UseAllNames(const std::string& answer, const std::function<void()>& edit_names) {
+  if (answer == "Y") {
+    SelectAll();
+  } else if (answer == "N") {
+    SelectionMenu(edit_names);
+  } else {
+    return EntryVerdict::Rejected();
+  }
+  return EntryVerdict::Accepted();
+}
+
 void Selection::SelectByZip() {
   auto read = [this](const std::string& field) -> std::optional<std::string> {
     console_.MessageLine = field;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/setup_entries.h"
 #include "core/errors.h"
 #include "namefile/name_file.h"
 #include "namefile/name_index.h"
@@ -26,6 +27,9 @@ class Selection {
   // F7 and F8 marking names. On return SelectionActive is 0 and FieldText is
   // "N" (the answer the set-up screens take back).
   void SelectionMenu(const std::function<void()>& edit_names);
+  // USE ALL NAMES of the set-up screens: "Y" selects every name, "N" runs
+  // the selection box; anything else is rejected.
+  EntryVerdict UseAllNames(const std::string& answer, const std::function<void()>& edit_names);
   // Acts on the line at CurrentLine.
   void MarkSelection(SelectRequest request);
   // "  OF  250 NAMES   12 SELECTED   ": 32 columns, for row 18, column 48.

@@ -14,22 +14,8 @@ start_pane "$BIN --printer '$PRINTER'; echo exit=\$?"
 pass_title
 wait_at 23 49 "SELECT BY LETTER:"
 
-# C, the file name, two names; Esc on the next blank name ends adding and
-# Esc again leaves the editor; S stores the index, as M asks.
-tm send-keys -t T C
-wait_at 24 50 "NEW FILE: A:"
-type_line "NAMES"
-wait_at 18 2 "(0001)"
-add_name "Ann Adams" "1 Elm St" "Springfield 40201"
-wait_at 18 2 "(0002)"
-add_name "Bob Baker" "2 Oak Ave" "Shelbyville 40202"
-wait_at 18 2 "(0003)"
-escape
-wait_at 8 14 "Ann Adams"
-escape
-wait_at 23 49 "SELECT BY LETTER:"
-tm send-keys -t T S
-wait_at 21 17 "Index Stored"
+# Two names made and stored, as M asks.
+create_names "Ann Adams|1 Elm St|Springfield 40201" "Bob Baker|2 Oak Ave|Shelbyville 40202"
 
 # The set-up as it stands: LINES TO USE 1234, H 6, one across, W passed over.
 tm send-keys -t T M

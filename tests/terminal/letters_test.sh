@@ -14,20 +14,7 @@ start_pane "$BIN --printer '$PRINTER'; echo exit=\$?"
 
 pass_title
 wait_at 23 49 "SELECT BY LETTER:"
-tm send-keys -t T C
-wait_at 24 50 "NEW FILE: A:"
-type_line "NAMES"
-wait_at 18 2 "(0001)"
-add_name "Ann Adams" "1 Elm St" "Springfield 40201" "" "Ann"
-wait_at 18 2 "(0002)"
-add_name "Bob Baker" "2 Oak Ave" "Shelbyville 40202" "" "Bob"
-wait_at 18 2 "(0003)"
-escape
-wait_at 8 14 "Ann Adams"
-escape
-wait_at 23 49 "SELECT BY LETTER:"
-tm send-keys -t T S
-wait_at 21 17 "Index Stored"
+create_names "Ann Adams|1 Elm St|Springfield 40201||Ann" "Bob Baker|2 Oak Ave|Shelbyville 40202||Bob"
 
 # LINES TO USE 5 (DEAR), the letter named, no form feed.
 tm send-keys -t T F

@@ -128,3 +128,24 @@ add_name() {
   for line in "$@"; do type_line "$line"; done
   for ((n = $#; n < 9; n++)); do tm send-keys -t T Enter; done
 }
+# At the menu: C makes the file NAMES of the people given, each as its lines
+# joined by "|"; Esc ends adding, Esc leaves the editor, S stores the index.
+create_names() {
+  local person n=1 lines
+  tm send-keys -t T C
+  wait_at 24 50 "NEW FILE: A:"
+  type_line "NAMES"
+  for person in "$@"; do
+    wait_at 18 2 "$(printf '(%04d)' "$n")"
+    IFS='|' read -r -a lines <<<"$person"
+    add_name "${lines[@]}"
+    n=$((n + 1))
+  done
+  wait_at 18 2 "$(printf '(%04d)' "$n")"
+  escape
+  wait_at 20 3 "F1 Add New Name(s)"
+  escape
+  wait_at 23 49 "SELECT BY LETTER:"
+  tm send-keys -t T S
+  wait_at 21 17 "Index Stored"
+}

@@ -23,20 +23,7 @@ start_pane "$BIN --printer 'pdf:$PDF' --close-up; echo exit=\$?"
 pass_title
 wait_at 23 49 "SELECT BY LETTER:"
 
-tm send-keys -t T C
-wait_at 24 50 "NEW FILE: A:"
-type_line "NAMES"
-wait_at 18 2 "(0001)"
-add_name "Zoë Ångström" "" "Straße 5" "Springfield 40201"
-wait_at 18 2 "(0002)"
-add_name "Bob Baker" "2 Oak Ave" "" "Shelbyville 40202"
-wait_at 18 2 "(0003)"
-escape
-wait_at 8 14 "Bob Baker"
-escape
-wait_at 23 49 "SELECT BY LETTER:"
-tm send-keys -t T S
-wait_at 21 17 "Index Stored"
+create_names "Zoë Ångström||Straße 5|Springfield 40201" "Bob Baker|2 Oak Ave||Shelbyville 40202"
 
 # The set-up as it stands: LINES TO USE 1234, H 6, one across.
 tm send-keys -t T M

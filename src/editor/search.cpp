@@ -47,7 +47,7 @@ void NameEditor::SearchName() {
     console_.ErrorBeep();
     console_.ShowInMessageArea(result_box);
   } else {
-    console_.ShowInMessageArea(0);
+    console_.ShowInMessageArea(screen::kNone);
     console_.KeepMessage = false;
   }
 }

@@ -42,12 +42,7 @@ bool IsLinesMapEntry(std::string_view entry) {
          std::all_of(entry.begin(), entry.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-AsciiNameReader::AsciiNameReader(std::string bytes)
-    : source_([bytes = std::move(bytes)](std::string* piece) mutable {
-        *piece = std::move(bytes);
-        bytes.clear();
-        return pc::err::kNone;
-      }) {}
+AsciiNameReader::AsciiNameReader(std::string bytes) : AsciiNameReader(WholeBytes(std::move(bytes))) {}
 
 AsciiNameReader::AsciiNameReader(ByteSource source) : source_(std::move(source)) {}
 

@@ -54,6 +54,7 @@
 #include <string_view>
 
 #include "core/name_record.h"
+#include "files/byte_source.h"
 
 namespace orvanel {
 
@@ -83,9 +84,7 @@ bool IsLinesMapEntry(std::string_view entry);
 // window of a few pieces; where the pieces end makes no difference.
 class AsciiNameReader {
  public:
-  // Gives the next piece of the file into *piece: 0 with an empty piece at
-  // the end of the file, or the error number of a failed read.
-  using ByteSource = std::function<int(std::string* piece)>;
+  using ByteSource = orvanel::ByteSource;
 
   // The whole content of a file.
   explicit AsciiNameReader(std::string bytes);

@@ -392,12 +392,7 @@ bool HasDigit(std::string_view word) {
 
 // --- the reader -----------------------------------------------------------------
 
-VCardReader::VCardReader(std::string bytes)
-    : source_([bytes = std::move(bytes)](std::string* piece) mutable {
-        *piece = std::move(bytes);
-        bytes.clear();
-        return pc::err::kNone;
-      }) {}
+VCardReader::VCardReader(std::string bytes) : VCardReader(WholeBytes(std::move(bytes))) {}
 
 VCardReader::VCardReader(ByteSource source) : source_(std::move(source)) {}
 

@@ -76,6 +76,7 @@
 #include <string_view>
 
 #include "core/name_record.h"
+#include "files/byte_source.h"
 
 namespace orvanel {
 
@@ -84,9 +85,7 @@ namespace orvanel {
 // a window of a few pieces; where the pieces end makes no difference.
 class VCardReader {
  public:
-  // Gives the next piece of the file into *piece: 0 with an empty piece at
-  // the end of the file, or the error number of a failed read.
-  using ByteSource = std::function<int(std::string* piece)>;
+  using ByteSource = orvanel::ByteSource;
 
   // The whole content of a file.
   explicit VCardReader(std::string bytes);

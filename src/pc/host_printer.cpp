@@ -139,8 +139,14 @@ uint8_t HostPrinter::PrintByte(uint8_t byte) {
     if (error != 0) return Fail(error);
   }
   line_.push_back(static_cast<char>(byte));
-  if (byte == '\n' || byte == '\f' || line_.size() >= kLongestLine) {
-    if (int error = WriteLine()) return Fail(error);
+  if (byte == '\n' || byte == '\f' || line_.size() - whole_ >= kLongestLine) {
+    // A file has no live status to keep up with: its lines are gathered
+    // into pieces, which spares a write call a line.
+    if (regular_file_ && line_.size() < kFilePiece) {
+      whole_ = line_.size();
+    } else if (int error = WriteLine()) {
+      return Fail(error);
+    }
   }
   if (kind_ == Kind::kCommand || !asks_lines_) return kReady;
   return OpenStatus();
@@ -210,6 +216,8 @@ int HostPrinter::OpenPath() {
     return error;
   }
   fd_ = fd;
+  regular_file_ = S_ISREG(st.st_mode);
+  if (regular_file_) line_.reserve(kFilePiece + kLongestLine);
   // Only printer drivers are asked for their status lines; the same
   // request number may mean something else to another driver.
   const unsigned device_major = S_ISCHR(st.st_mode) ? major(st.st_rdev) : 0;
@@ -286,11 +294,11 @@ int HostPrinter::WriteLine() {
       continue;
     }
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Unwritten(done, errno);
 
     if (!deadline) deadline = time_.Now() + write_deadline_;
     auto left = *deadline - time_.Now();
-    if (left <= SteadyClock::duration::zero()) return ETIMEDOUT;
+    if (left <= SteadyClock::duration::zero()) return Unwritten(done, ETIMEDOUT);
     if (room_promised) {
       time_.Pause(std::min<SteadyClock::duration>(left, kRetryPause));
       left = *deadline - time_.Now();
@@ -298,15 +306,22 @@ int HostPrinter::WriteLine() {
     auto wait_ms =
         std::chrono::ceil<std::chrono::milliseconds>(std::max(left, SteadyClock::duration::zero()));
     int ready = time_.WaitForRoom(fd_, wait_ms);
-    if (ready < 0 && errno != EINTR) return errno;
+    if (ready < 0 && errno != EINTR) return Unwritten(done, errno);
     room_promised = ready > 0;
   }
   line_.clear();
+  whole_ = 0;
   return 0;
 }
 
+int HostPrinter::Unwritten(size_t written, int error) {
+  line_.erase(0, written);
+  whole_ -= std::min(whole_, written);
+  return error;
+}
+
 uint8_t HostPrinter::Fail(int error) {
-  line_.clear();
+  line_.resize(whole_);
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   asks_lines_ = false;

@@ -35,10 +35,12 @@ class PrinterTime {
 // line goes to the target with one write: at its line feed, at a form feed,
 // when kLongestLine bytes are waiting, at the end of a run, and at Flush
 // (called when the program waits for a key, so that what was printed is out
-// while the user decides). The status of the byte that ends a line is that
-// of its write; a write that fails where no byte ends a line (the end of a
-// run, Flush) is held and given by the next status query, so that the next
-// send reports it. The target is
+// while the user decides). A regular file, which has no status to keep up
+// with, gets whole lines in pieces: at the first line end with kFilePiece
+// bytes waiting, at the end of a run and at Flush. The status of the byte
+// that ends a line (or a piece) is that of its write; a write that fails
+// where no byte ends a line (the end of a run, Flush) is held and given by
+// the next status query, so that the next send reports it. The target is
 //
 // - a path: a regular file is appended to; a path where nothing is yet
 //   (not even a dangling link) is created (0644). A character device
@@ -69,7 +71,10 @@ class PrinterTime {
 // of paper (ENOSPC, EDQUOT) or I/O error (anything else). A failed write
 // ends the run and drops what was waiting of its line, so the next byte
 // tries the target afresh (a printer switched on in the meantime is used)
-// and a line sent again is not printed twice. SIGPIPE is ignored for as
+// and a line sent again is not printed twice. The whole lines of a piece
+// before that line were taken as printed: they stay waiting, as in a
+// printer's own memory, and go first with the next write that succeeds
+// (or are lost with the printer when none does). SIGPIPE is ignored for as
 // long as the printer exists, so that a reader that went away is an error
 // of the write and not the end of the program.
 class HostPrinter final : public Printer {
@@ -77,6 +82,8 @@ class HostPrinter final : public Printer {
   static constexpr std::chrono::milliseconds kWriteDeadline{10000};
   // The most bytes gathered before they are written without a line end.
   static constexpr size_t kLongestLine = 4096;
+  // The bytes a regular file gathers before the line end that writes them.
+  static constexpr size_t kFilePiece = 64 * 1024;
 
   // The time must outlive the printer.
   explicit HostPrinter(std::string target, std::chrono::milliseconds write_deadline = kWriteDeadline,
@@ -111,6 +118,8 @@ class HostPrinter final : public Printer {
   // 0 or an errno (ETIMEDOUT when the deadline passed). Nothing is waiting
   // afterwards when it succeeded.
   int WriteLine();
+  // Drops the bytes a failed write got out before it failed; gives error.
+  int Unwritten(size_t written, int error);
   // Writes what is waiting where no byte can report a failure; a failure
   // is held for the next status query.
   void WriteHeld();
@@ -130,7 +139,9 @@ class HostPrinter final : public Printer {
   bool parallel_port_ = false;
   pid_t child_ = -1;
   std::vector<pid_t> strays_;
+  bool regular_file_ = false;  // fd_ is a regular file: written in pieces
   std::string line_;         // printed, not yet written
+  size_t whole_ = 0;         // line_'s first bytes that are whole lines
   uint8_t held_status_ = 0;  // a failure for the next status query, or 0
   struct sigaction old_sigpipe_ = {};
 };

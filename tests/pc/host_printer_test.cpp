@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -88,32 +90,86 @@ class HostPrinterTest : public ::testing::Test {
   fs::path dir_;
 };
 
-// A line reaches the file at its end and not before, whatever it ends
-// with: a line feed, a form feed, the longest line, a flush or the end of
-// the run.
-TEST_F(HostPrinterTest, FileIsAppendedToLineByLineAcrossRuns) {
+// A file gets whole lines, gathered into pieces: the first line end with a
+// piece's worth waiting writes them, as do a flush and the end of the run.
+// A line without an end counts as whole at the longest line. Each run
+// appends to what the file held.
+TEST_F(HostPrinterTest, FileIsAppendedToInPiecesOfWholeLinesAcrossRuns) {
   std::string path = PathOf("out.txt");
   std::ofstream(path, std::ios::binary) << "kept\n";
   HostPrinter printer(path);
 
   EXPECT_EQ(printer.Status(), Printer::kSelected | Printer::kNotBusy);
-  EXPECT_EQ(Send(printer, "AB"), 0);
+  EXPECT_EQ(Send(printer, std::string("AB\r\nC\f\0\xFF", 8)), 0);
   EXPECT_EQ(ReadFile(path), "kept\n");
-  EXPECT_EQ(Send(printer, "\r\nC"), 0);
-  EXPECT_EQ(ReadFile(path), "kept\nAB\r\n");
-  EXPECT_EQ(Send(printer, std::string("\f\0\xFF", 3)), 0);
-  EXPECT_EQ(ReadFile(path), "kept\nAB\r\nC\f");
   printer.Flush();
-  std::string expected = std::string("kept\nAB\r\nC\f\0\xFF", 13);
+  std::string expected = "kept\n" + std::string("AB\r\nC\f\0\xFF", 8);
   EXPECT_EQ(ReadFile(path), expected);
-  const std::string long_line(HostPrinter::kLongestLine, 'x');
-  EXPECT_EQ(Send(printer, long_line + "y"), 0);
-  expected += long_line;
+
+  const std::string line = std::string(98, 'x') + "\r\n";
+  std::string piece;
+  while (piece.size() < HostPrinter::kFilePiece) piece += line;
+  EXPECT_EQ(Send(printer, piece.substr(0, piece.size() - 1)), 0);
   EXPECT_EQ(ReadFile(path), expected);
+  EXPECT_EQ(Send(printer, "\ny"), 0);
+  expected += piece;
+  EXPECT_EQ(ReadFile(path), expected);
+
+  const std::string long_line(HostPrinter::kLongestLine, 'z');
+  EXPECT_EQ(Send(printer, long_line), 0);
   printer.EndJob();
-  EXPECT_EQ(Send(printer, "z"), 0);
+  expected += "y" + long_line;
+  EXPECT_EQ(ReadFile(path), expected);
+  EXPECT_EQ(Send(printer, "next run"), 0);
   printer.EndJob();
-  EXPECT_EQ(ReadFile(path), expected + "yz");
+  EXPECT_EQ(ReadFile(path), expected + "next run");
+}
+
+// A file that fills up part-way through a piece: the byte that wrote the
+// piece gets the failure and its line is dropped, to be sent again; the
+// whole lines before it were taken as printed, so they stay and go first
+// once there is room. Nothing is lost and nothing doubled. The file's room
+// is a size limit on a child process (SIGXFSZ ignored, so EFBIG).
+TEST_F(HostPrinterTest, FilledFileKeepsTheWholeLinesItTookAsPrinted) {
+  const std::string path = PathOf("out.txt");
+  auto line = [](int n) {
+    std::string text = "line " + std::to_string(n);
+    return text + std::string(98 - text.size(), '.') + "\r\n";
+  };
+  constexpr int kLimit = 100050;  // inside a line of the second piece
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlim_t hard = limit.rlim_max;
+    limit.rlim_cur = kLimit;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+    HostPrinter printer(path);
+    int n = 1;
+    uint8_t status = 0;
+    for (; n <= 2000 && status == 0; ++n) status = Send(printer, line(n));
+    const int failed = n - 1;
+    // The second piece is written at the first line end past 128 KiB.
+    if (failed != static_cast<int>(2 * HostPrinter::kFilePiece / line(1).size()) + 2) ::_exit(11);
+    if (status != Printer::kIoError) ::_exit(12);
+    limit.rlim_cur = hard;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(13);
+    // The failed line sent again, then one more; the end of the run
+    // writes them after the lines that were waiting.
+    if (Send(printer, line(failed)) != 0 || Send(printer, line(failed + 1)) != 0) ::_exit(14);
+    printer.EndJob();
+    ::_exit(0);
+  }
+  int wait_status = 0;
+  ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
+  ASSERT_TRUE(WIFEXITED(wait_status));
+  ASSERT_EQ(WEXITSTATUS(wait_status), 0);
+  std::string expected;
+  const int last = static_cast<int>(2 * HostPrinter::kFilePiece / line(1).size()) + 3;
+  for (int n = 1; n <= last; ++n) expected += line(n);
+  EXPECT_EQ(ReadFile(path), expected);
 }
 
 // /dev/full takes nothing: the byte that ends a line gets the failure, and

@@ -166,6 +166,13 @@ uint8_t HostPrinter::Status() {
 void HostPrinter::Flush() { WriteHeld(); }
 
 void HostPrinter::EndJob() {
+  // Lines a file took before it failed are tried once more at the end of
+  // the run (and of the program), with the file opened afresh; a flush
+  // does not, as it would only report the same failure again while the
+  // user is being told of it.
+  if (fd_ < 0 && !line_.empty() && kind_ == Kind::kPath) {
+    if (int error = OpenPath()) held_status_ = Fail(error);
+  }
   WriteHeld();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

@@ -140,9 +140,9 @@ class HostPrinter final : public Printer {
   pid_t child_ = -1;
   std::vector<pid_t> strays_;
   bool regular_file_ = false;  // fd_ is a regular file: written in pieces
-  std::string line_;         // printed, not yet written
-  size_t whole_ = 0;         // line_'s first bytes that are whole lines
-  uint8_t held_status_ = 0;  // a failure for the next status query, or 0
+  std::string line_;           // printed, not yet written
+  size_t whole_ = 0;           // line_'s first bytes that are whole lines
+  uint8_t held_status_ = 0;    // a failure for the next status query, or 0
   struct sigaction old_sigpipe_ = {};
 };
 

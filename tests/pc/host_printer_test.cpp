@@ -128,8 +128,9 @@ TEST_F(HostPrinterTest, FileIsAppendedToInPiecesOfWholeLinesAcrossRuns) {
 // A file that fills up part-way through a piece: the byte that wrote the
 // piece gets the failure and its line is dropped, to be sent again; the
 // whole lines before it were taken as printed, so they stay and go first
-// once there is room. Nothing is lost and nothing doubled. The file's room
-// is a size limit on a child process (SIGXFSZ ignored, so EFBIG).
+// once there is room, at the latest at the end of the run. Nothing is lost
+// and nothing doubled. The file's room is a size limit on a child process
+// (SIGXFSZ ignored, so EFBIG).
 TEST_F(HostPrinterTest, FilledFileKeepsTheWholeLinesItTookAsPrinted) {
   const std::string path = PathOf("out.txt");
   auto line = [](int n) {
@@ -137,39 +138,46 @@ TEST_F(HostPrinterTest, FilledFileKeepsTheWholeLinesItTookAsPrinted) {
     return text + std::string(98 - text.size(), '.') + "\r\n";
   };
   constexpr int kLimit = 100050;  // inside a line of the second piece
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = {};
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    const rlim_t hard = limit.rlim_max;
-    limit.rlim_cur = kLimit;
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
-    HostPrinter printer(path);
-    int n = 1;
-    uint8_t status = 0;
-    for (; n <= 2000 && status == 0; ++n) status = Send(printer, line(n));
-    const int failed = n - 1;
-    // The second piece is written at the first line end past 128 KiB.
-    if (failed != static_cast<int>(2 * HostPrinter::kFilePiece / line(1).size()) + 2) ::_exit(11);
-    if (status != Printer::kIoError) ::_exit(12);
-    limit.rlim_cur = hard;
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(13);
-    // The failed line sent again, then one more; the end of the run
-    // writes them after the lines that were waiting.
-    if (Send(printer, line(failed)) != 0 || Send(printer, line(failed + 1)) != 0) ::_exit(14);
-    printer.EndJob();
-    ::_exit(0);
+  for (bool with_more : {true, false}) {
+    SCOPED_TRACE(with_more ? "the failed line sent again" : "the run ended after the failure");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = {};
+      ::getrlimit(RLIMIT_FSIZE, &limit);
+      const rlim_t hard = limit.rlim_max;
+      limit.rlim_cur = kLimit;
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+      HostPrinter printer(path);
+      int n = 1;
+      uint8_t status = 0;
+      for (; n <= 2000 && status == 0; ++n) status = Send(printer, line(n));
+      const int failed = n - 1;
+      // The second piece is written at the first line end past 128 KiB.
+      if (failed != static_cast<int>(2 * HostPrinter::kFilePiece / line(1).size()) + 2) ::_exit(11);
+      if (status != Printer::kIoError) ::_exit(12);
+      limit.rlim_cur = hard;
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(13);
+      if (with_more) {
+        // The failed line sent again, then one more; the end of the run
+        // writes them after the lines that were waiting.
+        if (Send(printer, line(failed)) != 0 || Send(printer, line(failed + 1)) != 0) ::_exit(14);
+      }
+      // Without them, the end of the run writes what was waiting.
+      printer.EndJob();
+      ::_exit(0);
+    }
+    int wait_status = 0;
+    ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
+    ASSERT_TRUE(WIFEXITED(wait_status));
+    ASSERT_EQ(WEXITSTATUS(wait_status), 0);
+    std::string expected;
+    const int failed = static_cast<int>(2 * HostPrinter::kFilePiece / line(1).size()) + 2;
+    for (int n = 1; n <= (with_more ? failed + 1 : failed - 1); ++n) expected += line(n);
+    EXPECT_EQ(ReadFile(path), expected);
+    fs::remove(path);
   }
-  int wait_status = 0;
-  ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
-  ASSERT_TRUE(WIFEXITED(wait_status));
-  ASSERT_EQ(WEXITSTATUS(wait_status), 0);
-  std::string expected;
-  const int last = static_cast<int>(2 * HostPrinter::kFilePiece / line(1).size()) + 3;
-  for (int n = 1; n <= last; ++n) expected += line(n);
-  EXPECT_EQ(ReadFile(path), expected);
 }
 
 // /dev/full takes nothing: the byte that ends a line gets the failure, and

@@ -1,10 +1,12 @@
 #include "namefile/name_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <optional>
+#include <memory>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -22,102 +24,189 @@ constexpr size_t kPointerOffset = 5;
 constexpr size_t kZipOffset = 7;
 constexpr size_t kZipWidth = 6;
 
-// The sort over lines counted from 1. key(n) gives line n's key as a value
-// that orders as its bytes do (unsigned, the first difference decides);
-// exchange(a, b) swaps two lines.
+// The sort's steps over items 1 ... count, each standing for one line;
+// `keys` compares the lines' keys by their items (unsigned bytes, the first
+// difference decides). The lines themselves move once, after the steps.
 //
-// The stack holds exclusive upper bounds of ranges still to sort. Each
-// bound pushed lies inside the range below it (lo <= k < hi), so the
-// entries strictly decrease from the bottom and all lie in 1 ... count + 1:
-// count + 1 entries always suffice, whatever the keys.
+// A range lo ... hi - 1 is split at the key of its middle item m, the pivot:
+// a scan up from lo passes keys not above it, a scan down from hi - 1 keys
+// not below it, the two items they stop at are exchanged, and so on until
+// the scans meet. Neither stops at a key equal to the pivot's, so item m
+// stays in place until then; it moves to the end of the left part, or the
+// start of the right one, where the scans met, and is in place. The parts
+// are sorted the same way; as they share no item, the order in which they
+// are taken changes nothing. A range of two items is exchanged when the
+// first's key is not below the second's (equal keys too).
 //
-// Each entry also holds what is known of its range's keys: none is below
-// `low` or above `high` (the pivots that split the range off). A pivot
-// equal to one of them tells where the scans meet without their running
-// over the range: at its end when the pivot's is the highest key there, at
-// the first key above it when it is the lowest. The moves are the same;
-// only comparisons whose outcome is known are left out. Without this, many
-// equal keys make the sort quadratic.
-template <typename KeyOf, typename Exchange>
-int SortLinesWith(size_t count, KeyOf key, Exchange exchange) {
-  using Key = decltype(key(size_t{1}));
-  struct Entry {
-    size_t hi;
-    std::optional<Key> low, high;
+// Each range also carries what is known of its keys: none is below `low` or
+// above `high` (the pivots that split it off). A pivot equal to one of them
+// tells where the scans meet without their running over the range: at its
+// end when the pivot's is the highest key there, at the first key above it
+// when it is the lowest. The moves are the same; only comparisons whose
+// outcome is known are left out. Without this, many equal keys make the
+// sort quadratic.
+template <typename Keys>
+int SortSteps(typename Keys::Item* items, size_t count, const Keys& keys) {
+  using Item = typename Keys::Item;
+  using Key = typename Keys::Key;
+  struct Range {
+    size_t lo, hi;
+    Key low, high;  // Keys::kUnknown when nothing is known
   };
-  auto compare = [](const Key& a, const Key& b) { return a < b ? -1 : b < a ? 1 : 0; };
-  std::vector<Entry> stack(count + 1);
+  // The smaller part is sorted first and the larger waits: every range taken
+  // up is at most half of the one that waits below it, so the stack holds at
+  // most one range per halving of count.
+  constexpr size_t kDepth = 64;
+  Range waiting[kDepth];
   size_t depth = 0;
-  stack[depth++] = {count + 1, std::nullopt, std::nullopt};
-  size_t lo = 1;
-  while (depth > 0) {
-    Entry& top = stack[depth - 1];
-    const size_t hi = top.hi;
-    if (hi - lo < 3) {
-      if (hi - lo == 2 && compare(key(lo), key(lo + 1)) >= 0) exchange(lo, lo + 1);
-      lo = stack[--depth].hi + 1;
-      continue;
-    }
-    const size_t m = ((lo - 1) + hi) / 2;
-    // Neither scan stops at a key equal to the pivot's, so line m stays in
-    // place until the scans meet.
-    const Key pivot = key(m);
-    size_t i = lo - 1;
-    size_t j = hi;
-    if (top.high && compare(*top.high, pivot) == 0) {
-      i = hi;  // the first scan passes every line
+  auto at = [items](size_t n) -> Item& { return items[n - 1]; };
+  // Ranges of two items are settled at once; of fewer, need nothing.
+  auto settled = [&](const Range& part) {
+    if (part.hi - part.lo >= 3) return false;
+    if (part.hi - part.lo == 2 && !keys.Less(keys.KeyOf(at(part.lo)), keys.KeyOf(at(part.lo + 1))))
+      std::swap(at(part.lo), at(part.lo + 1));
+    return true;
+  };
+  Range r{1, count + 1, Keys::kUnknown, Keys::kUnknown};
+  if (settled(r)) return 0;
+  for (;;) {
+    const size_t m = ((r.lo - 1) + r.hi) / 2;
+    const Key pivot = keys.KeyOf(at(m));
+    size_t i = r.lo - 1;
+    size_t j = r.hi;
+    if (keys.Same(r.high, pivot)) {
+      i = r.hi;  // the first scan passes every item
     } else {
-      const bool lowest = top.low && compare(*top.low, pivot) == 0;
+      const bool lowest = keys.Same(r.low, pivot);
       for (;;) {
-        bool met = false;
-        do {
-          if (++i == j) met = true;
-        } while (!met && compare(key(i), pivot) <= 0);
-        // The second scan would pass every line down to i.
-        if (met || lowest) break;
-        do {
-          if (--j == i) met = true;
-        } while (!met && compare(key(j), pivot) >= 0);
-        if (met) break;
-        exchange(i, j);
+        while (++i != j && !keys.Less(pivot, keys.KeyOf(at(i)))) {
+        }
+        // The second scan would pass every item down to i.
+        if (i == j || lowest) break;
+        while (--j != i && !keys.Less(keys.KeyOf(at(j)), pivot)) {
+        }
+        if (j == i) break;
+        std::swap(at(i), at(j));
       }
     }
-    const size_t meet = i;
-    const size_t k = meet > m ? meet - 1 : meet;
-    if (m != meet) exchange(m, k);
-    if (depth == stack.size()) return pc::err::kSubscript;  // cannot happen, see above
-    // The left part lo ... k - 1 (no key above the pivot's) is sorted
-    // first; line k is in place; the part after it has none below.
-    Entry left{k, top.low, pivot};
-    top.low = pivot;
-    stack[depth++] = std::move(left);
+    const size_t k = i > m ? i - 1 : i;
+    std::swap(at(m), at(k));
+    // The left part lo ... k - 1 holds no key above the pivot's, the right
+    // part k + 1 ... hi - 1 none below it.
+    const Range left{r.lo, k, r.low, pivot};
+    const Range right{k + 1, r.hi, pivot, r.high};
+    const bool left_done = settled(left);
+    const bool right_done = settled(right);
+    if (left_done && right_done) {
+      if (depth == 0) return 0;
+      r = waiting[--depth];
+    } else if (left_done || right_done) {
+      r = left_done ? right : left;
+    } else {
+      if (depth == kDepth) return pc::err::kSubscript;  // cannot happen, see above
+      const bool left_smaller = k - r.lo <= r.hi - (k + 1);
+      waiting[depth++] = left_smaller ? right : left;
+      r = left_smaller ? left : right;
+    }
   }
+}
+
+// A key of up to eight bytes as a number that orders as the bytes do, read
+// in pieces of four, two and one bytes, each loaded whole.
+template <size_t kWidth>
+uint64_t KeyNumber(const uint8_t* key) {
+  static_assert(kWidth <= 8);
+  if constexpr (kWidth == 0) {
+    return 0;
+  } else if constexpr (kWidth >= 4) {
+    uint32_t high = 0;
+    std::memcpy(&high, key, 4);
+    if constexpr (std::endian::native == std::endian::little) high = __builtin_bswap32(high);
+    return uint64_t{high} << (8 * (kWidth - 4)) | KeyNumber<kWidth - 4>(key + 4);
+  } else if constexpr (kWidth >= 2) {
+    uint16_t high = 0;
+    std::memcpy(&high, key, 2);
+    if constexpr (std::endian::native == std::endian::little) high = __builtin_bswap16(high);
+    return uint64_t{high} << (8 * (kWidth - 2)) | KeyNumber<kWidth - 2>(key + 2);
+  } else {
+    return key[0];
+  }
+}
+
+// Keys of up to six bytes and up to 65536 lines: an item is the key as a
+// number above the line's place (from 0) in 16 bits, so the steps run over
+// plain numbers and compare only their keys. No key reaches 48 bits set, so
+// all of them set marks a key not known.
+constexpr size_t kPackedWidth = 6;
+constexpr size_t kPackedLines = size_t{1} << 16;
+
+struct PackedKeys {
+  using Item = uint64_t;
+  using Key = uint64_t;
+  static constexpr Key kUnknown = ~Key{0};
+  static Key KeyOf(Item item) { return item >> 16; }
+  static bool Less(Key a, Key b) { return a < b; }
+  static bool Same(Key known, Key pivot) { return known == pivot; }
+};
+
+template <size_t kWidth>
+void PackKeys(const uint8_t* lines, size_t record_size, size_t key_offset, size_t count, uint64_t* items) {
+  const uint8_t* key = lines + key_offset;
+  for (size_t n = 0; n < count; ++n, key += record_size) items[n] = KeyNumber<kWidth>(key) << 16 | n;
+}
+
+// Any other keys: an item is the line's place (from 0), its key read where
+// the line lies, which it does until the steps are done.
+struct WideKeys {
+  using Item = size_t;
+  using Key = const uint8_t*;
+  static constexpr Key kUnknown = nullptr;
+  const uint8_t* first_key;
+  size_t record_size;
+  size_t width;
+  Key KeyOf(Item item) const { return first_key + item * record_size; }
+  bool Less(Key a, Key b) const { return std::memcmp(a, b, width) < 0; }
+  bool Same(Key known, Key pivot) const { return known != nullptr && std::memcmp(known, pivot, width) == 0; }
+};
+
+// Puts line place(items[n]) at place n, for every n below count.
+template <typename Item, typename Place>
+void MoveLines(uint8_t* lines, size_t record_size, size_t count, const Item* items, Place place) {
+  std::unique_ptr<uint8_t[]> before(new uint8_t[count * record_size]);
+  std::memcpy(before.get(), lines, count * record_size);
+  auto move = [&](auto size) {
+    for (size_t n = 0; n < count; ++n)
+      std::memcpy(lines + n * size, before.get() + place(items[n]) * size, size);
+  };
+  if (record_size == NameIndex::kLineSize) {
+    move(std::integral_constant<size_t, NameIndex::kLineSize>());
+  } else {
+    move(record_size);
+  }
+}
+
+int SortPacked(uint8_t* lines, size_t record_size, size_t count, size_t key_offset, size_t key_width) {
+  std::unique_ptr<uint64_t[]> items(new uint64_t[count]);
+  switch (key_width) {
+    case 1: PackKeys<1>(lines, record_size, key_offset, count, items.get()); break;
+    case 2: PackKeys<2>(lines, record_size, key_offset, count, items.get()); break;
+    case 3: PackKeys<3>(lines, record_size, key_offset, count, items.get()); break;
+    case 4: PackKeys<4>(lines, record_size, key_offset, count, items.get()); break;
+    case 5: PackKeys<5>(lines, record_size, key_offset, count, items.get()); break;
+    default: PackKeys<6>(lines, record_size, key_offset, count, items.get()); break;
+  }
+  if (int error = SortSteps(items.get(), count, PackedKeys{})) return error;
+  MoveLines(lines, record_size, count, items.get(), [](uint64_t item) { return static_cast<size_t>(item & 0xFFFF); });
   return 0;
 }
 
-// A key of up to eight bytes as a number that orders as the bytes do.
-template <size_t kWidth>
-uint64_t KeyNumber(const uint8_t* key) {
-  uint64_t number = 0;
-  for (size_t b = 0; b < kWidth; ++b) number = number << 8 | key[b];
-  return number;
-}
-
-// SortLinesWith on index lines with a key of kWidth bytes at kOffset.
-template <size_t kOffset, size_t kWidth>
-int SortIndexLines(std::span<uint8_t> lines, size_t count) {
-  constexpr size_t kSize = NameIndex::kLineSize;
-  uint8_t* first = lines.data();
-  auto at = [first](size_t n) { return first + (n - 1) * kSize; };
-  auto key = [at](size_t n) { return KeyNumber<kWidth>(at(n) + kOffset); };
-  auto exchange = [at](size_t a, size_t b) {
-    if (a == b) return;
-    uint8_t held[kSize];
-    std::memcpy(held, at(a), kSize);
-    std::memcpy(at(a), at(b), kSize);
-    std::memcpy(at(b), held, kSize);
-  };
-  return SortLinesWith(count, key, exchange);
+int SortWide(uint8_t* lines, size_t record_size, size_t count, size_t key_offset, size_t key_width) {
+  std::unique_ptr<size_t[]> items(new size_t[count]);
+  for (size_t n = 0; n < count; ++n) items[n] = n;
+  if (int error = SortSteps(items.get(), count, WideKeys{lines + key_offset, record_size, key_width}))
+    return error;
+  MoveLines(lines, record_size, count, items.get(), [](size_t item) { return item; });
+  return 0;
 }
 
 }  // namespace
@@ -127,20 +216,10 @@ int SortLines(std::span<uint8_t> lines, size_t record_size, size_t count, size_t
   if (record_size == 0 || key_width == 0 || key_offset > record_size ||
       key_width > record_size - key_offset || count > lines.size() / record_size)
     return pc::err::kBadArgument;
-
-  // The index's two keys, at the speed of numbers.
-  if (record_size == NameIndex::kLineSize && key_offset == kAlphaOffset && key_width == kAlphaWidth)
-    return SortIndexLines<kAlphaOffset, kAlphaWidth>(lines, count);
-  if (record_size == NameIndex::kLineSize && key_offset == kZipOffset && key_width == kZipWidth)
-    return SortIndexLines<kZipOffset, kZipWidth>(lines, count);
-
-  // Any other shape: the keys as byte strings.
-  auto line = [&](size_t n) { return lines.data() + (n - 1) * record_size; };
-  auto key = [&](size_t n) { return std::basic_string<uint8_t>(line(n) + key_offset, key_width); };
-  auto exchange = [&](size_t a, size_t b) {
-    if (a != b) std::swap_ranges(line(a), line(a) + record_size, line(b));
-  };
-  return SortLinesWith(count, key, exchange);
+  if (count < 2) return 0;
+  if (key_width <= kPackedWidth && count <= kPackedLines)
+    return SortPacked(lines.data(), record_size, count, key_offset, key_width);
+  return SortWide(lines.data(), record_size, count, key_offset, key_width);
 }
 
 NameIndex::NameIndex(int capacity, ErrorState& errors) : IndexCapacity(capacity), errors_(errors) {

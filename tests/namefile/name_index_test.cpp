@@ -286,6 +286,57 @@ TEST(SortLinesTest, AnyLineSizeTakesTheSameSteps) {
   }
 }
 
+// The same steps whatever holds the keys while they run: keys wider than
+// six bytes (the AlphaKey followed by bytes equal in every line) and more
+// lines than 16 bits can number.
+TEST(SortLinesTest, WideKeysAndManyLinesTakeTheSameSteps) {
+  std::mt19937 random(29);
+  for (int trial = 0; trial < 60; ++trial) {
+    SCOPED_TRACE(trial);
+    const size_t count = random() % 400;
+    std::vector<Line> lines;
+    for (size_t n = 1; n <= count; ++n)
+      lines.push_back({std::string(1 + random() % 2, static_cast<char>('A' + random() % 3)), static_cast<int>(n),
+                       "000000"});
+    const std::vector<uint8_t> index = Block(lines);
+    std::vector<uint8_t> wide;
+    for (size_t n = 0; n < count; ++n) {
+      const auto line = index.begin() + static_cast<std::ptrdiff_t>(n * kLine);
+      wide.insert(wide.end(), line, line + 5);
+      wide.insert(wide.end(), {'#', '#', '#'});
+      wide.insert(wide.end(), line + 5, line + 13);
+    }
+    ASSERT_EQ(SortLines(wide, 16, count, 0, 8), 0);
+    std::vector<uint8_t> narrowed;
+    for (size_t n = 0; n < count; ++n) {
+      const auto line = wide.begin() + static_cast<std::ptrdiff_t>(n * 16);
+      narrowed.insert(narrowed.end(), line, line + 5);
+      narrowed.insert(narrowed.end(), line + 8, line + 16);
+    }
+    EXPECT_EQ(Tags(Lines(narrowed, count)), SortedTags(lines));
+  }
+
+  // 70000 lines, each told by its zip field, which the sort by AlphaKey
+  // carries along.
+  constexpr size_t kMany = 70000;
+  std::vector<Line> lines;
+  for (size_t n = 1; n <= kMany; ++n) {
+    std::string alpha;
+    const auto kind = random() % 5000;
+    for (auto k = kind; alpha.size() < 3; k /= 26) alpha.push_back(static_cast<char>('A' + k % 26));
+    lines.push_back({alpha, static_cast<int>(n & 0xFFFF), std::to_string(100000 + n)});
+  }
+  std::vector<uint8_t> block = Block(lines);
+  ASSERT_EQ(SortLines(block, kLine, kMany, 0, 5), 0);
+  std::vector<Line> reference = lines;
+  ReferenceSort(reference, 1, kMany + 1, false);
+  const std::vector<Line> sorted = Lines(block, kMany);
+  ASSERT_EQ(sorted.size(), reference.size());
+  size_t differ = 0;
+  for (size_t n = 0; n < kMany; ++n) differ += sorted[n].zip != reference[n].zip;
+  EXPECT_EQ(differ, 0u);
+}
+
 TEST(SortLinesTest, RefusesWhatDoesNotFitTheBlock) {
   std::vector<uint8_t> block = Block(WithKeys({"B", "A"}));
   const std::vector<uint8_t> before = block;

@@ -24,6 +24,66 @@ constexpr size_t kPointerOffset = 5;
 constexpr size_t kZipOffset = 7;
 constexpr size_t kZipWidth = 6;
 
+// Runs the two scans of a split a block of items at each end at a time,
+// over the items i + 1 ... j - 1 they have not passed. For each block it
+// first notes, without a branch on the keys, where the scan would stop in
+// it (from below at a key above the pivot's, from above at one below it),
+// then makes the exchanges the scans make: the first stop from below with
+// the first from above, the second with the second, and so on. The blocks
+// never overlap, so each such pair is one the scans reach before they meet;
+// no two pairs share an item, so their order does not matter. It stops when
+// too few items are left for the blocks it needs, the items as the scans
+// would have left them, and i and j where the scans can go on one by one:
+// j at the last item exchanged from above (the scan from below may stop
+// beyond where the one from above has looked, and must not meet it
+// early), i at the last item exchanged from below or past a whole block
+// whose stops have all been exchanged, as the scan from below passes it.
+template <typename Keys>
+void ScanInBlocks(typename Keys::Item* items, typename Keys::Key pivot, const Keys& keys, size_t* i, size_t* j) {
+  constexpr size_t kBlock = 64;  // offsets fit a byte
+  auto at = [items](size_t n) -> typename Keys::Item& { return items[n - 1]; };
+  uint8_t below[kBlock];  // stops in the block from below: offsets up from its first item
+  uint8_t above[kBlock];  // stops in the block from above: offsets down from its last item
+  size_t below_count = 0, below_done = 0, below_first = 0;
+  size_t above_count = 0, above_done = 0, above_last = 0;
+  size_t up = *i + 1;    // the lowest item not yet in a block
+  size_t down = *j - 1;  // the highest
+  for (;;) {
+    const bool fill_below = below_done == below_count;
+    const bool fill_above = above_done == above_count;
+    if (up > down || down - up + 1 < kBlock * (size_t{fill_below} + size_t{fill_above})) break;
+    if (fill_below) {
+      if (below_first != 0) *i = std::max(*i, below_first + kBlock - 1);
+      below_first = up;
+      below_count = below_done = 0;
+      for (size_t k = 0; k < kBlock; ++k) {
+        below[below_count] = static_cast<uint8_t>(k);
+        below_count += keys.Less(pivot, keys.KeyOf(at(up + k)));
+      }
+      up += kBlock;
+    }
+    if (fill_above) {
+      above_last = down;
+      above_count = above_done = 0;
+      for (size_t k = 0; k < kBlock; ++k) {
+        above[above_count] = static_cast<uint8_t>(k);
+        above_count += keys.Less(keys.KeyOf(at(down - k)), pivot);
+      }
+      down -= kBlock;
+    }
+    const size_t pairs = std::min(below_count - below_done, above_count - above_done);
+    for (size_t k = 0; k < pairs; ++k)
+      std::swap(at(below_first + below[below_done + k]), at(above_last - above[above_done + k]));
+    if (pairs > 0) {
+      below_done += pairs;
+      above_done += pairs;
+      *i = std::max(*i, below_first + below[below_done - 1]);
+      *j = above_last - above[above_done - 1];
+    }
+  }
+  if (below_first != 0 && below_done == below_count) *i = std::max(*i, below_first + kBlock - 1);
+}
+
 // The sort's steps over items 1 ... count, each standing for one line;
 // `keys` compares the lines' keys by their items (unsigned bytes, the first
 // difference decides). The lines themselves move once, after the steps.
@@ -70,24 +130,47 @@ int SortSteps(typename Keys::Item* items, size_t count, const Keys& keys) {
   Range r{1, count + 1, Keys::kUnknown, Keys::kUnknown};
   if (settled(r)) return 0;
   for (;;) {
-    const size_t m = ((r.lo - 1) + r.hi) / 2;
+    size_t m = ((r.lo - 1) + r.hi) / 2;
+    if (keys.Same(r.high, keys.KeyOf(at(m)))) {
+      // The pivot's is the highest key: the first scan passes every item,
+      // item m goes to the end, and the range less its last item is split
+      // the same way while its middle item holds that key. The item that
+      // is to be at m is kept aside until m moves on, so that the steps do
+      // not wait on each other's stores.
+      Item middle = at(m);
+      do {
+        const Item last = at(r.hi - 1);
+        at(r.hi - 1) = middle;
+        middle = last;
+        --r.hi;
+        const size_t next_m = ((r.lo - 1) + r.hi) / 2;
+        if (next_m != m) {
+          at(m) = middle;
+          m = next_m;
+          middle = at(m);
+        }
+      } while (r.hi - r.lo >= 3 && keys.Same(r.high, keys.KeyOf(middle)));
+      at(m) = middle;
+      if (settled(r)) {
+        if (depth == 0) return 0;
+        r = waiting[--depth];
+      }
+      continue;
+    }
     const Key pivot = keys.KeyOf(at(m));
     size_t i = r.lo - 1;
     size_t j = r.hi;
-    if (keys.Same(r.high, pivot)) {
-      i = r.hi;  // the first scan passes every item
-    } else {
-      const bool lowest = keys.Same(r.low, pivot);
-      for (;;) {
-        while (++i != j && !keys.Less(pivot, keys.KeyOf(at(i)))) {
-        }
-        // The second scan would pass every item down to i.
-        if (i == j || lowest) break;
-        while (--j != i && !keys.Less(keys.KeyOf(at(j)), pivot)) {
-        }
-        if (j == i) break;
-        std::swap(at(i), at(j));
+    const bool lowest = keys.Same(r.low, pivot);
+    if (!lowest) ScanInBlocks(items, pivot, keys, &i, &j);
+    for (;;) {
+      while (++i != j && !keys.Less(pivot, keys.KeyOf(at(i)))) {
       }
+      // The second scan would pass every item down to i.
+      if (i == j || lowest) break;
+      while (--j != i && !keys.Less(keys.KeyOf(at(j)), pivot)) {
+      }
+      if (j == i) break;
+      std::swap(at(i), at(j));
     }
     const size_t k = i > m ? i - 1 : i;
     std::swap(at(m), at(k));

@@ -259,6 +259,28 @@ TEST(SortLinesTest, LargeIndexesGiveTheReferenceOrder) {
   }
 }
 
+// Ranges long enough to be scanned many lines at a time, with keys of few
+// kinds to many, runs of equal keys and keys already in order among them.
+TEST(SortLinesTest, LongRangesGiveTheReferenceOrder) {
+  std::mt19937 random(64);
+  for (int trial = 0; trial < 120; ++trial) {
+    SCOPED_TRACE(trial);
+    const size_t count = 100 + random() % 1900;
+    const int kinds = 1 + static_cast<int>(random() % (trial % 4 == 0 ? 3 : 60));
+    const bool zip = trial % 2 == 1;
+    const size_t ordered_from = trial % 5 == 0 ? random() % count : count;  // keys rising after it
+    std::vector<Line> lines;
+    for (size_t n = 1; n <= count; ++n) {
+      const int kind = n > ordered_from ? static_cast<int>(n * kinds / count) : static_cast<int>(random() % kinds);
+      std::string key = {static_cast<char>('A' + kind / 26), static_cast<char>('A' + kind % 26)};
+      lines.push_back(zip ? Line{"SAME", static_cast<int>(n), key} : Line{key, static_cast<int>(n), "SAME"});
+    }
+    std::vector<Line> reference = lines;
+    ReferenceSort(reference, 1, count + 1, zip);
+    EXPECT_EQ(SortedTags(lines, zip), Tags(reference));
+  }
+}
+
 // Lines of another size take the same steps: the index's lines padded to
 // 16 bytes end in the same order as the index's own.
 TEST(SortLinesTest, AnyLineSizeTakesTheSameSteps) {

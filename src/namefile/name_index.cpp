@@ -345,6 +345,26 @@ void NameIndex::IndxWriteLin(int n, std::string_view text) {
   std::copy(text.begin(), text.end(), block_.begin() + static_cast<std::ptrdiff_t>((n - 1) * kLineSize));
 }
 
+size_t NameIndex::LinesAt(int first, int count) const {
+  if (count < 0 || !LineInBlock(first) || count > LineRoom() - first + 1) {
+    Fail(pc::err::kSubscript);
+    return kNoLines;
+  }
+  return static_cast<size_t>(first - 1) * kLineSize;
+}
+
+std::span<const uint8_t> NameIndex::LinesInPlace(int first, int count) const {
+  const size_t at = LinesAt(first, count);
+  if (at == kNoLines) return {};
+  return std::span(block_).subspan(at, static_cast<size_t>(count) * kLineSize);
+}
+
+std::span<uint8_t> NameIndex::LinesInPlace(int first, int count) {
+  const size_t at = LinesAt(first, count);
+  if (at == kNoLines) return {};
+  return std::span(block_).subspan(at, static_cast<size_t>(count) * kLineSize);
+}
+
 std::string NameIndex::ReadLineAlpha(int n) const {
   const uint8_t* line = LineBytes(n) + kAlphaOffset;
   return std::string(line, line + kAlphaWidth);
@@ -424,8 +444,15 @@ void NameIndex::SortIndex(const SortNotice& notice) {
 void NameIndex::DeletedLast() {
   const auto count = static_cast<size_t>(LineCount);
   auto line_at = [this](size_t i) { return block_.begin() + static_cast<std::ptrdiff_t>(i * kLineSize); };
+  // Four bytes and one, each compared whole.
+  static_assert(kDeletedKey.size() == 5);
+  uint32_t deleted_head = 0;
+  std::memcpy(&deleted_head, kDeletedKey.data(), 4);
   auto deleted = [&](size_t i) {
-    return std::equal(kDeletedKey.begin(), kDeletedKey.end(), line_at(i) + static_cast<std::ptrdiff_t>(kAlphaOffset));
+    const uint8_t* alpha = block_.data() + i * kLineSize + kAlphaOffset;
+    uint32_t head = 0;
+    std::memcpy(&head, alpha, 4);
+    return head == deleted_head && alpha[4] == static_cast<uint8_t>(kDeletedKey[4]);
   };
   size_t first_deleted = 0;
   while (first_deleted < count && !deleted(first_deleted)) ++first_deleted;

@@ -62,6 +62,13 @@ class NameIndex {
   // only as many bytes at the start. An empty text is refused (error 5).
   void IndxWriteLin(int n, std::string_view text);
 
+  // Lines first ... first + count - 1 as they lie in the block, for a load
+  // that fills them, or a check that reads them, in one go: no checkpoint,
+  // IndexOrder not touched. Empty, the failure passed on (error 9), when
+  // they are not all in the block.
+  std::span<uint8_t> LinesInPlace(int first, int count);
+  std::span<const uint8_t> LinesInPlace(int first, int count) const;
+
   std::string ReadLineAlpha(int n) const;
   int ReadLinePointer(int n) const;
   std::string ReadLineZip(int n) const;
@@ -101,6 +108,10 @@ class NameIndex {
   // error.
   int Fail(int error) const;
   bool LineInBlock(int n) const { return n >= 1 && n <= LineRoom(); }
+  // Where lines first ... first + count - 1 begin in the block, or kNoLines
+  // (the failure passed on) when they are not all in it.
+  static constexpr size_t kNoLines = ~size_t{0};
+  size_t LinesAt(int first, int count) const;
   // After a sort: deleted lines behind every live one, whatever the live
   // keys hold.
   void DeletedLast();

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -481,6 +482,39 @@ TEST_F(NameIndexTest, RoutinesRecordTheirCheckpoints) {
     for (size_t k = 0; k < c.newest.size(); ++k) EXPECT_EQ(Newest(static_cast<int>(k)), c.newest[k]);
     EXPECT_EQ(Newest(static_cast<int>(c.newest.size())), 1);
   }
+}
+
+// The lines in place: exactly the ones asked for, no checkpoint and no
+// change of order; any line outside the block gives none of them and error 9.
+TEST_F(NameIndexTest, LinesInPlaceAreTheLinesAskedForOrNone) {
+  FillAlpha({"ADAMS", "BAKER", "CLARK"});
+  index.IndexOrder = IndexOrder::kAlpha;
+  errors.Checkpoint(1);
+  std::span<uint8_t> lines = index.LinesInPlace(2, 2);
+  ASSERT_EQ(lines.size(), 2 * kLine);
+  EXPECT_EQ(std::string(lines.begin(), lines.end()), IndexLine("BAKER", 2) + IndexLine("CLARK", 3));
+  lines[0] = 'Z';
+  EXPECT_EQ(index.ReadLineAlpha(2), "ZAKER");
+  EXPECT_EQ(std::as_const(index).LinesInPlace(1, 1).size(), kLine);
+  EXPECT_EQ(index.LinesInPlace(index.LineRoom(), 1).size(), kLine);
+  EXPECT_EQ(index.LinesInPlace(1, index.LineRoom()).size(), index.LineRoom() * kLine);
+  EXPECT_EQ(index.LinesInPlace(2, 0).size(), 0u);
+  EXPECT_EQ(Newest(), 1);
+  EXPECT_EQ(index.IndexOrder, IndexOrder::kAlpha);
+
+  errors.SetErrorMode("Trap", 4004);
+  struct Case {
+    int first, count;
+  };
+  for (Case c : {Case{0, 1}, Case{-1, 3}, Case{1, index.LineRoom() + 1}, Case{index.LineRoom(), 2},
+                 Case{index.LineRoom() + 1, 0}, Case{2, -1}}) {
+    SCOPED_TRACE(::testing::Message() << c.first << " " << c.count);
+    errors.ErrFlag = 0;
+    EXPECT_TRUE(index.LinesInPlace(c.first, c.count).empty());
+    EXPECT_EQ(errors.ErrFlag, pc::err::kSubscript);
+  }
+  errors.SetErrorMode("Abort", 4004);
+  EXPECT_THROW(std::as_const(index).LinesInPlace(0, 1), UnexpectedError);
 }
 
 TEST_F(NameIndexTest, LinesOutsideTheBlockAreError9AndTouchNothing) {

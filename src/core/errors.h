@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "pc/error_numbers.h"
@@ -36,6 +37,11 @@ class ErrorState {
   std::array<int16_t, kHistory> CheckpointHistory{};
 
   void Checkpoint(int number);
+  // As Checkpoint with each number of trail in turn, the whole trail
+  // `times` times over, for a loop that passes the same checkpoints on
+  // every turn: only the last kHistory of them are recorded, as only they
+  // stay.
+  void RepeatCheckpoints(std::span<const int> trail, int times);
 
   // "Trap" (any case) clears ErrFlag and traps; "Abort" aborts and leaves
   // ErrFlag as it is. Each module has its own copy of this routine that

@@ -17,9 +17,9 @@ namespace orvanel {
 // ascending order of the key_width bytes at key_offset (unsigned bytes, the
 // first difference decides). The order of equal keys is fixed by the method
 // and is part of the program's behaviour: three equal lines A, B, C end as
-// C, A, B, two end swapped. Needs no memory beyond a stack of count + 1
-// entries. Returns 0, or error 5 when the lines or the key do not fit the
-// span (nothing is touched then).
+// C, A, B, two end swapped. While it runs it takes eight bytes a line and a
+// copy of the lines. Returns 0, or error 5 when the lines or the key do not
+// fit the span (nothing is touched then).
 int SortLines(std::span<uint8_t> lines, size_t record_size, size_t count, size_t key_offset,
               size_t key_width);
 
@@ -62,6 +62,13 @@ class NameIndex {
   // only as many bytes at the start. An empty text is refused (error 5).
   void IndxWriteLin(int n, std::string_view text);
 
+  // Lines first ... first + count - 1 as they lie in the block, for a load
+  // that fills them, or a check that reads them, in one go: no checkpoint,
+  // IndexOrder not touched. Empty, the failure passed on (error 9), when
+  // they are not all in the block.
+  std::span<uint8_t> LinesInPlace(int first, int count);
+  std::span<const uint8_t> LinesInPlace(int first, int count) const;
+
   std::string ReadLineAlpha(int n) const;
   int ReadLinePointer(int n) const;
   std::string ReadLineZip(int n) const;
@@ -101,6 +108,10 @@ class NameIndex {
   // error.
   int Fail(int error) const;
   bool LineInBlock(int n) const { return n >= 1 && n <= LineRoom(); }
+  // Where lines first ... first + count - 1 begin in the block, or kNoLines
+  // (the failure passed on) when they are not all in it.
+  static constexpr size_t kNoLines = ~size_t{0};
+  size_t LinesAt(int first, int count) const;
   // After a sort: deleted lines behind every live one, whatever the live
   // keys hold.
   void DeletedLast();

@@ -100,13 +100,15 @@ std::string MemoryFormOf(std::string_view stored_line) {
          line.substr(kPointerWidth + kAlphaWidth, kZipWidth);
 }
 
-std::array<char, kIndexLineSize> MemoryFormOf(std::span<const uint8_t, kIndexLineSize> stored_line) {
-  std::array<char, kIndexLineSize> line;
-  const uint8_t* from = stored_line.data();
-  std::memcpy(line.data(), from + kPointerWidth, kAlphaWidth);
-  std::memcpy(line.data() + kAlphaWidth, from, kPointerWidth);
-  std::memcpy(line.data() + kAlphaWidth + kPointerWidth, from + kPointerWidth + kAlphaWidth, kZipWidth);
-  return line;
+void MemoryFormOf(std::span<const uint8_t> stored_lines, std::span<uint8_t> memory_lines) {
+  const size_t lines = std::min(stored_lines.size(), memory_lines.size()) / kIndexLineSize;
+  const uint8_t* from = stored_lines.data();
+  uint8_t* to = memory_lines.data();
+  for (size_t n = 0; n < lines; ++n, from += kIndexLineSize, to += kIndexLineSize) {
+    std::memcpy(to, from + kPointerWidth, kAlphaWidth);
+    std::memcpy(to + kAlphaWidth, from, kPointerWidth);
+    std::memcpy(to + kAlphaWidth + kPointerWidth, from + kPointerWidth + kAlphaWidth, kZipWidth);
+  }
 }
 
 RecordBytes EncodeIndexBlock(std::span<const std::string> lines) {

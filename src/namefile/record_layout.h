@@ -131,8 +131,9 @@ std::string LiveAlphaKey(std::string_view key);
 // padded with spaces.
 std::string StoredFormOf(std::string_view index_line);
 std::string MemoryFormOf(std::string_view stored_line);
-// The memory form of a stored line as it lies in an index block.
-std::array<char, kIndexLineSize> MemoryFormOf(std::span<const uint8_t, kIndexLineSize> stored_line);
+// The memory form of whole stored lines as they lie in an index block, into
+// as many lines of memory form (both spans as long, whole lines).
+void MemoryFormOf(std::span<const uint8_t> stored_lines, std::span<uint8_t> memory_lines);
 
 // An index block from up to 19 index lines in memory form; the lines it is
 // not given are filler lines.

@@ -29,6 +29,22 @@ const uint8_t* RecordReader::Find(const Piece& piece, int n) {
   return piece.bytes.get() + static_cast<size_t>(n - piece.first) * kRecordSize;
 }
 
+const uint8_t* RecordReader::Held(int n) const {
+  const uint8_t* first = nullptr;
+  HeldRun(n, &first);
+  return first;
+}
+
+int RecordReader::HeldRun(int n, const uint8_t** first) const {
+  const Piece* piece = &current_;
+  if (order_ == Order::kAny) {
+    auto at = n < 1 ? aligned_.end() : aligned_.find((n - 1) / kAlignedPiece);
+    piece = at == aligned_.end() ? nullptr : &at->second;
+  }
+  *first = piece == nullptr ? nullptr : Find(*piece, n);
+  return *first == nullptr ? 0 : piece->first + piece->whole - n;
+}
+
 int RecordReader::Get(int n, const uint8_t** record) {
   *record = nullptr;
   if (n < 1) return pc::err::kBadRecordNumber;

@@ -39,6 +39,13 @@ class RecordReader {
   // holds no whole record n; or the error of the read (a later call reads
   // again). The bytes stay valid until the next call.
   int Get(int n, const uint8_t** record);
+  // Record n when the reader holds it already, as Get would give it without
+  // reading; nullptr otherwise. Reads nothing and changes nothing.
+  const uint8_t* Held(int n) const;
+  // The same for records n, n + 1, ... to the end of the piece that holds n,
+  // one after the other from Held(n): how many they are (0 when n is not
+  // held). They stay valid as Get's record does.
+  int HeldRun(int n, const uint8_t** first) const;
 
  private:
   struct Piece {

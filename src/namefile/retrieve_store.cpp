@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,12 @@ constexpr int kTrapCheckpoint = 4004;  // this module's SetErrorMode
 class RunningCount {
  public:
   explicit RunningCount(Console& console) : console_(console) {}
+  // Whether Show(count) would draw.
+  bool Due(int count) const { return count / kStep != shown_; }
+  // The first count from `count` up that Show would draw.
+  int NextDue(int count) const { return Due(count) ? count : (shown_ + 1) * kStep; }
   void Show(int count) {
-    if (count / kStep == shown_) return;
+    if (!Due(count)) return;
     shown_ = count / kStep;
     console_.ShowRecordCount(count);
   }
@@ -33,28 +38,54 @@ class RunningCount {
   int shown_ = -1;
 };
 
-// The index line a rebuild makes of a name record: its keys as the record
-// holds them (they are not derived again), or the deleted keys for a
-// deleted name (IsDeletedName: NAME and AlphaKey "|DEL|"). A live name is
-// never indexed as a deleted line or the filler (as LiveAlphaKey).
-std::array<char, kIndexLineSize> RebuiltLine(const uint8_t* record, int pointer) {
-  std::array<char, kIndexLineSize> line;
-  const auto bits = static_cast<uint16_t>(pointer);
-  line[5] = static_cast<char>(bits & 0xFF);
-  line[6] = static_cast<char>(bits >> 8);
-  const uint8_t* alpha = record + kSlotOffsets[kAlphaKeySlot - 1];
-  if (std::memcmp(record, kDeletedKey.data(), kDeletedKey.size()) == 0 &&
-      std::memcmp(alpha, kDeletedKey.data(), kDeletedKey.size()) == 0) {
-    std::memcpy(line.data(), kDeletedKey.data(), kDeletedKey.size());
-    std::memcpy(line.data() + 7, kDeletedKey.data(), kDeletedKey.size());
-    line[12] = '|';
-    return line;
+// The checkpoints that the turns of a load done without a read would each
+// have passed, held back and recorded at once before anything can look at
+// the history (a drawing, a report, a read, the end of the loop): it then
+// ends as if every turn had passed them itself.
+class UntoldTurns {
+ public:
+  UntoldTurns(ErrorState& errors, std::span<const int> trail) : errors_(errors), trail_(trail) {}
+  void Add(int turns = 1) { turns_ += turns; }
+  void Tell() {
+    errors_.RepeatCheckpoints(trail_, turns_);
+    turns_ = 0;
   }
-  std::memcpy(line.data(), alpha, 5);
-  const std::string_view key(line.data(), 5);
-  if (key == kDeletedKey || key == kFillerAlphaKey) line[4] = ' ';
-  std::memcpy(line.data() + 7, record + kSlotOffsets[kZipKeySlot - 1], 6);
-  return line;
+
+ private:
+  ErrorState& errors_;
+  std::span<const int> trail_;
+  int turns_ = 0;
+};
+
+constexpr int kLineWritten = 4042;  // IndxWriteLin's
+
+// Whether the five bytes at `bytes` are `key`'s.
+bool FiveBytesAre(const uint8_t* bytes, std::string_view key) {
+  uint32_t head = 0;
+  uint32_t key_head = 0;
+  std::memcpy(&head, bytes, 4);
+  std::memcpy(&key_head, key.data(), 4);
+  return head == key_head && bytes[4] == static_cast<uint8_t>(key[4]);
+}
+
+// The index line a rebuild makes of a name record, into `line`: its keys as
+// the record holds them (they are not derived again), or the deleted keys
+// for a deleted name (IsDeletedName: NAME and AlphaKey "|DEL|"). A live
+// name is never indexed as a deleted line or the filler (as LiveAlphaKey).
+void PutRebuiltLine(const uint8_t* record, int pointer, uint8_t* line) {
+  const auto bits = static_cast<uint16_t>(pointer);
+  line[5] = static_cast<uint8_t>(bits & 0xFF);
+  line[6] = static_cast<uint8_t>(bits >> 8);
+  const uint8_t* alpha = record + kSlotOffsets[kAlphaKeySlot - 1];
+  if (FiveBytesAre(record, kDeletedKey) && FiveBytesAre(alpha, kDeletedKey)) {
+    std::memcpy(line, kDeletedKey.data(), kDeletedKey.size());
+    std::memcpy(line + 7, kDeletedKey.data(), kDeletedKey.size());
+    line[12] = '|';
+    return;
+  }
+  std::memcpy(line, alpha, 5);
+  if (FiveBytesAre(alpha, kDeletedKey) || FiveBytesAre(alpha, kFillerAlphaKey)) line[4] = ' ';
+  std::memcpy(line + 7, record + kSlotOffsets[kZipKeySlot - 1], 6);
 }
 
 }  // namespace
@@ -138,37 +169,77 @@ void NameFile::RebuildForRetrieve() {
 NameFile::StoredIndexRead NameFile::ReadStoredIndex() {
   RecordReader blocks(disk_, *file_, RecordReader::Order::kAscending);
   RunningCount count(console_);
+  // A block already read is not read again under Trap: its lines go straight
+  // into the index, and the checkpoints of its read, of 4021 and of
+  // IndxWriteLin for each of its 19 lines are told later.
+  static constexpr std::array<int, 3> kBlockOpening = {kTrapCheckpoint, kTrapCheckpoint, 4021};
+  static constexpr auto kFullBlock = [] {
+    std::array<int, kBlockOpening.size() + kLinesPerBlock> trail{};
+    std::fill(std::copy(kBlockOpening.begin(), kBlockOpening.end(), trail.begin()), trail.end(), kLineWritten);
+    return trail;
+  }();
+  static constexpr std::array<int, 1> kOneLine = {kLineWritten};
+  UntoldTurns untold(errors_, kFullBlock);
   int lines = 0;
   for (int block = 1;; block += kGroupSize) {
-    const uint8_t* bytes = nullptr;
-    errors_.SetErrorMode("Trap", kTrapCheckpoint);
-    errors_.Check(blocks.Get(block, &bytes));
-    errors_.SetErrorMode("Abort", kTrapCheckpoint);
-    if (errors_.ErrFlag != 0) {
-      console_.ReportError();
-      return StoredIndexRead::kFailed;
-    }
-    // Every block up to the one with the first filler line was stored in
-    // full; one missing or cut short means the file was cut.
-    if (bytes == nullptr) return StoredIndexRead::kDamaged;
-
-    errors_.Checkpoint(4021);
-    for (int i = 0; i < kLinesPerBlock; ++i) {
-      const std::array<char, kIndexLineSize> line =
-          MemoryFormOf(std::span<const uint8_t, kIndexLineSize>(bytes + i * kIndexLineSize, kIndexLineSize));
-      if (std::string_view(line.data(), kFillerAlphaKey.size()) == kFillerAlphaKey) {
-        index_.LineCount = lines;
-        console_.ShowRecordCount(lines);
-        return CheckPointers();
-      }
-      if (lines >= index_.IndexCapacity) {
-        console_.ErrorBeep();
-        console_.ShowInMessageArea(screen::kTooBigForIndex);
+    const uint8_t* bytes = blocks.Held(block);
+    const bool held = bytes != nullptr;
+    if (!held) {
+      untold.Tell();
+      errors_.SetErrorMode("Trap", kTrapCheckpoint);
+      errors_.Check(blocks.Get(block, &bytes));
+      errors_.SetErrorMode("Abort", kTrapCheckpoint);
+      if (errors_.ErrFlag != 0) {
+        console_.ReportError();
         return StoredIndexRead::kFailed;
       }
-      index_.IndxWriteLin(++lines, std::string_view(line.data(), line.size()));
+      // Every block up to the one with the first filler line was stored in
+      // full; one missing or cut short means the file was cut.
+      if (bytes == nullptr) return StoredIndexRead::kDamaged;
+      errors_.Checkpoint(4021);
     }
-    count.Show(lines);
+
+    // The lines before the first filler line (the end of the index), as
+    // many as the index has room for.
+    int before_filler = 0;
+    while (before_filler < kLinesPerBlock &&
+           std::memcmp(bytes + before_filler * kIndexLineSize + 2, kFillerAlphaKey.data(), kFillerAlphaKey.size()) != 0)
+      ++before_filler;
+    const int taken = std::clamp(index_.IndexCapacity - lines, 0, before_filler);
+    const std::span<const uint8_t> stored(bytes, static_cast<size_t>(taken) * kIndexLineSize);
+    // Lines beyond the index's block stop the program, as IndxWriteLin does.
+    const bool in_block = lines + taken <= index_.LineRoom();
+    const bool untold_block = held && taken == kLinesPerBlock && in_block;
+    if (held && !untold_block) {
+      untold.Tell();
+      errors_.RepeatCheckpoints(kBlockOpening, 1);
+    }
+    if (in_block) {
+      if (taken > 0) MemoryFormOf(stored, index_.LinesInPlace(lines + 1, taken));
+      if (!untold_block) errors_.RepeatCheckpoints(kOneLine, taken);
+    } else {
+      std::array<uint8_t, kIndexLineSize> line;
+      for (int i = 0; i < taken; ++i) {
+        MemoryFormOf(stored.subspan(static_cast<size_t>(i) * kIndexLineSize, kIndexLineSize), line);
+        index_.IndxWriteLin(lines + i + 1, std::string_view(reinterpret_cast<const char*>(line.data()), line.size()));
+      }
+    }
+    lines += taken;
+    if (untold_block) untold.Add();
+    if (taken < before_filler) {
+      console_.ErrorBeep();
+      console_.ShowInMessageArea(screen::kTooBigForIndex);
+      return StoredIndexRead::kFailed;
+    }
+    if (before_filler < kLinesPerBlock) {
+      index_.LineCount = lines;
+      console_.ShowRecordCount(lines);
+      return CheckPointers();
+    }
+    if (count.Due(lines)) {
+      untold.Tell();
+      count.Show(lines);
+    }
   }
 }
 
@@ -179,14 +250,18 @@ NameFile::StoredIndexRead NameFile::CheckPointers() {
   // pointers are exactly those, the file holds the record of the highest
   // and no whole name record after it: then every name record is reached
   // by one line. A positive pointer never names an index block.
-  std::vector<bool> used(static_cast<size_t>(index_.LineCount) + 1, false);
-  for (int n = 1; n <= index_.LineCount; ++n) {
-    const int pointer = index_.ReadLinePointer(n);
-    if (pointer < 1 || pointer > index_.LineCount || used[static_cast<size_t>(pointer)])
-      return StoredIndexRead::kDamaged;
-    used[static_cast<size_t>(pointer)] = true;
+  const int line_count = index_.LineCount;
+  if (line_count > 0) {
+    const std::span<const uint8_t> lines = index_.LinesInPlace(1, line_count);
+    std::vector<uint8_t> used(static_cast<size_t>(line_count) + 1, 0);
+    for (size_t at = 0; at < lines.size(); at += kIndexLineSize) {
+      const int pointer = static_cast<int16_t>(static_cast<uint16_t>(lines[at + 5] | (lines[at + 6] << 8)));
+      if (pointer < 1 || pointer > line_count || used[static_cast<size_t>(pointer)] != 0)
+        return StoredIndexRead::kDamaged;
+      used[static_cast<size_t>(pointer)] = 1;
+    }
   }
-  for (int pointer : {index_.LineCount, index_.LineCount + 1}) {
+  for (int pointer : {line_count, line_count + 1}) {
     if (pointer < 1) continue;
     errors_.SetErrorMode("Trap", kTrapCheckpoint);
     ReadRecord(FileRecordOf(pointer));
@@ -195,7 +270,7 @@ NameFile::StoredIndexRead NameFile::CheckPointers() {
       console_.ReportError();
       return StoredIndexRead::kFailed;
     }
-    if (PastEnd() != (pointer > index_.LineCount)) return StoredIndexRead::kDamaged;
+    if (PastEnd() != (pointer > line_count)) return StoredIndexRead::kDamaged;
   }
   return StoredIndexRead::kLoaded;
 }
@@ -210,28 +285,59 @@ void NameFile::RebuildIndex() {
   index_.CurrentLine = 1;
   RecordReader records(disk_, *file_, RecordReader::Order::kAscending);
   RunningCount count(console_);
+  // A name whose record is already read is not read again under Trap, and
+  // its line goes straight into the index: the checkpoints of the read and
+  // of IndxWriteLin are told later.
+  static constexpr std::array<int, 3> kNameTrail = {kTrapCheckpoint, kTrapCheckpoint, kLineWritten};
+  UntoldTurns untold(errors_, kNameTrail);
+  const std::span<uint8_t> lines = index_.LinesInPlace(1, index_.LineRoom());
+  const int room = std::min(index_.IndexCapacity, index_.LineRoom());
+  // The records of CurrentLine and the names after it in its group, as far
+  // as the reader holds them.
+  const uint8_t* held = nullptr;
+  int held_names = 0;
   for (;;) {
     const int pointer = index_.CurrentLine;
-    const uint8_t* record = nullptr;
-    errors_.SetErrorMode("Trap", kTrapCheckpoint);
-    errors_.Check(records.Get(FileRecordOf(pointer), &record));
-    errors_.SetErrorMode("Abort", kTrapCheckpoint);
-    if (errors_.ErrFlag != 0) {
-      console_.ReportError();
-      rebuild_failed_ = true;
-      return;
+    if (held_names == 0 && pointer <= room) {
+      held_names = std::min(records.HeldRun(FileRecordOf(pointer), &held),
+                            kLinesPerBlock - (pointer - 1) % kLinesPerBlock);
     }
-    if (record == nullptr) break;
-    if (pointer > index_.IndexCapacity) {
-      console_.ErrorBeep();
-      console_.ShowInMessageArea(screen::kTooBigForIndex);
-      rebuild_failed_ = true;
-      return;
+    if (held_names > 0 && pointer <= room) {
+      // Up to the name after which the count is drawn.
+      const int last = std::min({pointer + held_names - 1, room, count.NextDue(pointer + 1) - 1});
+      uint8_t* line = lines.data() + static_cast<size_t>(pointer - 1) * kIndexLineSize;
+      for (int p = pointer; p <= last; ++p, held += kRecordSize, line += kIndexLineSize) PutRebuiltLine(held, p, line);
+      held_names -= last - pointer + 1;
+      untold.Add(last - pointer + 1);
+      index_.CurrentLine = last + 1;
+    } else {
+      held_names = 0;
+      untold.Tell();
+      const uint8_t* record = nullptr;
+      errors_.SetErrorMode("Trap", kTrapCheckpoint);
+      errors_.Check(records.Get(FileRecordOf(pointer), &record));
+      errors_.SetErrorMode("Abort", kTrapCheckpoint);
+      if (errors_.ErrFlag != 0) {
+        console_.ReportError();
+        rebuild_failed_ = true;
+        return;
+      }
+      if (record == nullptr) break;
+      if (pointer > index_.IndexCapacity) {
+        console_.ErrorBeep();
+        console_.ShowInMessageArea(screen::kTooBigForIndex);
+        rebuild_failed_ = true;
+        return;
+      }
+      std::array<uint8_t, kIndexLineSize> line;
+      PutRebuiltLine(record, pointer, line.data());
+      index_.IndxWriteLin(pointer, std::string_view(reinterpret_cast<const char*>(line.data()), line.size()));
+      ++index_.CurrentLine;
     }
-    const std::array<char, kIndexLineSize> line = RebuiltLine(record, pointer);
-    index_.IndxWriteLin(pointer, std::string_view(line.data(), line.size()));
-    ++index_.CurrentLine;
-    count.Show(index_.CurrentLine);
+    if (count.Due(index_.CurrentLine)) {
+      untold.Tell();
+      count.Show(index_.CurrentLine);
+    }
   }
   errors_.Checkpoint(4031);
   index_.LineCount = index_.CurrentLine - 1;

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -259,6 +260,28 @@ TEST(SortLinesTest, LargeIndexesGiveTheReferenceOrder) {
   }
 }
 
+// Ranges long enough to be scanned many lines at a time, with keys of few
+// kinds to many, runs of equal keys and keys already in order among them.
+TEST(SortLinesTest, LongRangesGiveTheReferenceOrder) {
+  std::mt19937 random(64);
+  for (int trial = 0; trial < 120; ++trial) {
+    SCOPED_TRACE(trial);
+    const size_t count = 100 + random() % 1900;
+    const int kinds = 1 + static_cast<int>(random() % (trial % 4 == 0 ? 3 : 60));
+    const bool zip = trial % 2 == 1;
+    const size_t ordered_from = trial % 5 == 0 ? random() % count : count;  // keys rising after it
+    std::vector<Line> lines;
+    for (size_t n = 1; n <= count; ++n) {
+      const int kind = n > ordered_from ? static_cast<int>(n * kinds / count) : static_cast<int>(random() % kinds);
+      std::string key = {static_cast<char>('A' + kind / 26), static_cast<char>('A' + kind % 26)};
+      lines.push_back(zip ? Line{"SAME", static_cast<int>(n), key} : Line{key, static_cast<int>(n), "SAME"});
+    }
+    std::vector<Line> reference = lines;
+    ReferenceSort(reference, 1, count + 1, zip);
+    EXPECT_EQ(SortedTags(lines, zip), Tags(reference));
+  }
+}
+
 // Lines of another size take the same steps: the index's lines padded to
 // 16 bytes end in the same order as the index's own.
 TEST(SortLinesTest, AnyLineSizeTakesTheSameSteps) {
@@ -284,6 +307,57 @@ TEST(SortLinesTest, AnyLineSizeTakesTheSameSteps) {
                       wide.begin() + static_cast<std::ptrdiff_t>(n * 16 + kLine));
     EXPECT_EQ(Tags(Lines(narrowed, count)), SortedTags(lines));
   }
+}
+
+// The same steps whatever holds the keys while they run: keys wider than
+// six bytes (the AlphaKey followed by bytes equal in every line) and more
+// lines than 16 bits can number.
+TEST(SortLinesTest, WideKeysAndManyLinesTakeTheSameSteps) {
+  std::mt19937 random(29);
+  for (int trial = 0; trial < 60; ++trial) {
+    SCOPED_TRACE(trial);
+    const size_t count = random() % 400;
+    std::vector<Line> lines;
+    for (size_t n = 1; n <= count; ++n)
+      lines.push_back({std::string(1 + random() % 2, static_cast<char>('A' + random() % 3)), static_cast<int>(n),
+                       "000000"});
+    const std::vector<uint8_t> index = Block(lines);
+    std::vector<uint8_t> wide;
+    for (size_t n = 0; n < count; ++n) {
+      const auto line = index.begin() + static_cast<std::ptrdiff_t>(n * kLine);
+      wide.insert(wide.end(), line, line + 5);
+      wide.insert(wide.end(), {'#', '#', '#'});
+      wide.insert(wide.end(), line + 5, line + 13);
+    }
+    ASSERT_EQ(SortLines(wide, 16, count, 0, 8), 0);
+    std::vector<uint8_t> narrowed;
+    for (size_t n = 0; n < count; ++n) {
+      const auto line = wide.begin() + static_cast<std::ptrdiff_t>(n * 16);
+      narrowed.insert(narrowed.end(), line, line + 5);
+      narrowed.insert(narrowed.end(), line + 8, line + 16);
+    }
+    EXPECT_EQ(Tags(Lines(narrowed, count)), SortedTags(lines));
+  }
+
+  // 70000 lines, each told by its zip field, which the sort by AlphaKey
+  // carries along.
+  constexpr size_t kMany = 70000;
+  std::vector<Line> lines;
+  for (size_t n = 1; n <= kMany; ++n) {
+    std::string alpha;
+    const auto kind = random() % 5000;
+    for (auto k = kind; alpha.size() < 3; k /= 26) alpha.push_back(static_cast<char>('A' + k % 26));
+    lines.push_back({alpha, static_cast<int>(n & 0xFFFF), std::to_string(100000 + n)});
+  }
+  std::vector<uint8_t> block = Block(lines);
+  ASSERT_EQ(SortLines(block, kLine, kMany, 0, 5), 0);
+  std::vector<Line> reference = lines;
+  ReferenceSort(reference, 1, kMany + 1, false);
+  const std::vector<Line> sorted = Lines(block, kMany);
+  ASSERT_EQ(sorted.size(), reference.size());
+  size_t differ = 0;
+  for (size_t n = 0; n < kMany; ++n) differ += sorted[n].zip != reference[n].zip;
+  EXPECT_EQ(differ, 0u);
 }
 
 TEST(SortLinesTest, RefusesWhatDoesNotFitTheBlock) {
@@ -408,6 +482,39 @@ TEST_F(NameIndexTest, RoutinesRecordTheirCheckpoints) {
     for (size_t k = 0; k < c.newest.size(); ++k) EXPECT_EQ(Newest(static_cast<int>(k)), c.newest[k]);
     EXPECT_EQ(Newest(static_cast<int>(c.newest.size())), 1);
   }
+}
+
+// The lines in place: exactly the ones asked for, no checkpoint and no
+// change of order; any line outside the block gives none of them and error 9.
+TEST_F(NameIndexTest, LinesInPlaceAreTheLinesAskedForOrNone) {
+  FillAlpha({"ADAMS", "BAKER", "CLARK"});
+  index.IndexOrder = IndexOrder::kAlpha;
+  errors.Checkpoint(1);
+  std::span<uint8_t> lines = index.LinesInPlace(2, 2);
+  ASSERT_EQ(lines.size(), 2 * kLine);
+  EXPECT_EQ(std::string(lines.begin(), lines.end()), IndexLine("BAKER", 2) + IndexLine("CLARK", 3));
+  lines[0] = 'Z';
+  EXPECT_EQ(index.ReadLineAlpha(2), "ZAKER");
+  EXPECT_EQ(std::as_const(index).LinesInPlace(1, 1).size(), kLine);
+  EXPECT_EQ(index.LinesInPlace(index.LineRoom(), 1).size(), kLine);
+  EXPECT_EQ(index.LinesInPlace(1, index.LineRoom()).size(), index.LineRoom() * kLine);
+  EXPECT_EQ(index.LinesInPlace(2, 0).size(), 0u);
+  EXPECT_EQ(Newest(), 1);
+  EXPECT_EQ(index.IndexOrder, IndexOrder::kAlpha);
+
+  errors.SetErrorMode("Trap", 4004);
+  struct Case {
+    int first, count;
+  };
+  for (Case c : {Case{0, 1}, Case{-1, 3}, Case{1, index.LineRoom() + 1}, Case{index.LineRoom(), 2},
+                 Case{index.LineRoom() + 1, 0}, Case{2, -1}}) {
+    SCOPED_TRACE(::testing::Message() << c.first << " " << c.count);
+    errors.ErrFlag = 0;
+    EXPECT_TRUE(index.LinesInPlace(c.first, c.count).empty());
+    EXPECT_EQ(errors.ErrFlag, pc::err::kSubscript);
+  }
+  errors.SetErrorMode("Abort", 4004);
+  EXPECT_THROW(std::as_const(index).LinesInPlace(0, 1), UnexpectedError);
 }
 
 TEST_F(NameIndexTest, LinesOutsideTheBlockAreError9AndTouchNothing) {

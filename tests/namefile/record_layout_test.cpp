@@ -156,6 +156,19 @@ TEST(RecordLayoutTest, StoredAndMemoryFormsOfALine) {
     EXPECT_EQ(unselected.substr(0, 5), c.memory.substr(0, 5));
     EXPECT_EQ(unselected.substr(7), c.memory.substr(7));
   }
+
+  // Whole lines as they lie in a block, each as MemoryFormOf makes it.
+  std::string stored;
+  for (const Case& c : cases) stored += c.stored;
+  std::vector<uint8_t> memory(stored.size() + 1, '#');
+  MemoryFormOf(std::span(reinterpret_cast<const uint8_t*>(stored.data()), stored.size()),
+               std::span(memory).first(stored.size()));
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    SCOPED_TRACE(n);
+    const auto line = memory.begin() + static_cast<std::ptrdiff_t>(n * kIndexLineSize);
+    EXPECT_EQ(std::string(line, line + kIndexLineSize), MemoryFormOf(cases[n].stored));
+  }
+  EXPECT_EQ(memory.back(), '#');
 }
 
 }  // namespace

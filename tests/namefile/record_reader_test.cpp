@@ -120,6 +120,50 @@ TEST_F(RecordReaderTest, AnyOrderReadsEachPieceOnce) {
   EXPECT_EQ(Fill(reader, 769), -1);
 }
 
+// Held gives a record exactly when Get would give it without reading, and
+// reads nothing itself.
+TEST_F(RecordReaderTest, HeldIsWhatGetGivesWithoutReading) {
+  Make(600, 100);
+  for (Order order : {Order::kAscending, Order::kAny}) {
+    SCOPED_TRACE(order == Order::kAscending ? "ascending" : "any order");
+    RecordReader reader(m.disk, file, order);
+    const uint8_t* none = nullptr;
+    for (int n = -1; n <= 602; ++n) {
+      EXPECT_EQ(reader.Held(n), nullptr) << n;
+      EXPECT_EQ(reader.HeldRun(n, &none), 0) << n;
+    }
+    for (int asked : {1, 2, 4, 40, 300, 301, 520, 600}) {
+      const uint8_t* record = nullptr;
+      ASSERT_EQ(reader.Get(asked, &record), 0);
+      EXPECT_EQ(reader.Held(asked), record) << asked;
+      int held = 0;
+      for (int n = -1; n <= 602; ++n) {
+        const int reads = Reads();
+        const uint8_t* found = reader.Held(n);
+        EXPECT_EQ(Reads(), reads);
+        if (found == nullptr) continue;
+        ++held;
+        const uint8_t* got = nullptr;
+        EXPECT_EQ(reader.Get(n, &got), 0);
+        EXPECT_EQ(got, found) << n;
+        EXPECT_EQ(Reads(), reads) << n;
+        // The run from n: the records held after it, and no more.
+        const uint8_t* run = nullptr;
+        const int length = reader.HeldRun(n, &run);
+        ASSERT_GE(length, 1);
+        EXPECT_EQ(run, found);
+        EXPECT_EQ(reader.Held(n + length - 1), run + static_cast<size_t>(length - 1) * kRecordSize) << n;
+        if (order == Order::kAscending) {
+          EXPECT_EQ(reader.Held(n + length), nullptr) << n;
+        }
+      }
+      EXPECT_GE(held, 1);
+    }
+    // The torn record 601 is never held.
+    EXPECT_EQ(reader.Held(601), nullptr);
+  }
+}
+
 // The loops that load a whole file read it in few pieces, and load exactly
 // what the file holds.
 class LoadingTest : public testing::NameFileFixture {};

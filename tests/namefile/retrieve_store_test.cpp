@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -328,6 +330,44 @@ TEST_F(RetrieveStoreTest, FailuresWhileLoadingAreReportedAndLoadNothing) {
     EXPECT_EQ(names->FileName, "A:");
     EXPECT_EQ(errors.ErrFlag, c.error);
     EXPECT_EQ(At(20, c.column, c.box.size()), c.box);
+  }
+}
+
+// A load of 250 names stopped by a failed read: the history at that read
+// holds the checkpoints of the blocks and names loaded before it, as the
+// unexpected-error screen would show them, whether or not their records
+// had to be read one by one.
+TEST_F(RetrieveStoreTest, TheHistoryAtAFailedReadHoldsWhatWasLoadedBeforeIt) {
+  using Trail = std::array<int16_t, 7>;
+  struct Case {
+    const char* what;
+    bool stored;
+    int nth_read;
+    Trail at_read;
+    int current_line;  // of a rebuild: the name whose record was being read
+  };
+  const Case cases[] = {
+      {"stored: block 21, after the first count", true, 3, {4004, 3017, 3015, 4042, 4042, 4042, 4042}, 1},
+      {"stored: block 221", true, 8, {4004, 4042, 4042, 4042, 4042, 4042, 4042}, 1},
+      {"stored: the record of the highest pointer", true, 10, {4004, 3017, 3015, 4042, 4042, 4042, 4021}, 1},
+      {"stored: the record after it", true, 11, {4004, 4004, 4004, 3017, 3015, 4042, 4042}, 1},
+      {"rebuilt: the second piece", false, 3, {4004, 3017, 3015, 4042, 4004, 4004, 4000}, 2},
+      {"rebuilt: a piece of 64 names", false, 9, {4004, 4042, 4004, 4004, 4042, 4004, 4004}, 122},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reopen();
+    WriteFileBytes(NameFileBytes(NumberedRecords(250), c.stored ? std::optional(NumberedIndex(250)) : std::nullopt));
+    std::optional<Trail> at_read;
+    m.disk.on_failure = [&](Op, int) { at_read = errors.CheckpointHistory; };
+    m.disk.FailNth(Op::kRead, c.nth_read, pc::err::kDiskMedia);
+    Retrieve();
+    m.disk.on_failure = nullptr;
+    ASSERT_TRUE(at_read.has_value());
+    EXPECT_EQ(*at_read, c.at_read);
+    EXPECT_EQ(errors.ErrFlag, pc::err::kDiskMedia);
+    EXPECT_EQ(names->FileState, FileState::kNone);
+    EXPECT_EQ(index->CurrentLine, c.current_line);
   }
 }
 

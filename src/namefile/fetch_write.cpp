@@ -16,6 +16,20 @@ constexpr size_t kZipWidth = 6;
 
 uint64_t OffsetOf(int record_no) { return static_cast<uint64_t>(record_no - 1) * kRecordSize; }
 
+// a-z raised to A-Z in place, as UpperLetters gives them.
+void RaiseLetters(std::string& text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+// Whether the key, padded with spaces or cut to the width, differs from
+// the key an index line holds.
+bool KeyDiffers(std::string_view key, size_t width, std::string_view stored) {
+  key = key.substr(0, std::min(key.size(), width));
+  return stored.size() != width || stored.substr(0, key.size()) != key ||
+         stored.find_first_not_of(' ', key.size()) != std::string_view::npos;
+}
+
 }  // namespace
 
 void NameFile::FetchName() {
@@ -173,7 +187,7 @@ void NameFile::WriteName() {
     // either.
     if ((!gathered || !PieceTakes(pointer)) && WriteAddedPiece() != 0) return;
     before = IndexBeforeAdd{index.NameCount, index.LineCount, index.CurrentLine, line, free_line,
-                            index.IndxReadLin(line), index.IndxReadLin(free_line)};
+                            index.IndxReadLin(line), free_line != line ? index.IndxReadLin(free_line) : ""};
     index.LineCount = std::max(index.LineCount, free_line);
     if (free_line != line) {
       index.IndxWriteLin(line, before->free_line_text);
@@ -196,12 +210,12 @@ void NameFile::WriteName() {
   }
   std::string& alpha = CurrentRecord.Line(kAlphaKeySlot);
   std::string& zip = CurrentRecord.Line(kZipKeySlot);
-  alpha = UpperLetters(alpha);
-  zip = UpperLetters(zip);
+  RaiseLetters(alpha);
+  RaiseLetters(zip);
   // A new or deleted name always changes the index, whatever keys its line
   // happens to hold.
-  const bool changes_index = adding || deleting || PadTo(alpha, kAlphaWidth) != index.ReadLineAlpha(line) ||
-                             PadTo(zip, kZipWidth) != index.ReadLineZip(line);
+  const bool changes_index = adding || deleting || KeyDiffers(alpha, kAlphaWidth, index.ReadLineAlpha(line)) ||
+                             KeyDiffers(zip, kZipWidth, index.ReadLineZip(line));
 
   // The stored index goes bad with this write: record 1 says so, durably,
   // before the record that makes it so.
@@ -212,25 +226,26 @@ void NameFile::WriteName() {
     errors_.SetErrorMode("Abort", kTrapCheckpoint);
   }
   if (error == 0) {
-    errors_.SetErrorMode("Trap", kTrapCheckpoint);
     buffer_ = EncodeNameRecord(CurrentRecord);
     if (gathered) {
+      // Nothing reaches the disk yet: nothing can fail.
       GatherRecord(pointer, std::move(*before));
     } else {
+      errors_.SetErrorMode("Trap", kTrapCheckpoint);
       error = WriteRecord(FileRecordOf(pointer));
+      errors_.SetErrorMode("Abort", kTrapCheckpoint);
     }
-    errors_.SetErrorMode("Abort", kTrapCheckpoint);
   }
   if (error != 0) {
     if (before) PutBack(*before);
     console_.ReportError();
   } else {
     errors_.Checkpoint(4028);
-    if (PadTo(alpha, kAlphaWidth) != index.ReadLineAlpha(line)) {
+    if (KeyDiffers(alpha, kAlphaWidth, index.ReadLineAlpha(line))) {
       index.WriteLineAlpha(line, alpha);
       ++IndexDirty;
     }
-    if (PadTo(zip, kZipWidth) != index.ReadLineZip(line)) {
+    if (KeyDiffers(zip, kZipWidth, index.ReadLineZip(line))) {
       index.WriteLineZip(line, zip);
       ++IndexDirty;
     }

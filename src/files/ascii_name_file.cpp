@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "console/text.h"
@@ -26,9 +27,7 @@ constexpr AsciiNameReader::ByteSet SetOf(std::string_view bytes) {
   for (char c : bytes) set[static_cast<unsigned char>(c)] = true;
   return set;
 }
-// The bytes that end a run of a quoted item's bytes taken as they are, and
-// of an unquoted item's.
-constexpr AsciiNameReader::ByteSet kQuotedStops = SetOf(std::string_view("\"\0", 2));
+// The bytes that end a run of an unquoted item's bytes taken as they are.
 constexpr AsciiNameReader::ByteSet kUnquotedStops = SetOf(std::string_view(",\r\n\0", 4));
 
 void AppendQuoted(std::string_view text, std::string* out) {
@@ -122,6 +121,18 @@ void AsciiNameReader::TakeRun(const ByteSet& stops, std::string* item) {
   at_ += static_cast<size_t>(stop - begin);
 }
 
+void AsciiNameReader::TakeQuotedRun(std::string* item) {
+  const char* begin = window_.data() + at_;
+  const size_t left = window_.size() - at_;
+  // The quote is looked for first; a NUL before it is rare.
+  const void* quote = std::memchr(begin, kQuote, left);
+  size_t run = quote == nullptr ? left : static_cast<size_t>(static_cast<const char*>(quote) - begin);
+  if (const void* nul = std::memchr(begin, '\0', run); nul != nullptr)
+    run = static_cast<size_t>(static_cast<const char*>(nul) - begin);
+  item->append(begin, run);
+  at_ += run;
+}
+
 void AsciiNameReader::ReadQuoted(std::string* item) {
   Advance();
   for (;;) {
@@ -129,7 +140,7 @@ void AsciiNameReader::ReadQuoted(std::string* item) {
     if (c < 0) return;  // no closing quote: the item runs to the end
     // Everything up to the next quote or NUL is taken as it is.
     if (c != kQuote && c != '\0') {
-      TakeRun(kQuotedStops, item);
+      TakeQuotedRun(item);
       continue;
     }
     Advance();

@@ -132,6 +132,8 @@ class AsciiNameReader {
   // Appends the bytes from the position up to the first of `stops` or the
   // end of the window to *item and moves past them.
   void TakeRun(const ByteSet& stops, std::string* item);
+  // The same for a quoted item: up to the next quote or NUL.
+  void TakeQuotedRun(std::string* item);
   void ReadQuoted(std::string* item);
   void ReadUnquoted(std::string* item);
 

@@ -49,7 +49,7 @@ constexpr int kUnkeptRow = 22;
 constexpr int kUnkeptColumn = 13;
 constexpr int kMessageAreaEnd = 44;
 // Bytes asked of the disk at a time for a plain-text source.
-constexpr size_t kPieceSize = 16384;
+constexpr size_t kPieceSize = 65536;
 // Pointers are 16-bit: no name file holds a name beyond this one.
 constexpr int kHighestPointer = 32767;
 // The running count is drawn when it passes another hundred: nobody reads a

@@ -112,7 +112,8 @@ void NameFile::PutBack(const IndexBeforeAdd& before) {
 bool NameFile::PieceTakes(int pointer) const {
   if (piece_.names.empty()) return true;
   if (pointer != piece_.last_pointer + 1) return false;
-  return OffsetOf(FileRecordOf(pointer)) + kRecordSize - OffsetOf(piece_.first_record) <= AddingMany::kPieceBytes;
+  return OffsetOf(FileRecordOf(pointer)) + kRecordSize - OffsetOf(piece_.first_record) <=
+         AddingMany::kPieceBytes;
 }
 
 void NameFile::GatherRecord(int pointer, IndexBeforeAdd before) {
@@ -186,8 +187,9 @@ void NameFile::WriteName() {
     // before the index is touched: if they fail, this name is not added
     // either.
     if ((!gathered || !PieceTakes(pointer)) && WriteAddedPiece() != 0) return;
-    before = IndexBeforeAdd{index.NameCount, index.LineCount, index.CurrentLine, line, free_line,
-                            index.IndxReadLin(line), free_line != line ? index.IndxReadLin(free_line) : ""};
+    before = IndexBeforeAdd{index.NameCount, index.LineCount, index.CurrentLine, line, free_line, {}, {}};
+    before->line_text = index.IndxReadLin(line);
+    if (free_line != line) before->free_line_text = index.IndxReadLin(free_line);
     index.LineCount = std::max(index.LineCount, free_line);
     if (free_line != line) {
       index.IndxWriteLin(line, before->free_line_text);
@@ -214,7 +216,8 @@ void NameFile::WriteName() {
   RaiseLetters(zip);
   // A new or deleted name always changes the index, whatever keys its line
   // happens to hold.
-  const bool changes_index = adding || deleting || KeyDiffers(alpha, kAlphaWidth, index.ReadLineAlpha(line)) ||
+  const bool changes_index = adding || deleting ||
+                             KeyDiffers(alpha, kAlphaWidth, index.ReadLineAlpha(line)) ||
                              KeyDiffers(zip, kZipWidth, index.ReadLineZip(line));
 
   // The stored index goes bad with this write: record 1 says so, durably,

@@ -576,7 +576,8 @@ TEST_F(ReadNamesTest, AFailedWriteOfGatheredNamesAddsNoneOfThem) {
     EXPECT_EQ(added, on_disk - 1);
     EXPECT_LT(added, kNames);
     EXPECT_TRUE(Shows(20, 17, "DISK F-U-L-L"));
-    EXPECT_EQ(count_shown, std::string(7 - std::to_string(added).size(), ' ') + std::to_string(added) + " RECORDS ");
+    EXPECT_EQ(count_shown,
+              std::string(7 - std::to_string(added).size(), ' ') + std::to_string(added) + " RECORDS ");
     EXPECT_EQ(ErrorBeeps(), 1);
     ExpectIndexSound();
     // The names added are the first of the source, and the file, loaded

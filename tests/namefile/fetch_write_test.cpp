@@ -495,7 +495,8 @@ class AddingManyTest : public NameFileFixture {
     std::vector<std::string> records;
     std::vector<std::string> lines;
     for (int p = 1; p <= count; ++p) records.push_back(NameRecordBytes(NumberedName(p, count)));
-    for (int p = count; p >= 1; --p) lines.push_back(StoredLine(p, NumberedName(p, count).alpha, NumberedName(p, count).zip));
+    for (int p = count; p >= 1; --p)
+      lines.push_back(StoredLine(p, NumberedName(p, count).alpha, NumberedName(p, count).zip));
     return NameFileBytes(records, stored ? std::optional(lines) : std::nullopt);
   }
   // Loads the bytes as NAMES.KIV (a new file when empty) in a fresh program.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -71,9 +72,20 @@ uint64_t OffsetOf(int record_no) { return static_cast<uint64_t>(record_no - 1) *
 // to be no UTF-8.
 bool ScanText(std::string_view text, pc::Utf8Scan& scan) {
   auto beyond_ascii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+  // The first byte beyond ASCII from `from` on, eight bytes at a time.
+  auto next_beyond_ascii = [&](std::string_view::iterator from) {
+    constexpr uint64_t kHighBits = 0x8080808080808080;
+    while (text.end() - from >= 8) {
+      uint64_t eight = 0;
+      std::memcpy(&eight, &*from, sizeof eight);
+      if ((eight & kHighBits) != 0) break;
+      from += 8;
+    }
+    return std::find_if(from, text.end(), beyond_ascii);
+  };
   auto at = text.begin();
   while (at != text.end()) {
-    if (scan.WellFormed()) at = std::find_if(at, text.end(), beyond_ascii);
+    if (scan.WellFormed()) at = next_beyond_ascii(at);
     if (at == text.end()) break;
     auto end = std::find_if_not(at, text.end(), beyond_ascii);
     // A run that ends inside the text ends with an ASCII byte; a sequence

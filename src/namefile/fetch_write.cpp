@@ -181,7 +181,7 @@ void NameFile::WriteName() {
       // Pointers 1 ... LineCount are in use: the next one is a new record.
       pointer = index.LineCount + 1;
       free_line = index.LineCount + 1;
-      gathered = adding_many_;
+      gathered = adding_many_ && IsOpen();
     }
     // Records gathered before go out first when this one cannot join them,
     // before the index is touched: if they fail, this name is not added

@@ -154,7 +154,8 @@ class NameFile {
   // their names: their index lines are put back as for one add that
   // failed, and the error is in ErrFlag and its box shown. A crash in the
   // middle of one leaves at worst a torn last record, which reads as no
-  // record.
+  // record. A rebuild, which reads the file past ReadRecord, is not for
+  // while one lives.
   class AddingMany {
    public:
     static constexpr size_t kPieceBytes = size_t{64} << 10;

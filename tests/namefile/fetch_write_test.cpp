@@ -688,6 +688,18 @@ TEST_F(AddingManyTest, AFailedGatheredWritePutsItsNamesBack) {
   EXPECT_EQ(NamesFound(), NamesOf(4, first_piece + 1));
 }
 
+// With no file open there is nothing to gather into: the add fails at once,
+// as it does one at a time.
+TEST_F(AddingManyTest, WithNoFileOpenAnAddFailsAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(Start(NameFileOf(4, true)));
+  names->CloseNameFile();
+  NameFile::AddingMany adding(*names);
+  Add(Nth(0));
+  EXPECT_EQ(errors.ErrFlag, pc::err::kBadFileNumber);
+  EXPECT_EQ(index->NameCount, 4);
+  EXPECT_EQ(adding.WriteGathered(), 0);
+}
+
 // Whatever comes next to the file, the gathered records go first: it reads
 // them, and a deletion, a sync or a close never overtakes them. When they
 // cannot be written, the next step is not taken.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "console/text.h"
@@ -20,6 +21,14 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr int kSlotsEmptiedOnRead = 10;
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+constexpr AsciiNameReader::ByteSet SetOf(std::string_view bytes) {
+  AsciiNameReader::ByteSet set{};
+  for (char c : bytes) set[static_cast<unsigned char>(c)] = true;
+  return set;
+}
+// The bytes that end a run of an unquoted item's bytes taken as they are.
+constexpr AsciiNameReader::ByteSet kUnquotedStops = SetOf(std::string_view(",\r\n\0", 4));
 
 void AppendQuoted(std::string_view text, std::string* out) {
   out->push_back(kQuote);
@@ -103,11 +112,37 @@ void AsciiNameReader::SkipLineEnd() {
   if (next >= 0 && IsLineEnd(static_cast<char>(next)) && next != first) Advance();
 }
 
+void AsciiNameReader::TakeRun(const ByteSet& stops, std::string* item) {
+  const char* begin = window_.data() + at_;
+  const char* end = window_.data() + window_.size();
+  const char* stop = begin;
+  while (stop != end && !stops[static_cast<unsigned char>(*stop)]) ++stop;
+  item->append(begin, stop);
+  at_ += static_cast<size_t>(stop - begin);
+}
+
+void AsciiNameReader::TakeQuotedRun(std::string* item) {
+  const char* begin = window_.data() + at_;
+  const size_t left = window_.size() - at_;
+  // The quote is looked for first; a NUL before it is rare.
+  const void* quote = std::memchr(begin, kQuote, left);
+  size_t run = quote == nullptr ? left : static_cast<size_t>(static_cast<const char*>(quote) - begin);
+  if (const void* nul = std::memchr(begin, '\0', run); nul != nullptr)
+    run = static_cast<size_t>(static_cast<const char*>(nul) - begin);
+  item->append(begin, run);
+  at_ += run;
+}
+
 void AsciiNameReader::ReadQuoted(std::string* item) {
   Advance();
   for (;;) {
     int c = Peek();
     if (c < 0) return;  // no closing quote: the item runs to the end
+    // Everything up to the next quote or NUL is taken as it is.
+    if (c != kQuote && c != '\0') {
+      TakeQuotedRun(item);
+      continue;
+    }
     Advance();
     if (c == kQuote) {
       if (Peek() == kQuote) {
@@ -117,7 +152,6 @@ void AsciiNameReader::ReadQuoted(std::string* item) {
       }
       break;
     }
-    if (c != '\0') item->push_back(static_cast<char>(c));
   }
   SkipSpaces();
   int c = Peek();
@@ -138,8 +172,11 @@ void AsciiNameReader::ReadUnquoted(std::string* item) {
       SkipLineEnd();
       break;
     }
-    if (c != '\0') item->push_back(static_cast<char>(c));
-    Advance();
+    if (c == '\0') {
+      Advance();
+      continue;
+    }
+    TakeRun(kUnquotedStops, item);
   }
   size_t first = item->find_first_not_of(" \t");
   if (first == std::string::npos) {
@@ -172,7 +209,7 @@ int AsciiNameReader::ReadName(const LinesMap& lines, NameRecord* record) {
   // A line named twice keeps the later item, and only its count.
   std::array<int, NameRecord::kVisibleLines + 1> unkept{};
   unkept_ = 0;
-  std::string item;
+  std::string& item = item_;
   for (size_t i = 0; i < lines.Items(); ++i) {
     if (int error = ReadItem(&item); error != pc::err::kNone) return error;
     int line = lines.LineOf(i);
@@ -184,7 +221,8 @@ int AsciiNameReader::ReadName(const LinesMap& lines, NameRecord* record) {
       record->Line(line) = std::move(text.bytes);
     } else {
       item.resize(std::min(item.size(), width));
-      record->Line(line) = item;
+      // The line's old room becomes the room of the next item.
+      record->Line(line).swap(item);
     }
   }
   for (int count : unkept) unkept_ += count;

@@ -48,6 +48,7 @@
 // without its sort mark) unless it holds a byte 26, which ends the file, or
 // a NUL byte, which is dropped.
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -85,6 +86,7 @@ bool IsLinesMapEntry(std::string_view entry);
 class AsciiNameReader {
  public:
   using ByteSource = orvanel::ByteSource;
+  using ByteSet = std::array<bool, 256>;
 
   // The whole content of a file.
   explicit AsciiNameReader(std::string bytes);
@@ -127,6 +129,11 @@ class AsciiNameReader {
   // Consumes the line end at the position: CR or LF and the other one of the
   // pair directly after it.
   void SkipLineEnd();
+  // Appends the bytes from the position up to the first of `stops` or the
+  // end of the window to *item and moves past them.
+  void TakeRun(const ByteSet& stops, std::string* item);
+  // The same for a quoted item: up to the next quote or NUL.
+  void TakeQuotedRun(std::string* item);
   void ReadQuoted(std::string* item);
   void ReadUnquoted(std::string* item);
 
@@ -140,6 +147,8 @@ class AsciiNameReader {
   int error_ = 0;
   bool utf8_ = false;
   int unkept_ = 0;
+  // The item being read into a name; kept for its room.
+  std::string item_;
 };
 
 // The bytes of one name's line in the file, CR LF included, in code page

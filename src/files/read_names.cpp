@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <optional>
+#include <span>
 #include <string_view>
-#include <vector>
 
 #include "console/text.h"
 #include "core/file_check.h"
@@ -48,9 +50,13 @@ constexpr int kUnkeptRow = 22;
 constexpr int kUnkeptColumn = 13;
 constexpr int kMessageAreaEnd = 44;
 // Bytes asked of the disk at a time for a plain-text source.
-constexpr size_t kPieceSize = 16384;
+constexpr size_t kPieceSize = 65536;
 // Pointers are 16-bit: no name file holds a name beyond this one.
 constexpr int kHighestPointer = 32767;
+// The running count is drawn when it passes another hundred: nobody reads a
+// count that changes faster, and drawing it for every name costs more than
+// adding the name.
+constexpr int kCountStep = 100;
 
 constexpr std::array<SetupField, kReadInEntries> kFields = {{
     {Console::kFileNameWidth, 10, 66, screen::kNone, true},
@@ -59,6 +65,39 @@ constexpr std::array<SetupField, kReadInEntries> kFields = {{
 }};
 
 uint64_t OffsetOf(int record_no) { return static_cast<uint64_t>(record_no - 1) * kRecordSize; }
+
+// Gives the scan the text's bytes beyond ASCII, each run of them with the
+// byte after it: between whole sequences an ASCII byte changes nothing, so
+// the rest need not be looked at one by one. False once the text is known
+// to be no UTF-8.
+bool ScanText(std::string_view text, pc::Utf8Scan& scan) {
+  auto beyond_ascii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+  // The first byte beyond ASCII from `from` on, eight bytes at a time.
+  auto next_beyond_ascii = [&](std::string_view::iterator from) {
+    constexpr uint64_t kHighBits = 0x8080808080808080;
+    while (text.end() - from >= 8) {
+      uint64_t eight = 0;
+      std::memcpy(&eight, &*from, sizeof eight);
+      if ((eight & kHighBits) != 0) break;
+      from += 8;
+    }
+    return std::find_if(from, text.end(), beyond_ascii);
+  };
+  auto at = text.begin();
+  while (at != text.end()) {
+    if (scan.WellFormed()) at = next_beyond_ascii(at);
+    if (at == text.end()) break;
+    auto end = std::find_if_not(at, text.end(), beyond_ascii);
+    // A run that ends inside the text ends with an ASCII byte; a sequence
+    // still unfinished after it never will be.
+    const bool ends_here = end != text.end();
+    if (ends_here) ++end;
+    scan.Add(std::string_view(&*at, static_cast<size_t>(end - at)));
+    if (ends_here && !scan.WellFormed()) return false;
+    at = end;
+  }
+  return true;
+}
 
 // The types whose lines are given, not chosen by LOAD INTO LINES.
 bool AllLinesGiven(const std::string& type) { return type == "K" || type == "V"; }
@@ -163,41 +202,72 @@ NamesReader::Outcome NamesReader::Read() {
   outcome.error =
       Trapped(errors_, [&] { return disk.Open(entries_[e::kFile - 1], pc::OpenMode::kInput, &source); });
   if (outcome.error != 0) return outcome;
-  if (entries_[e::kType - 1] == "K") {
-    ReadNameFile(source, &outcome);
-  } else if (entries_[e::kType - 1] == "V") {
-    ReadVCards(source, &outcome);
-  } else {
-    ReadAscii(source, &outcome);
+  names_before_ = index_.NameCount;
+  count_shown_ = -1;
+  store_error_ = 0;
+  {
+    // The new names' records are written a piece at a time, not one by one.
+    NameFile::AddingMany adding(names_);
+    adding_ = &adding;
+    if (entries_[e::kType - 1] == "K") {
+      ReadNameFile(source, &outcome);
+    } else if (entries_[e::kType - 1] == "V") {
+      ReadVCards(source, &outcome);
+    } else {
+      ReadAscii(source, &outcome);
+    }
+    WriteGathered();
+    adding_ = nullptr;
   }
+  // Gathered names that could not be written: that is the last word,
+  // whatever ended the reading.
+  if (store_error_ != 0) {
+    outcome.error = store_error_;
+    outcome.reported = true;
+  }
+  outcome.added = index_.NameCount - names_before_;
+  if (count_shown_ >= 0 && count_shown_ != outcome.added) DrawCount(outcome.added);
   errors_.Checkpoint(kCloseCheckpoint);
   // Nothing was written to the source: a close that fails loses nothing.
   Trapped(errors_, [&] { return disk.Close(source); });
   return outcome;
 }
 
+int NamesReader::WriteGathered() {
+  if (adding_ == nullptr || store_error_ != 0) return store_error_;
+  store_error_ = adding_->WriteGathered();
+  return store_error_;
+}
+
 int NamesReader::ReadPiece(pc::FileId source, uint64_t* offset, std::string* piece) {
-  std::vector<uint8_t> bytes(kPieceSize);
+  // The names read so far reach the file before the disk is asked for more.
+  if (int error = WriteGathered(); error != 0) {
+    piece->clear();
+    return error;
+  }
+  piece->resize(kPieceSize);
+  const std::span<uint8_t> bytes(reinterpret_cast<uint8_t*>(piece->data()), piece->size());
   size_t got = 0;
   int error = Trapped(errors_, [&] { return machine_.disk.ReadAt(source, *offset, bytes, &got); });
+  piece->resize(error == 0 ? got : 0);
   if (error != 0) return error;
   *offset += got;
-  piece->assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(got));
   return 0;
 }
 
 int NamesReader::IsUtf8Text(pc::FileId source, bool* utf8) {
   pc::Utf8Scan scan;
   uint64_t offset = 0;
-  for (;;) {
-    std::string piece;
+  std::string piece;
+  bool malformed = false;
+  while (!malformed) {
     if (int error = ReadPiece(source, &offset, &piece); error != 0) return error;
     if (piece.empty()) break;
     const size_t stop = piece.find(kCtrlZ);
-    scan.Add(std::string_view(piece).substr(0, stop));
+    malformed = !ScanText(std::string_view(piece).substr(0, stop), scan);
     if (stop != std::string::npos) break;
   }
-  *utf8 = scan.WellFormed() && scan.BeyondAscii();
+  *utf8 = !malformed && scan.WellFormed() && scan.BeyondAscii();
   return 0;
 }
 
@@ -216,7 +286,7 @@ void NamesReader::ReadAscii(pc::FileId source, Outcome* outcome) {
   if (utf8) reader.ReadUtf8();
   for (;;) {
     errors_.Checkpoint(kNameCheckpoint);
-    console_.ShowRecordCount(outcome->added);
+    ShowCount(outcome->added);
     if (reader.AtEnd()) return;
     errors_.Checkpoint(kAsciiNameCheckpoint);
     if (int error = reader.ReadName(lines, &names_.CurrentRecord); error != 0) {
@@ -233,7 +303,7 @@ void NamesReader::ReadVCards(pc::FileId source, Outcome* outcome) {
   VCardReader reader([&](std::string* piece) { return ReadPiece(source, &offset, piece); });
   for (bool first = true;; first = false) {
     errors_.Checkpoint(kNameCheckpoint);
-    console_.ShowRecordCount(outcome->added);
+    ShowCount(outcome->added);
     if (reader.AtEnd()) {
       // Not one card: not a file of names.
       if (first) {
@@ -254,14 +324,27 @@ void NamesReader::ReadVCards(pc::FileId source, Outcome* outcome) {
 
 void NamesReader::ReadNameFile(pc::FileId source, Outcome* outcome) {
   errors_.Checkpoint(kOpenSourceCheckpoint);
+  // The source is read a piece of whole records at a time.
+  static_assert(kPieceSize % kRecordSize == 0);
+  std::string piece;
+  std::optional<uint64_t> piece_at;  // where the piece begins in the source
   RecordBytes bytes;
   size_t got = 0;
   // A record the file ends inside reads as spaces beyond its end.
   auto read_record = [&](int record_no) {
-    int error =
-        Trapped(errors_, [&] { return machine_.disk.ReadAt(source, OffsetOf(record_no), bytes, &got); });
-    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(error == 0 ? got : 0), bytes.end(), ' ');
-    return error;
+    const uint64_t offset = OffsetOf(record_no);
+    const uint64_t start = offset - offset % kPieceSize;
+    if (piece_at != start) {
+      piece_at.reset();
+      uint64_t next = start;
+      if (int error = ReadPiece(source, &next, &piece); error != 0) return error;
+      piece_at = start;
+    }
+    const auto at = static_cast<size_t>(offset - start);
+    got = piece.size() > at ? std::min(kRecordSize, piece.size() - at) : 0;
+    std::copy_n(piece.begin() + static_cast<std::ptrdiff_t>(at), got, bytes.begin());
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(got), bytes.end(), ' ');
+    return 0;
   };
   if (int error = read_record(1); error != 0) {
     outcome->error = error;
@@ -274,9 +357,10 @@ void NamesReader::ReadNameFile(pc::FileId source, Outcome* outcome) {
     outcome->not_a_name_file = true;
     return;
   }
+  NameRecord record;
   for (int pointer = 1; pointer <= kHighestPointer; ++pointer) {
     errors_.Checkpoint(kNameCheckpoint);
-    console_.ShowRecordCount(outcome->added);
+    ShowCount(outcome->added);
     errors_.Checkpoint(kRecordCheckpoint);
     if (int error = read_record(FileRecordOf(pointer)); error != 0) {
       outcome->error = error;
@@ -284,7 +368,7 @@ void NamesReader::ReadNameFile(pc::FileId source, Outcome* outcome) {
     }
     // The end of the file; a torn last record is no name.
     if (got < kRecordSize) return;
-    const NameRecord record = DecodeNameRecord(bytes);
+    DecodeNameRecord(bytes, record);
     if (IsDeletedName(record)) continue;
     errors_.Checkpoint(kFieldsCheckpoint);
     for (int line = 1; line <= NameRecord::kVisibleLines; ++line)
@@ -307,14 +391,24 @@ bool NamesReader::AddName(Outcome* outcome) {
   names_.FetchOp = FetchOp::kCurrent;
   errors_.ErrFlag = 0;
   names_.WriteName();
+  // A failed store may also have taken back the names gathered before it.
+  outcome->added = index_.NameCount - names_before_;
   if (errors_.ErrFlag != 0) {
     // The store has shown its box; the name is not added.
     outcome->error = errors_.ErrFlag;
     outcome->reported = true;
     return false;
   }
-  ++outcome->added;
   return true;
+}
+
+void NamesReader::ShowCount(int added) {
+  if (count_shown_ < 0 || added / kCountStep != count_shown_ / kCountStep) DrawCount(added);
+}
+
+void NamesReader::DrawCount(int added) {
+  console_.ShowRecordCount(added);
+  count_shown_ = added;
 }
 
 void NamesReader::End(const Outcome& outcome) {

@@ -57,8 +57,11 @@ class NamesReader {
 
   EntryVerdict ExamineEntry(int entry, const std::string& answer);
   Outcome Read();
+  // Writes the names gathered so far to the loaded file; 0 or the error of
+  // that write (reported), kept: once it has failed, reading is over.
+  int WriteGathered();
   // The next piece of the source from *offset on (empty at its end), with
-  // errors trapped; 0 or the error.
+  // errors trapped; 0 or the error. The names gathered are written first.
   int ReadPiece(pc::FileId source, uint64_t* offset, std::string* piece);
   // Looks through the whole of a plain-text source (up to its end mark):
   // *utf8 when it is well-formed UTF-8 and holds more than ASCII. 0 or the
@@ -70,6 +73,11 @@ class NamesReader {
   // Derives the keys of CurrentRecord and adds it as a new name; false when
   // reading is to stop (the reason is in the outcome).
   bool AddName(Outcome* outcome);
+  // The running count of names added: drawn at the first name, then each
+  // time it passes another hundred, and by Read once more at the end when
+  // it has changed since.
+  void ShowCount(int added);
+  void DrawCount(int added);
   void End(const Outcome& outcome);
 
   pc::Machine& machine_;
@@ -80,6 +88,12 @@ class NamesReader {
 
   // The set-up texts; they live only while the operation runs.
   std::array<std::string, kReadInEntries> entries_;
+  // While reading: the names of the loaded file before it (those added are
+  // the rest), and the count last drawn (-1: none yet).
+  int names_before_ = 0;
+  int count_shown_ = -1;
+  NameFile::AddingMany* adding_ = nullptr;
+  int store_error_ = 0;  // the failed write of gathered names
 };
 
 }  // namespace orvanel

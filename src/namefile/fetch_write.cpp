@@ -14,6 +14,22 @@ constexpr int kTrapCheckpoint = 4004;  // this module's SetErrorMode
 constexpr size_t kAlphaWidth = 5;
 constexpr size_t kZipWidth = 6;
 
+uint64_t OffsetOf(int record_no) { return static_cast<uint64_t>(record_no - 1) * kRecordSize; }
+
+// a-z raised to A-Z in place, as UpperLetters gives them.
+void RaiseLetters(std::string& text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+// Whether the key, padded with spaces or cut to the width, differs from
+// the key an index line holds.
+bool KeyDiffers(std::string_view key, size_t width, std::string_view stored) {
+  key = key.substr(0, std::min(key.size(), width));
+  return stored.size() != width || stored.substr(0, key.size()) != key ||
+         stored.find_first_not_of(' ', key.size()) != std::string_view::npos;
+}
+
 }  // namespace
 
 void NameFile::FetchName() {
@@ -84,6 +100,52 @@ void NameFile::FetchName() {
   SearchKey.push_back(static_cast<char>(bits >> 8));
 }
 
+void NameFile::PutBack(const IndexBeforeAdd& before) {
+  NameIndex& index = index_;
+  index.IndxWriteLin(before.line, before.line_text);
+  if (before.free_line != before.line) index.IndxWriteLin(before.free_line, before.free_line_text);
+  index.NameCount = before.name_count;
+  index.LineCount = before.line_count;
+  index.CurrentLine = before.current_line;
+}
+
+bool NameFile::PieceTakes(int pointer) const {
+  if (piece_.names.empty()) return true;
+  if (pointer != piece_.last_pointer + 1) return false;
+  return OffsetOf(FileRecordOf(pointer)) + kRecordSize - OffsetOf(piece_.first_record) <=
+         AddingMany::kPieceBytes;
+}
+
+void NameFile::GatherRecord(int pointer, IndexBeforeAdd before) {
+  const int record = FileRecordOf(pointer);
+  if (piece_.names.empty()) {
+    piece_.bytes.clear();
+    piece_.bytes.reserve(AddingMany::kPieceBytes);
+    piece_.first_record = record;
+  }
+  // Between two pointers may lie an index block, beyond the end of the file
+  // as yet: it gets the zeros a write beyond the end leaves there.
+  piece_.bytes.resize(OffsetOf(record) - OffsetOf(piece_.first_record), 0);
+  piece_.bytes.insert(piece_.bytes.end(), buffer_.begin(), buffer_.end());
+  piece_.last_pointer = pointer;
+  piece_.names.push_back(std::move(before));
+}
+
+int NameFile::WriteAddedPiece() {
+  if (piece_.names.empty()) return 0;
+  const bool trapping = errors_.Trapping();
+  if (!trapping) errors_.SetErrorMode("Trap", kTrapCheckpoint);
+  read_ahead_.reset();
+  const int error = errors_.Check(disk_.WriteAt(*file_, OffsetOf(piece_.first_record), piece_.bytes));
+  if (!trapping) errors_.SetErrorMode("Abort", kTrapCheckpoint);
+  if (error != 0) {
+    for (auto name = piece_.names.rbegin(); name != piece_.names.rend(); ++name) PutBack(*name);
+    console_.ReportError();
+  }
+  piece_.names.clear();
+  return error;
+}
+
 int NameFile::FreeLineForNewName() const {
   // Normally the line right after the live names is deleted or unused. A
   // live key that sorts above "|DEL|" can stand there too; its record must
@@ -99,14 +161,9 @@ void NameFile::WriteName() {
   const bool adding = AddMode == 1;
   const bool deleting = FetchOp == FetchOp::kDelete;
 
-  // What an add changes in the index before the name is written, put back
-  // when it cannot be written, so that no line leads to a record that does
-  // not hold its name.
-  struct Before {
-    int name_count, line_count, current_line, line, free_line;
-    std::string line_text, free_line_text;
-  };
-  std::optional<Before> before;
+  std::optional<IndexBeforeAdd> before;
+  // The record is gathered, not written now (an AddingMany lives).
+  bool gathered = false;
   int line = index.CurrentLine;
   if (adding) {
     errors_.Checkpoint(4025);
@@ -124,9 +181,15 @@ void NameFile::WriteName() {
       // Pointers 1 ... LineCount are in use: the next one is a new record.
       pointer = index.LineCount + 1;
       free_line = index.LineCount + 1;
+      gathered = adding_many_ && IsOpen();
     }
-    before = Before{index.NameCount, index.LineCount, index.CurrentLine, line, free_line,
-                    index.IndxReadLin(line), index.IndxReadLin(free_line)};
+    // Records gathered before go out first when this one cannot join them,
+    // before the index is touched: if they fail, this name is not added
+    // either.
+    if ((!gathered || !PieceTakes(pointer)) && WriteAddedPiece() != 0) return;
+    before = IndexBeforeAdd{index.NameCount, index.LineCount, index.CurrentLine, line, free_line, {}, {}};
+    before->line_text = index.IndxReadLin(line);
+    if (free_line != line) before->free_line_text = index.IndxReadLin(free_line);
     index.LineCount = std::max(index.LineCount, free_line);
     if (free_line != line) {
       index.IndxWriteLin(line, before->free_line_text);
@@ -138,8 +201,8 @@ void NameFile::WriteName() {
     // not change the count: count and marks agree.
     if (console_.SelectionActive) errors_.Checkpoint(4026);
     index.WriteLinePointer(line, pointer);
-  } else if (line < 1 || line > index.NameCount) {
-    return;  // no name to write
+  } else if (line < 1 || line > index.NameCount || WriteAddedPiece() != 0) {
+    return;  // no name to write, or gathered records could not be written
   }
   const int pointer = std::abs(index.ReadLinePointer(line));
 
@@ -149,12 +212,13 @@ void NameFile::WriteName() {
   }
   std::string& alpha = CurrentRecord.Line(kAlphaKeySlot);
   std::string& zip = CurrentRecord.Line(kZipKeySlot);
-  alpha = UpperLetters(alpha);
-  zip = UpperLetters(zip);
+  RaiseLetters(alpha);
+  RaiseLetters(zip);
   // A new or deleted name always changes the index, whatever keys its line
   // happens to hold.
-  const bool changes_index = adding || deleting || PadTo(alpha, kAlphaWidth) != index.ReadLineAlpha(line) ||
-                             PadTo(zip, kZipWidth) != index.ReadLineZip(line);
+  const bool changes_index = adding || deleting ||
+                             KeyDiffers(alpha, kAlphaWidth, index.ReadLineAlpha(line)) ||
+                             KeyDiffers(zip, kZipWidth, index.ReadLineZip(line));
 
   // The stored index goes bad with this write: record 1 says so, durably,
   // before the record that makes it so.
@@ -165,27 +229,26 @@ void NameFile::WriteName() {
     errors_.SetErrorMode("Abort", kTrapCheckpoint);
   }
   if (error == 0) {
-    errors_.SetErrorMode("Trap", kTrapCheckpoint);
     buffer_ = EncodeNameRecord(CurrentRecord);
-    error = WriteRecord(FileRecordOf(pointer));
-    errors_.SetErrorMode("Abort", kTrapCheckpoint);
+    if (gathered) {
+      // Nothing reaches the disk yet: nothing can fail.
+      GatherRecord(pointer, std::move(*before));
+    } else {
+      errors_.SetErrorMode("Trap", kTrapCheckpoint);
+      error = WriteRecord(FileRecordOf(pointer));
+      errors_.SetErrorMode("Abort", kTrapCheckpoint);
+    }
   }
   if (error != 0) {
-    if (before) {
-      index.IndxWriteLin(before->line, before->line_text);
-      if (before->free_line != before->line) index.IndxWriteLin(before->free_line, before->free_line_text);
-      index.NameCount = before->name_count;
-      index.LineCount = before->line_count;
-      index.CurrentLine = before->current_line;
-    }
+    if (before) PutBack(*before);
     console_.ReportError();
   } else {
     errors_.Checkpoint(4028);
-    if (PadTo(alpha, kAlphaWidth) != index.ReadLineAlpha(line)) {
+    if (KeyDiffers(alpha, kAlphaWidth, index.ReadLineAlpha(line))) {
       index.WriteLineAlpha(line, alpha);
       ++IndexDirty;
     }
-    if (PadTo(zip, kZipWidth) != index.ReadLineZip(line)) {
+    if (KeyDiffers(zip, kZipWidth, index.ReadLineZip(line))) {
       index.WriteLineZip(line, zip);
       ++IndexDirty;
     }

@@ -54,10 +54,12 @@ int NameFile::OpenNameFile() {
 
 int NameFile::CloseNameFile() {
   if (!file_) return 0;
+  const int piece_error = WriteAddedPiece();
   read_ahead_.reset();
   int error = disk_.Close(*file_);
   // A failed close still gives the file up: it cannot be used again.
   file_.reset();
+  if (piece_error != 0) return piece_error;
   return errors_.Check(error);
 }
 
@@ -69,6 +71,7 @@ int NameFile::Usable(int n) const {
 
 int NameFile::ReadRecord(int n) {
   if (int error = Usable(n)) return errors_.Check(error);
+  if (int error = WriteAddedPiece()) return error;
   if (read_ahead_) {
     const uint8_t* record = nullptr;
     if (int error = read_ahead_->Get(n, &record)) return errors_.Check(error);
@@ -88,12 +91,14 @@ int NameFile::ReadRecord(int n) {
 
 int NameFile::WriteRecord(int n) {
   if (int error = Usable(n)) return errors_.Check(error);
+  if (int error = WriteAddedPiece()) return error;
   read_ahead_.reset();
   return errors_.Check(disk_.WriteAt(*file_, OffsetOf(n), buffer_));
 }
 
 int NameFile::SyncNameFile() {
   if (!file_) return errors_.Check(pc::err::kBadFileNumber);
+  if (int error = WriteAddedPiece()) return error;
   return errors_.Check(disk_.Sync(*file_));
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/name_record.h"
@@ -25,7 +28,8 @@ NameIndex::SortNotice SortingNotice(Console& console);
 //
 // The rule that keeps names safe: the stored index in the file is either
 // exactly the index in memory or visibly marked bad. Every name is written
-// to the file at once; the index goes back into the file only by StoreFile
+// to the file at once (names added many at a time: with the others of their
+// piece, see AddingMany); the index goes back into the file only by StoreFile
 // (and the fix, which stores). Before the first write that changes the
 // index after a load or a store, record 1 gets the bad-index mark and is
 // synced; a store writes record 1 last and syncs before and after it, with
@@ -124,7 +128,8 @@ class NameFile {
   class ReadingAhead {
    public:
     explicit ReadingAhead(NameFile& names) : names_(names) {
-      if (names_.file_) names_.read_ahead_.emplace(names_.disk_, *names_.file_, RecordReader::Order::kAny);
+      if (names_.file_ && names_.WriteAddedPiece() == 0)
+        names_.read_ahead_.emplace(names_.disk_, *names_.file_, RecordReader::Order::kAny);
     }
     ~ReadingAhead() { names_.read_ahead_.reset(); }
     ReadingAhead(const ReadingAhead&) = delete;
@@ -132,6 +137,49 @@ class NameFile {
 
    private:
     NameFile& names_;
+  };
+
+  // While one lives, the names WriteName adds at the end of the file, each
+  // in a new record right after the one before, are gathered and written
+  // together, up to kPieceBytes a write, instead of one write a name: for
+  // reading names in. Everything else of an add is done at once as ever:
+  // the index line and count, and before the first change the bad-index
+  // mark in record 1, durable before any record is written. A name that
+  // takes a deleted name's record is written on its own. What is gathered
+  // is written when the next name does not fit, before any other read,
+  // write, sync, open or close of the file, by WriteGathered (the owner
+  // calls it before it touches the disk otherwise, so that every name
+  // added is on the disk whenever another operation can fail) and at the
+  // end of the scope. A write of gathered records that fails adds none of
+  // their names: their index lines are put back as for one add that
+  // failed, and the error is in ErrFlag and its box shown. A crash in the
+  // middle of one leaves at worst a torn last record, which reads as no
+  // record. A rebuild, which reads the file past ReadRecord, is not for
+  // while one lives.
+  class AddingMany {
+   public:
+    static constexpr size_t kPieceBytes = size_t{64} << 10;
+
+    explicit AddingMany(NameFile& names) : names_(names), unwinding_(std::uncaught_exceptions()) {
+      names_.adding_many_ = true;
+    }
+    // Writes what is still gathered, unless an exception is on its way
+    // through: a crash or an abort writes nothing more.
+    ~AddingMany() {
+      if (std::uncaught_exceptions() == unwinding_) WriteGathered();
+      names_.adding_many_ = false;
+      names_.piece_ = {};
+    }
+    AddingMany(const AddingMany&) = delete;
+    AddingMany& operator=(const AddingMany&) = delete;
+
+    // Writes what is gathered so far: 0, or the error (reported; the
+    // piece's names are no longer in the index).
+    int WriteGathered() { return names_.WriteAddedPiece(); }
+
+   private:
+    NameFile& names_;
+    int unwinding_;
   };
 
   // The one buffer for every record read or written: a name record or an
@@ -169,6 +217,33 @@ class NameFile {
   // takes over; 0 when there is none.
   int FreeLineForNewName() const;
 
+  // What an add changes in the index before its name is written: the line
+  // it takes (line), the line whose pointer it takes (free_line, the same or
+  // a deleted one further on), and the counts, as they were.
+  struct IndexBeforeAdd {
+    int name_count, line_count, current_line, line, free_line;
+    std::string line_text, free_line_text;
+  };
+  // Undoes an add whose name did not reach the file, so that no line leads
+  // to a record that does not hold its name.
+  void PutBack(const IndexBeforeAdd& before);
+  // The records of new names gathered while an AddingMany lives.
+  struct AddedPiece {
+    std::vector<uint8_t> bytes;  // from the first name's record on
+    int first_record = 0;
+    int last_pointer = 0;
+    std::vector<IndexBeforeAdd> names;  // in the order added
+  };
+  // Whether the record of a new pointer joins the piece: the piece is empty,
+  // or the pointer follows its last and the record still fits.
+  bool PieceTakes(int pointer) const;
+  // buffer() as the record of a new pointer, gathered.
+  void GatherRecord(int pointer, IndexBeforeAdd before);
+  // Writes the gathered records with one write, errors trapped whatever
+  // the mode; 0 when there are none. On a failure their names are put back
+  // (newest first) and the error reported. Returns the error.
+  int WriteAddedPiece();
+
   pc::Disk& disk_;
   ErrorState& errors_;
   NameIndex& index_;
@@ -179,6 +254,8 @@ class NameFile {
   std::optional<RecordReader> read_ahead_;
   // RebuildIndex's outcome for RetrieveFile.
   bool rebuild_failed_ = false;
+  bool adding_many_ = false;
+  AddedPiece piece_;
 };
 
 }  // namespace orvanel

@@ -380,15 +380,21 @@ std::string NameIndex::ReadLineZip(int n) const {
   return std::string(line, line + kZipWidth);
 }
 
+void NameIndex::PutKey(int n, size_t offset, size_t width, std::string_view key) {
+  Mark(4042);  // the line is written, as by IndxWriteLin
+  uint8_t* field = block_.data() + static_cast<size_t>(n - 1) * kLineSize + offset;
+  const size_t length = std::min(key.size(), width);
+  std::memcpy(field, key.data(), length);
+  std::memset(field + length, ' ', width - length);
+}
+
 void NameIndex::WriteLineAlpha(int n, std::string_view key) {
   Mark(4041);
   if (!LineInBlock(n)) {
     Fail(pc::err::kSubscript);
     return;
   }
-  std::string line = IndxReadLin(n);
-  line.replace(kAlphaOffset, kAlphaWidth, PadTo(key, kAlphaWidth));
-  IndxWriteLin(n, line);
+  PutKey(n, kAlphaOffset, kAlphaWidth, key);
   if (IndexOrder == IndexOrder::kAlpha) IndexOrder = IndexOrder::kNone;
 }
 
@@ -402,11 +408,11 @@ void NameIndex::WriteLinePointer(int n, int value) {
     Fail(pc::err::kSubscript);
     return;
   }
-  std::string line = IndxReadLin(n);
+  Mark(4042);  // the line is written, as by IndxWriteLin
+  uint8_t* line = block_.data() + static_cast<size_t>(n - 1) * kLineSize;
   auto bits = static_cast<uint16_t>(value);
-  line[kPointerOffset] = static_cast<char>(bits & 0xFF);
-  line[kPointerOffset + 1] = static_cast<char>(bits >> 8);
-  IndxWriteLin(n, line);
+  line[kPointerOffset] = static_cast<uint8_t>(bits & 0xFF);
+  line[kPointerOffset + 1] = static_cast<uint8_t>(bits >> 8);
 }
 
 void NameIndex::WriteLineZip(int n, std::string_view key) {
@@ -415,9 +421,7 @@ void NameIndex::WriteLineZip(int n, std::string_view key) {
     Fail(pc::err::kSubscript);
     return;
   }
-  std::string line = IndxReadLin(n);
-  line.replace(kZipOffset, kZipWidth, PadTo(key, kZipWidth));
-  IndxWriteLin(n, line);
+  PutKey(n, kZipOffset, kZipWidth, key);
   if (IndexOrder == IndexOrder::kZip) IndexOrder = IndexOrder::kNone;
 }
 

@@ -120,6 +120,9 @@ class NameIndex {
   const uint8_t* LineBytes(int n) const;
   // Compares key with the first key.size() bytes of line n's AlphaKey.
   int CompareAlpha(std::string_view key, int n) const;
+  // Puts the key, padded with spaces or cut to the width, at the offset of
+  // line n (in the block).
+  void PutKey(int n, size_t offset, size_t width, std::string_view key);
 
   ErrorState& errors_;
   std::vector<uint8_t> block_;

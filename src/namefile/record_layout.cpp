@@ -47,11 +47,16 @@ int FileRecordOf(int pointer) {
 RecordBytes EncodeNameRecord(const NameRecord& record) {
   RecordBytes bytes;
   bytes.fill(kSpace);
+  // Each slot straight into its field, over the spaces: no padded copy.
   for (int slot = 1; slot <= NameRecord::kSlots; ++slot) {
-    auto width = static_cast<size_t>(NameRecord::kWidths[slot - 1]);
-    std::string text = PadTo(record.Line(slot), width);
-    if (slot == kAlphaKeySlot || slot == kZipKeySlot) text = UpperLetters(text);
-    Put(bytes, kSlotOffsets[slot - 1], text);
+    const std::string& text = record.Line(slot);
+    const size_t length = std::min(text.size(), static_cast<size_t>(NameRecord::kWidths[slot - 1]));
+    uint8_t* field = bytes.data() + kSlotOffsets[slot - 1];
+    std::memcpy(field, text.data(), length);
+    if (slot == kAlphaKeySlot || slot == kZipKeySlot) {
+      for (size_t i = 0; i < length; ++i)
+        if (field[i] >= 'a' && field[i] <= 'z') field[i] = static_cast<uint8_t>(field[i] - 'a' + 'A');
+    }
   }
   return bytes;
 }

@@ -207,8 +207,18 @@ int HostDisk::Open(std::string_view name, OpenMode mode, FileId* id) {
     ::close(fd);
     return error;
   }
+  OpenFile file{fd, mode, nullptr, st.st_dev, st.st_ino};
+  for (const auto& [other_id, other] : files_) {
+    if (other.device == file.device && other.inode == file.inode) file.length = other.length;
+  }
+  if (file.length) {
+    // Another id has it open already: this open may have emptied it.
+    *file.length = static_cast<uint64_t>(st.st_size);
+  } else {
+    file.length = std::make_shared<uint64_t>(static_cast<uint64_t>(st.st_size));
+  }
   *id = next_id_++;
-  files_[*id] = OpenFile{fd, mode};
+  files_[*id] = std::move(file);
   return err::kNone;
 }
 
@@ -251,8 +261,8 @@ int HostDisk::WriteAt(FileId id, uint64_t offset, std::span<const uint8_t> data)
   bool append = file.mode == OpenMode::kAppend;
   if (!append && offset > kMaxOffset - data.size()) return err::kBadRecordNumber;
   if (data.empty()) return err::kNone;
-  struct stat st;
-  if (::fstat(file.fd, &st) != 0) return ErrorFromErrno(errno);
+  const uint64_t old_length = *file.length;
+  const uint64_t start = append ? old_length : offset;
 
   size_t done = 0;
   int failure = 0;
@@ -273,11 +283,16 @@ int HostDisk::WriteAt(FileId id, uint64_t offset, std::span<const uint8_t> data)
     }
     done += static_cast<size_t>(n);
   }
-  if (failure == 0) return err::kNone;
+  if (failure == 0) {
+    *file.length = std::max(old_length, start + data.size());
+    return err::kNone;
+  }
   // A write that stopped part-way must not leave a partial record at the
   // end: the file gets its old length back. Bytes it overwrote inside the
-  // old length stay overwritten.
-  if (done > 0) (void)::ftruncate(file.fd, st.st_size);
+  // old length stay overwritten. Should even the truncation fail, the
+  // length kept is what the file holds now.
+  if (done > 0 && ::ftruncate(file.fd, static_cast<off_t>(old_length)) != 0)
+    *file.length = std::max(old_length, start + done);
   return ErrorFromErrno(failure);
 }
 
@@ -287,6 +302,8 @@ int HostDisk::Length(FileId id, uint64_t* length) {
   struct stat st;
   if (::fstat(it->second.fd, &st) != 0) return ErrorFromErrno(errno);
   *length = static_cast<uint64_t>(st.st_size);
+  // What the file holds is the truth, whoever changed it.
+  *it->second.length = *length;
   return err::kNone;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -31,6 +34,12 @@ namespace orvanel::pc {
 // the directory synced after. A write that fails part-way gives the file its
 // old length back. List gives regular files and directories, links as what
 // they point to.
+//
+// The length of each open file is kept from its open on and brought up to
+// date by its writes and the truncation of a failed one, so that a write
+// needs no look at the file first. Every id open on the same file shares
+// one length; only a change made outside the program while the file is open
+// goes unseen, until Length looks at the file again.
 class HostDisk final : public Disk {
  public:
   explicit HostDisk(std::string current_dir);
@@ -60,6 +69,10 @@ class HostDisk final : public Disk {
   struct OpenFile {
     int fd = -1;
     OpenMode mode = OpenMode::kInput;
+    // The file's length, shared by every id open on it.
+    std::shared_ptr<uint64_t> length;
+    dev_t device = 0;
+    ino_t inode = 0;
   };
   // Resolves a program file name to a host path; 0 or an error number.
   int Resolve(std::string_view name, std::string* path) const;

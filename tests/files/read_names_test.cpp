@@ -9,6 +9,7 @@
 
 #include "files/exchange_rig.h"
 #include "namefile/file_bytes.h"
+#include "reliability/name_file_scan.h"
 
 namespace orvanel {
 namespace {
@@ -207,6 +208,31 @@ TEST_F(ReadNamesTest, Utf8AndCodePage437Files) {
   // The next message clears it with the rest of the area.
   console.ShowInMessageArea(screen::kNone);
   EXPECT_TRUE(Shows(22, 2, std::string(43, ' ')));
+}
+
+// Whether a file is UTF-8 is told by all of it, whichever piece of the
+// reading a character falls in: here one is split between the first piece
+// and the second.
+TEST_F(ReadNamesTest, Utf8IsToldAcrossThePiecesOfTheFile) {
+  // 16382 bytes, then "R" and the two bytes of a character at 16383-16384.
+  const std::string first = std::string(16380, 'a') + "\r\nR";
+  struct Case {
+    const char* what;
+    std::string split;  // from byte 16383 on
+    std::vector<Lines> added;
+  };
+  const Case cases[] = {
+      {"a whole character", "\xC3\xA9,1\r\n", {{std::string(30, 'a')}, {"R\x82"}, {"1"}}},
+      {"a character cut short by a comma", "\xC3,1\r\n", {{std::string(30, 'a')}, {"R\xC3"}, {"1"}}},
+      {"a character cut short by the end", "\xE2\x82", {{std::string(30, 'a')}, {"R\xE2\x82"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Load({kZed}));
+    MakeFile("IN.TXT", first + c.split);
+    ReadIn(ReadInKeys("IN.TXT", "A", "1"));
+    EXPECT_EQ(Added(), Sorted(c.added));
+  }
 }
 
 // Type V: a name a card, its lines as the card gives them; LOAD INTO LINES
@@ -462,8 +488,9 @@ TEST_F(ReadNamesTest, FailuresWhileReading) {
     int beeps;
   };
   const Case cases[] = {
-      // Adding a name writes its record; the first also marks record 1 bad.
-      {"disk full at the third name", Op::kWrite, 4, pc::err::kDiskFull, 2, 17, "DISK F-U-L-L", 1},
+      // The first name marks record 1 bad; the names' records are written
+      // after it, gathered.
+      {"disk full at the first names' records", Op::kWrite, 2, pc::err::kDiskFull, 0, 17, "DISK F-U-L-L", 1},
       {"write protected at the first name's mark", Op::kWrite, 1, pc::err::kPermissionDenied, 0, 12,
        "DISK WRITE PROTECTED", 1},
       {"a read of the source fails", Op::kRead, 1, pc::err::kDiskMedia, 0, 17, "DISK ERROR", 1},
@@ -500,6 +527,90 @@ TEST_F(ReadNamesTest, FailuresWhileReading) {
   EXPECT_LT(index.NameCount, 2001);
   EXPECT_TRUE(Shows(20, 17, "DISK ERROR"));
   ExpectIndexSound();
+}
+
+// The records of the names read are written a piece at a time. Whichever
+// of those writes fails, the names it held are not added: the file holds
+// the names of the pieces before it, the index exactly those, the count
+// shown says so, and the failure's box is the last word.
+TEST_F(ReadNamesTest, AFailedWriteOfGatheredNamesAddsNoneOfThem) {
+  constexpr int kNames = 2000;
+  std::string source;
+  for (int n = 0; n < kNames; ++n) source += "Name " + std::to_string(n) + ",x\r\n";
+  const KeyScript keys = Over(ReadInField(e::kFile), "IN.TXT") + Enter() + Text("A") + Enter() +
+                         Over(ReadInField(e::kLines), "12");
+  // The loaded file made anew each time, so that it holds no names of a
+  // run before.
+  auto load = [&] {
+    names.CloseNameFile();
+    MakeFile("NAMES", "");
+    Load({kZed});
+  };
+  ASSERT_NO_FATAL_FAILURE(load());
+  MakeFile("IN.TXT", source);
+  int writes = m.disk.Count(Op::kWrite);
+  ReadIn(keys + Then([&] { writes = m.disk.Count(Op::kWrite); }) + Enter());
+  writes = m.disk.Count(Op::kWrite) - writes;
+  ASSERT_EQ(index.NameCount, 1 + kNames);
+  // The mark in record 1, then a few pieces: far fewer writes than names.
+  ASSERT_GE(writes, 4);
+  ASSERT_LE(writes, 1 + kNames / 200);
+
+  // Write 1 is the mark, failed in FailuresWhileReading.
+  for (int failed = 2; failed <= writes; ++failed) {
+    SCOPED_TRACE(::testing::Message() << "write " << failed << " of " << writes << " fails");
+    ASSERT_NO_FATAL_FAILURE(load());
+    int on_disk = -1;  // the names the file holds as the write fails
+    m.disk.on_failure = [&](Op, int) {
+      on_disk = static_cast<int>(ScanNameFile(FileOnDisk("NAMES"), true).LiveNames().size());
+    };
+    // The box covers the count at the end: the count is taken as the
+    // terminal last showed it.
+    std::string count_shown;
+    m.video.SetPresenter([&] { count_shown = m.TextAt(23, 15, 16); });
+    ReadIn(keys + Then([&] { m.disk.FailNth(Op::kWrite, failed, pc::err::kDiskFull); }) + Enter());
+    m.disk.on_failure = nullptr;
+    m.video.SetPresenter(nullptr);
+    ASSERT_GE(on_disk, 1);
+    const int added = index.NameCount - 1;
+    EXPECT_EQ(added, on_disk - 1);
+    EXPECT_LT(added, kNames);
+    EXPECT_TRUE(Shows(20, 17, "DISK F-U-L-L"));
+    EXPECT_EQ(count_shown,
+              std::string(7 - std::to_string(added).size(), ' ') + std::to_string(added) + " RECORDS ");
+    EXPECT_EQ(ErrorBeeps(), 1);
+    ExpectIndexSound();
+    // The names added are the first of the source, and the file, loaded
+    // afresh, holds just those.
+    std::vector<Lines> expected = {kZed};
+    for (int n = 0; n < added; ++n) expected.push_back({"Name " + std::to_string(n), "x"});
+    EXPECT_EQ(Names(), Sorted(expected));
+    names.CloseNameFile();
+    names.ClearNames();
+    names.FileName = "A:NAMES";
+    names.FileState = FileState::kStored;
+    names.RetrieveFile();
+    EXPECT_EQ(index.NameCount, 1 + added);
+    EXPECT_EQ(Names(), Sorted(expected));
+  }
+}
+
+// The count runs while names are read, drawn as often as anyone can read it
+// (and shown by the terminal only then), not for every name.
+TEST_F(ReadNamesTest, TheRunningCountIsDrawnEveryHundredNames) {
+  constexpr int kNames = 1234;
+  std::string source;
+  for (int n = 0; n < kNames; ++n) source += "Name " + std::to_string(n) + "\r\n";
+  ASSERT_NO_FATAL_FAILURE(Load({kZed}));
+  MakeFile("IN.TXT", source);
+  int presented = 0;
+  m.video.SetPresenter([&] { ++presented; });
+  ReadIn(ReadInKeys("IN.TXT", "A", "1"));
+  m.video.SetPresenter(nullptr);
+  EXPECT_TRUE(ShowsCompleted(kNames));
+  // 0, 100, ... 1200, the last count, and the count beside the completion.
+  EXPECT_GE(presented, kNames / 100 + 2);
+  EXPECT_LE(presented, kNames / 100 + 4);
 }
 
 }  // namespace

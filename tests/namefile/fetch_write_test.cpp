@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -479,6 +480,287 @@ TEST_F(FetchWriteTest, ANameAddedWhileSelectingIsNotSelected) {
   EXPECT_EQ(index->ReadLinePointer(5), 5);
   EXPECT_EQ(index->SelectedCount, 1);
   EXPECT_EQ(Record(6).substr(0, 8), "Ed Evans");
+}
+
+// Names added many at a time (NameFile::AddingMany): their records
+// gathered and written a piece at a time.
+class AddingManyTest : public NameFileFixture {
+ protected:
+  // The ith name added (from 0): a key of its own, in no order.
+  static TestName Nth(int i) {
+    const std::string number = std::to_string(10000 + (i * 7919) % 10000);
+    return {"Added " + number, "Town ST " + number, "N" + number.substr(1), number + " "};
+  }
+  static std::string NameFileOf(int count, bool stored) {
+    std::vector<std::string> records;
+    std::vector<std::string> lines;
+    for (int p = 1; p <= count; ++p) records.push_back(NameRecordBytes(NumberedName(p, count)));
+    for (int p = count; p >= 1; --p)
+      lines.push_back(StoredLine(p, NumberedName(p, count).alpha, NumberedName(p, count).zip));
+    return NameFileBytes(records, stored ? std::optional(lines) : std::nullopt);
+  }
+  // Loads the bytes as NAMES.KIV (a new file when empty) in a fresh program.
+  void Start(const std::string& bytes) {
+    std::filesystem::remove(m.PathOf("NAMES.KIV"));
+    Reopen();
+    if (bytes.empty()) {
+      Create();
+    } else {
+      WriteFileBytes(bytes);
+      Retrieve();
+      ASSERT_NE(names->FileState, FileState::kNone);
+    }
+  }
+  // Every index line up to one past the last in use, and the counts.
+  struct IndexNow {
+    int name_count, line_count, current_line;
+    std::vector<std::string> lines;
+    friend bool operator==(const IndexNow&, const IndexNow&) = default;
+  };
+  IndexNow Index(int lines) const {
+    IndexNow now{index->NameCount, index->LineCount, index->CurrentLine, {}};
+    for (int n = 1; n <= lines; ++n) now.lines.push_back(index->IndxReadLin(n));
+    return now;
+  }
+  // The names of the file as a new program finds them.
+  std::vector<std::string> NamesFound() {
+    Reopen();
+    Retrieve();
+    std::vector<std::string> found = LiveNames();
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+  // WriteName of line 1 with the name given, as the editor leaves it.
+  void WriteLineOne(FetchOp op, const TestName& name) {
+    SetRecord(name);
+    index->CurrentLine = 1;
+    names->AddMode = 0;
+    names->FetchOp = op;
+    names->WriteName();
+  }
+  static std::vector<std::string> NamesOf(int stored, int added) {
+    std::vector<std::string> all;
+    for (int p = 1; p <= stored; ++p) all.push_back(NumberedName(p, stored).name);
+    for (int i = 0; i < added; ++i) all.push_back(Nth(i).name);
+    std::sort(all.begin(), all.end());
+    return all;
+  }
+};
+
+// Gathered or not, the same steps leave the same file, byte for byte, and
+// the same index; only the writes are fewer.
+TEST_F(AddingManyTest, TheFileAndIndexAreThoseOfOneWriteAName) {
+  std::string marked_torn = NameFileBytes({NameRecordBytes(kAdams), DeletedRecordBytes(kBaker),
+                                           NameRecordBytes(kClark), DeletedRecordBytes(kDavis)},
+                                          std::nullopt);
+  marked_torn += std::string(100, 'x');
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a new file", ""},
+      {"19 names stored: an index block after the last", NameFileOf(19, true)},
+      {"deleted names taken first; a torn last record", marked_torn},
+  };
+  // Adds, a deletion among them (its record taken by the next add), more
+  // adds: 640 names, three pieces and more.
+  auto steps = [&] {
+    int added = 0;
+    auto add = [&](int count) {
+      for (int i = 0; i < count; ++i) Add(Nth(added++));
+    };
+    add(300);
+    index->WantedOrder = IndexOrder::kAlpha;
+    DeleteLine(7);
+    add(40);
+    add(300);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Start(c.bytes));
+    int writes = Writes();
+    steps();
+    const int writes_one_by_one = Writes() - writes;
+    const std::string one_by_one = FileBytes();
+    const IndexNow index_one_by_one = Index(index->LineCount + 1);
+    const int dirty = names->IndexDirty;
+
+    ASSERT_NO_FATAL_FAILURE(Start(c.bytes));
+    writes = Writes();
+    {
+      NameFile::AddingMany adding(*names);
+      steps();
+      EXPECT_EQ(adding.WriteGathered(), 0);
+    }
+    EXPECT_EQ(errors.ErrFlag, 0);
+    EXPECT_LE(Writes() - writes, 12) << "against " << writes_one_by_one << " one by one";
+    EXPECT_TRUE(FileBytes() == one_by_one) << "the file differs";
+    EXPECT_EQ(Index(index->LineCount + 1), index_one_by_one);
+    EXPECT_EQ(names->IndexDirty, dirty);
+    EXPECT_EQ(names->FileState, FileState::kChanged);
+  }
+}
+
+// The mark in record 1 is durable before any gathered record is written. A
+// crash while the records go out leaves at worst a torn last one, which
+// is no name: the file loads with the names whole in it.
+TEST_F(AddingManyTest, ACrashWhileGatheredRecordsAreWritten) {
+  struct Case {
+    const char* what;
+    int stored;
+    int added;
+    bool torn;
+    int found;  // added names the file is found with
+  };
+  const Case cases[] = {
+      {"the write not made", 4, 3, false, 0},
+      {"torn in a record", 4, 3, true, 1},
+      {"torn at a record's end", 4, 4, true, 2},
+      // Pointers 18 ... 21: records 19, 20, the index block 21, 22, 23.
+      {"torn in the index block between", 17, 4, true, 2},
+      // Pointers 18 ... 22: records 19 ... 24, torn after 21.
+      {"torn after the index block between", 17, 5, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Start(NameFileOf(c.stored, true)));
+    const size_t length = FileBytes().size();
+    const int writes = Writes();
+    const int syncs = Syncs();
+    int syncs_at_crash = -1;
+    // The mark is the one write let through.
+    m.disk.CrashAfterWrites(1, c.torn);
+    try {
+      NameFile::AddingMany adding(*names);
+      for (int i = 0; i < c.added; ++i) Add(Nth(i));
+      EXPECT_EQ(Writes() - writes, 1);
+      syncs_at_crash = Syncs() - syncs;
+      adding.WriteGathered();
+      ADD_FAILURE() << "no crash";
+    } catch (const pc::SimulatedCrash&) {
+    }
+    m.disk.ClearFaults();
+    EXPECT_EQ(syncs_at_crash, 1);
+    EXPECT_EQ(Record(1), BadIndexBytes());
+    EXPECT_EQ(FileBytes().size() > length, c.torn);
+    EXPECT_EQ(NamesFound(), NamesOf(c.stored, c.found));
+    EXPECT_EQ(names->FileState, FileState::kChanged);
+  }
+}
+
+// A gathered write that fails adds none of its names: the index is as it
+// was before the first of them, the error is reported, the file holds the
+// names of the pieces before, and adding goes on from there.
+TEST_F(AddingManyTest, AFailedGatheredWritePutsItsNamesBack) {
+  ASSERT_NO_FATAL_FAILURE(Start(NameFileOf(4, true)));
+  // The first piece: the records from pointer 5's on that fit 64 KiB.
+  int first_piece = 0;
+  while (static_cast<size_t>(RecordOf(5 + first_piece) - RecordOf(5) + 1) * 256 <=
+         NameFile::AddingMany::kPieceBytes)
+    ++first_piece;
+  // The mark, the first piece, the second: that one fails.
+  m.disk.FailNth(Op::kWrite, 3, pc::err::kDiskFull);
+  const int writes = Writes();
+  std::optional<IndexNow> before_second;
+  {
+    NameFile::AddingMany adding(*names);
+    for (int i = 0; i < 300; ++i) {
+      if (i == first_piece) before_second = Index(310);
+      Add(Nth(i));
+      ASSERT_EQ(errors.ErrFlag, 0) << i;
+    }
+    EXPECT_EQ(Writes() - writes, 2);
+    EXPECT_EQ(adding.WriteGathered(), pc::err::kDiskFull);
+    EXPECT_EQ(errors.ErrFlag, pc::err::kDiskFull);
+    EXPECT_EQ(At(20, 17, 12), "DISK F-U-L-L");
+    EXPECT_EQ(Tones(), 3u);  // one error sound
+    ASSERT_TRUE(before_second);
+    EXPECT_EQ(Index(310), *before_second);
+    // Nothing is left to write.
+    EXPECT_EQ(adding.WriteGathered(), 0);
+    EXPECT_EQ(Writes() - writes, 3);
+    // The next name takes the first pointer of the piece that failed.
+    Add(Nth(first_piece));
+    EXPECT_EQ(index->ReadLinePointer(index->NameCount), 4 + first_piece + 1);
+  }
+  EXPECT_EQ(Writes() - writes, 4);
+  EXPECT_EQ(NamesFound(), NamesOf(4, first_piece + 1));
+}
+
+// With no file open there is nothing to gather into: the add fails at once,
+// as it does one at a time.
+TEST_F(AddingManyTest, WithNoFileOpenAnAddFailsAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(Start(NameFileOf(4, true)));
+  names->CloseNameFile();
+  NameFile::AddingMany adding(*names);
+  Add(Nth(0));
+  EXPECT_EQ(errors.ErrFlag, pc::err::kBadFileNumber);
+  EXPECT_EQ(index->NameCount, 4);
+  EXPECT_EQ(adding.WriteGathered(), 0);
+}
+
+// Whatever comes next to the file, the gathered records go first: it reads
+// them, and a deletion, a sync or a close never overtakes them. When they
+// cannot be written, the next step is not taken.
+TEST_F(AddingManyTest, GatheredRecordsGoOutBeforeAnythingElse) {
+  struct Case {
+    const char* what;
+    std::function<void()> next;
+  };
+  const Case cases[] = {
+      {"a fetch", [this] { FetchLine(index->NameCount); }},
+      {"a fetch reading ahead",
+       [this] {
+         NameFile::ReadingAhead ahead(*names);
+         FetchLine(index->NameCount);
+       }},
+      // The name of line 1 as a fetch before the adds left it.
+      {"a deletion",
+       [this] {
+         index->WantedOrder = IndexOrder::kAlpha;
+         WriteLineOne(FetchOp::kDelete, NumberedName(4, 4));
+       }},
+      {"an edit",
+       [this] {
+         TestName edited = NumberedName(4, 4);
+         edited.phone = "555-9999";
+         WriteLineOne(FetchOp::kFind, edited);
+       }},
+      {"a sync", [this] { names->SyncNameFile(); }},
+      {"a close", [this] { names->CloseNameFile(); }},
+  };
+  for (bool fails : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.what << (fails ? ", the records not written" : ""));
+      ASSERT_NO_FATAL_FAILURE(Start(NameFileOf(4, true)));
+      const std::string first_line = index->IndxReadLin(1);
+      const int writes = Writes();
+      {
+        NameFile::AddingMany adding(*names);
+        for (int i = 0; i < 3; ++i) Add(Nth(i));
+        ASSERT_EQ(Writes() - writes, 1);
+        if (fails) m.disk.FailNth(Op::kWrite, 1, pc::err::kDiskMedia);
+        errors.SetErrorMode("Trap", 4004);
+        c.next();
+        errors.SetErrorMode("Abort", 4004);
+        if (!fails) {
+          for (int i = 0; i < 3; ++i) EXPECT_EQ(Record(RecordOf(5 + i)), NameRecordBytes(Nth(i))) << i;
+          if (std::string(c.what).find("fetch") != std::string::npos) {
+            EXPECT_EQ(names->CurrentRecord.Line(1).substr(0, 11), Nth(2).name);
+          }
+        } else {
+          EXPECT_EQ(FileBytes().size(), static_cast<size_t>(RecordOf(4)) * 256);
+          EXPECT_EQ(index->NameCount, 4);
+          EXPECT_EQ(At(20, 17, 10), "DISK ERROR");
+          // Nothing but the records was tried.
+          EXPECT_EQ(Writes() - writes, 2);
+          EXPECT_EQ(index->IndxReadLin(1), first_line);
+        }
+      }
+      m.disk.ClearFaults();
+    }
+  }
 }
 
 }  // namespace

@@ -328,6 +328,53 @@ TEST_F(HostDiskTest, AWriteThatFailsPartWayLeavesTheOldLength) {
   EXPECT_EQ(on_disk.substr(0, 900), std::string(900, 'n'));
 }
 
+// The length a failed write gives back is the one the file had just before
+// it: grown by the writes since the open, by writes through another id of
+// the same file, or emptied by another open, never the length at the open.
+TEST_F(HostDiskTest, AFailedWriteGivesBackTheLengthOfJustBefore) {
+  rlimit old_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old_limit;
+  small.rlim_cur = 1100;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+
+  FileId first = 0, second = 0;
+  std::vector<int> errors;
+  // Grown by its own write, then a write over the limit: 700 bytes stay.
+  WriteAll("A:OWN", OpenMode::kOutput, std::string(300, 'o'));
+  if (disk_->Open("A:OWN", OpenMode::kRandom, &first) == 0) {
+    errors.push_back(disk_->WriteAt(first, 300, std::vector<uint8_t>(400, 'p')));
+    errors.push_back(disk_->WriteAt(first, 600, std::vector<uint8_t>(600, 'q')));
+    // The failure left the length it gave back: a second one keeps it too.
+    errors.push_back(disk_->WriteAt(first, 700, std::vector<uint8_t>(500, 'r')));
+    disk_->Close(first);
+  }
+  // Grown through another id of the same file.
+  if (disk_->Open("A:SHARED", OpenMode::kRandom, &first) == 0 &&
+      disk_->Open("A:shared", OpenMode::kRandom, &second) == 0) {
+    errors.push_back(disk_->WriteAt(first, 0, std::vector<uint8_t>(800, 's')));
+    errors.push_back(disk_->WriteAt(second, 500, std::vector<uint8_t>(700, 't')));
+    disk_->Close(first);
+    disk_->Close(second);
+  }
+  // Emptied by another open: the failed append leaves it empty.
+  WriteAll("A:EMPTIED", OpenMode::kOutput, std::string(900, 'e'));
+  if (disk_->Open("A:EMPTIED", OpenMode::kAppend, &first) == 0 &&
+      disk_->Open("A:EMPTIED", OpenMode::kOutput, &second) == 0) {
+    errors.push_back(disk_->WriteAt(first, 0, std::vector<uint8_t>(1200, 'a')));
+    disk_->Close(first);
+    disk_->Close(second);
+  }
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+
+  EXPECT_EQ(errors, (std::vector<int>{0, err::kDeviceIo, err::kDeviceIo, 0, err::kDeviceIo, err::kDeviceIo}));
+  EXPECT_EQ(ReadFile(drive_ / "OWN"), std::string(300, 'o') + std::string(300, 'p') + std::string(100, 'q'));
+  EXPECT_EQ(ReadFile(drive_ / "SHARED"), std::string(500, 's') + std::string(300, 't'));
+  EXPECT_EQ(ReadFile(drive_ / "EMPTIED"), "");
+}
+
 TEST(HostDiskErrno, MapsOntoTheProgramsNumbers) {
   struct Case {
     int errno_value;

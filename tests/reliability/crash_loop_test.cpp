@@ -26,6 +26,7 @@ int Floor(const std::string& work) {
       {"fix an index gone out of order", 2},
       {"fix the index", 3},
       {"read names in, store", 4},
+      {"read names in over several pieces, store", 20},
       {"write every name out with DELETE AFTER, store", 40},
       {"rename the loaded file, store", 2},
       {"delete a file", 0},

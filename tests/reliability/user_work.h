@@ -122,6 +122,23 @@ inline std::vector<std::string> Without(std::vector<std::string> names,
 
 inline KeyScript Retrieve(const std::string& file) { return Keys("R") + Text(file) + Enter(); }
 
+// A comma-separated file of names enough for the reading to write them in
+// two pieces, the second of an odd number of records (one cut in half is
+// torn inside a record), with index blocks between.
+constexpr int kManyNames = 301;
+inline std::string ManyNamesText() {
+  std::string text;
+  for (int n = 1; n <= kManyNames; ++n)
+    text += "Many " + std::to_string(1000 + n) + ",\"" + std::to_string(n) + " Long Rd\",Town ST " +
+            std::to_string(20000 + n) + "\r\n";
+  return text;
+}
+inline std::vector<std::string> ManyNames() {
+  std::vector<std::string> names;
+  for (int n = 1; n <= kManyNames; ++n) names.push_back("Many " + std::to_string(1000 + n));
+  return names;
+}
+
 // Every piece of work the loops run; a row a piece of work.
 inline std::vector<UserWork> UserWorks() {
   auto stored = [](Session& s) { s.Write("NAMES.KIV", StoredFileBytes()); };
@@ -136,6 +153,10 @@ inline std::vector<UserWork> UserWorks() {
     s.Write(
         "PEOPLE.CSV",
         "Cy Clark,\"3 Ash Rd, Apt 4\",Denver CO 80201\r\n\"Di \"\"Dot\"\" Dunn\",4 Elm St,Reno NV 89501\r\n");
+  };
+  auto with_many = [](Session& s) {
+    s.Write("NAMES.KIV", StoredFileBytes());
+    s.Write("MANY.CSV", ManyNamesText());
   };
   // Leaving a name: the editor writes it when it was changed.
   const KeyScript leave_editor = Esc() + Esc();
@@ -183,6 +204,10 @@ inline std::vector<UserWork> UserWorks() {
        Retrieve("NAMES.KIV") + Keys("A") + Keys("R") + Text("PEOPLE.CSV") + Enter() + Keys("A") + Enter() +
            Text("124 ") + Enter() + Keys("P") + Keys("S"),
        names, With(StoredNames(), {"Cy Clark", "Di \"Dot\" Dunn"}), true},
+      {"read names in over several pieces, store", with_many,
+       Retrieve("NAMES.KIV") + Keys("A") + Keys("R") + Text("MANY.CSV") + Enter() + Keys("A") + Enter() +
+           Text("124 ") + Enter() + Keys("P") + Keys("S"),
+       names, With(StoredNames(), ManyNames()), true},
       {"write every name out with DELETE AFTER, store",
        stored,
        // A name file copy of all names, deleted from the loaded file once

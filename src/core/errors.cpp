@@ -5,16 +5,12 @@
 
 namespace orvanel {
 
-void ErrorState::Checkpoint(int number) {
-  std::copy_backward(CheckpointHistory.begin(), CheckpointHistory.end() - 1, CheckpointHistory.end());
-  CheckpointHistory[0] = static_cast<int16_t>(number);
-}
-
 void ErrorState::RepeatCheckpoints(std::span<const int> trail, int times) {
   if (trail.empty() || times <= 0) return;
   const size_t total = trail.size() * static_cast<size_t>(times);
   // The last kHistory numbers of the whole run, oldest first.
-  for (size_t k = total - std::min(total, size_t{kHistory}); k < total; ++k) Checkpoint(trail[k % trail.size()]);
+  for (size_t k = total - std::min(total, size_t{kHistory}); k < total; ++k)
+    Checkpoint(trail[k % trail.size()]);
 }
 
 namespace {

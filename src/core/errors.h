@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -36,7 +37,14 @@ class ErrorState {
   // Newest first.
   std::array<int16_t, kHistory> CheckpointHistory{};
 
-  void Checkpoint(int number);
+  // Called on every turn of the busiest loops: the shift is two copies of
+  // a known size, which the compiler makes a few moves.
+  void Checkpoint(int number) {
+    std::array<int16_t, kHistory - 1> older;
+    std::memcpy(older.data(), CheckpointHistory.data(), sizeof older);
+    std::memcpy(CheckpointHistory.data() + 1, older.data(), sizeof older);
+    CheckpointHistory[0] = static_cast<int16_t>(number);
+  }
   // As Checkpoint with each number of trail in turn, the whole trail
   // `times` times over, for a loop that passes the same checkpoints on
   // every turn: only the last kHistory of them are recorded, as only they

@@ -36,9 +36,16 @@ std::string MakeAlphaKey(const NameRecord& record) {
   } else if (size_t space = name.rfind(' '); space != std::string_view::npos) {
     start = space + 1;
   }
-  std::string key = UpperLetters(name.substr(start, kAlphaWidth));
+  // The first five characters of the word, raised, padded with spaces.
+  std::string key(kAlphaWidth, ' ');
+  const std::string_view word = name.substr(start, kAlphaWidth);
+  for (size_t i = 0; i < word.size(); ++i) {
+    const char c = word[i];
+    key[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+  }
   // A name typed to read "|DEL|" or "|||||" is still a live name.
-  return LiveAlphaKey(PadTo(TrimTrailingBlanks(key), kAlphaWidth));
+  if (key.starts_with(kDeletedKey) || key.starts_with(kFillerAlphaKey)) key[kAlphaWidth - 1] = ' ';
+  return key;
 }
 
 std::string MakeZipKey(const NameRecord& record) {
@@ -53,9 +60,16 @@ std::string MakeZipKey(const NameRecord& record) {
     p = LastSpaceBefore(line, p);
     candidate = ZipCandidate(line, p);
   }
-  std::string key = UpperLetters(candidate);
-  if (key.size() == kZipCandidate && key[3] == ' ') key.erase(3, 1);
-  return PadTo(key, kZipWidth);
+  // Raised, a space between two three-character parts left out, cut or
+  // padded to the key's width.
+  std::string key(kZipWidth, ' ');
+  const bool two_parts = candidate.size() == kZipCandidate && candidate[3] == ' ';
+  for (size_t from = 0, to = 0; from < candidate.size() && to < kZipWidth; ++from) {
+    if (two_parts && from == 3) continue;
+    const char c = candidate[from];
+    key[to++] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+  }
+  return key;
 }
 
 }  // namespace orvanel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "console/text.h"
 
@@ -44,20 +45,37 @@ int FileRecordOf(int pointer) {
   return p + (p - 1) / kLinesPerBlock + 1;
 }
 
+namespace {
+
+// One slot into its field, over the spaces. A text that fills its field (as
+// most do: the editor pads them) is one copy of a size known here.
+template <size_t kSlot>
+void PutSlot(const NameRecord& record, uint8_t* bytes) {
+  constexpr auto kWidth = static_cast<size_t>(NameRecord::kWidths[kSlot - 1]);
+  const std::string& text = record.Line(kSlot);
+  uint8_t* field = bytes + kSlotOffsets[kSlot - 1];
+  if (text.size() >= kWidth) {
+    std::memcpy(field, text.data(), kWidth);
+  } else {
+    std::memcpy(field, text.data(), text.size());
+  }
+  if constexpr (kSlot == kAlphaKeySlot || kSlot == kZipKeySlot) {
+    for (size_t i = 0; i < kWidth; ++i)
+      if (field[i] >= 'a' && field[i] <= 'z') field[i] = static_cast<uint8_t>(field[i] - 'a' + 'A');
+  }
+}
+
+template <size_t... kSlots>
+void PutSlots(const NameRecord& record, uint8_t* bytes, std::index_sequence<kSlots...>) {
+  (PutSlot<kSlots + 1>(record, bytes), ...);
+}
+
+}  // namespace
+
 RecordBytes EncodeNameRecord(const NameRecord& record) {
   RecordBytes bytes;
   bytes.fill(kSpace);
-  // Each slot straight into its field, over the spaces: no padded copy.
-  for (int slot = 1; slot <= NameRecord::kSlots; ++slot) {
-    const std::string& text = record.Line(slot);
-    const size_t length = std::min(text.size(), static_cast<size_t>(NameRecord::kWidths[slot - 1]));
-    uint8_t* field = bytes.data() + kSlotOffsets[slot - 1];
-    std::memcpy(field, text.data(), length);
-    if (slot == kAlphaKeySlot || slot == kZipKeySlot) {
-      for (size_t i = 0; i < length; ++i)
-        if (field[i] >= 'a' && field[i] <= 'z') field[i] = static_cast<uint8_t>(field[i] - 'a' + 'A');
-    }
-  }
+  PutSlots(record, bytes.data(), std::make_index_sequence<NameRecord::kSlots>());
   return bytes;
 }
 

@@ -152,6 +152,33 @@ uint8_t HostPrinter::PrintByte(uint8_t byte) {
   return OpenStatus();
 }
 
+Printer::Sent HostPrinter::SendBytes(std::span<const uint8_t> bytes, Judge fails) {
+  const bool ready_passes = !fails(kReady);
+  Sent sent;
+  while (sent.bytes < bytes.size()) {
+    if (ready_passes && held_status_ == 0 && fd_ >= 0 && (kind_ == Kind::kCommand || !asks_lines_)) {
+      // The longest run with no line end that leaves the line short of
+      // kLongestLine: no byte of it writes anything.
+      const size_t waiting = line_.size() - whole_;
+      const size_t room = waiting < kLongestLine - 1 ? kLongestLine - 1 - waiting : 0;
+      const std::span<const uint8_t> rest =
+          bytes.subspan(sent.bytes, std::min(room, bytes.size() - sent.bytes));
+      const auto end =
+          std::find_if(rest.begin(), rest.end(), [](uint8_t b) { return b == '\n' || b == '\f'; });
+      const auto run = static_cast<size_t>(end - rest.begin());
+      if (run > 0) {
+        line_.append(reinterpret_cast<const char*>(rest.data()), run);
+        sent.bytes += run;
+        continue;
+      }
+    }
+    if (uint8_t status = Status(); fails(status)) return {sent.bytes, status};
+    if (uint8_t status = PrintByte(bytes[sent.bytes]); fails(status)) return {sent.bytes, status};
+    ++sent.bytes;
+  }
+  return sent;
+}
+
 uint8_t HostPrinter::Status() {
   if (held_status_ != 0) return std::exchange(held_status_, uint8_t{0});
   // A spooler has no status of its own; it is not started for a question.

@@ -94,6 +94,10 @@ class HostPrinter final : public Printer {
 
   uint8_t PrintByte(uint8_t byte) override;
   uint8_t Status() override;
+  // While the target is open, ready without being asked and nothing is
+  // held, the bytes up to a line end are gathered at once: each of them
+  // would be answered ready and written by nothing but its line end.
+  Sent SendBytes(std::span<const uint8_t> bytes, Judge fails) override;
   void EndJob() override;
   // Writes the bytes gathered of a line not yet ended.
   void Flush() override;

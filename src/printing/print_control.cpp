@@ -19,7 +19,6 @@ constexpr int kPrintRecordCheckpoint = 6019;
 constexpr int kQuickManualCheckpoint = 6020;
 constexpr int kSortMarkCheckpoint = 6021;
 
-
 constexpr std::string_view kChoiceLetters = "PRNCX";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kFormFeed = "\f";
@@ -56,19 +55,12 @@ PrinterSendResult PrinterSend(pc::Printer& printer, int printer_number, std::str
     if (!text.empty()) result.PrinterStatus = kAbsentPrinterStatus;
     return result;
   }
-  for (char c : text) {
-    auto status = static_cast<uint8_t>(printer.Status() ^ pc::Printer::kAcknowledge);
-    if (Fails(status)) {
-      result.PrinterStatus = status;
-      return result;
-    }
-    status = static_cast<uint8_t>(printer.PrintByte(static_cast<uint8_t>(c)) ^ pc::Printer::kAcknowledge);
-    if (Fails(status)) {
-      result.PrinterStatus = status;
-      return result;
-    }
-    ++result.bytes_sent;
-  }
+  // Each status as the printer gives it, judged with bit 6 inverted.
+  const pc::Printer::Sent sent = printer.SendBytes(
+      {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
+      [](uint8_t status) { return Fails(static_cast<uint8_t>(status ^ pc::Printer::kAcknowledge)); });
+  result.bytes_sent = static_cast<int>(sent.bytes);
+  if (sent.bytes < text.size()) result.PrinterStatus = sent.status ^ pc::Printer::kAcknowledge;
   return result;
 }
 

@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace orvanel::pc {
 namespace {
@@ -177,6 +179,67 @@ TEST_F(HostPrinterTest, FilledFileKeepsTheWholeLinesItTookAsPrinted) {
     for (int n = 1; n <= (with_more ? failed + 1 : failed - 1); ++n) expected += line(n);
     EXPECT_EQ(ReadFile(path), expected);
     fs::remove(path);
+  }
+}
+
+// The judge the program uses: bit 6 inverted, then the failure mask.
+bool Judged(uint8_t status) { return Fails(status); }
+
+std::span<const uint8_t> BytesOf(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// Bytes sent at once come out as the same bytes sent one at a time: the
+// same answers, and the same bytes in the target after every send (a
+// file's pieces, lines that reach the longest line, form feeds, a run's
+// end). Each pair of printers is one sending at once and one sending a
+// byte at a time as every printer does.
+TEST_F(HostPrinterTest, BytesSentAtOnceAreSentAsOneAtATime) {
+  std::string piece_and_more;
+  for (int n = 0; piece_and_more.size() < HostPrinter::kFilePiece + 300; ++n)
+    piece_and_more += "line " + std::to_string(n) + std::string(static_cast<size_t>(n % 90), '.') + "\r\n";
+  const std::vector<std::string> sends = {
+      "AB\r\nC",
+      "Q\fR",
+      std::string(HostPrinter::kLongestLine - 3, 'x'),
+      "yz",
+      "\f",
+      std::string(2 * HostPrinter::kLongestLine + 5, 'w') + "\r\n",
+      piece_and_more,
+      std::string("\0\xFF\r", 3),
+      "",
+  };
+  struct Case {
+    std::string what;
+    std::string at_once, one_by_one;  // targets
+    std::string at_once_file, one_by_one_file;
+  };
+  const Case cases[] = {
+      {"a file", PathOf("a"), PathOf("b"), PathOf("a"), PathOf("b")},
+      {"a command", "|cat >>'" + PathOf("c") + "'", "|cat >>'" + PathOf("d") + "'", PathOf("c"), PathOf("d")},
+      {"a device that takes nothing", "/dev/full", "/dev/full", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostPrinter at_once(c.at_once);
+    HostPrinter one_by_one(c.one_by_one);
+    for (size_t i = 0; i < sends.size(); ++i) {
+      SCOPED_TRACE("send " + std::to_string(i));
+      const Printer::Sent got = at_once.SendBytes(BytesOf(sends[i]), Judged);
+      const Printer::Sent expected = one_by_one.Printer::SendBytes(BytesOf(sends[i]), Judged);
+      EXPECT_EQ(got.bytes, expected.bytes);
+      EXPECT_EQ(got.status, expected.status);
+      // A command's output is whole only once the run has ended.
+      if (!c.at_once_file.empty() && c.at_once.front() != '|') {
+        EXPECT_EQ(ReadFile(c.at_once_file), ReadFile(c.one_by_one_file));
+      }
+    }
+    at_once.EndJob();
+    one_by_one.EndJob();
+    if (!c.at_once_file.empty()) {
+      EXPECT_EQ(ReadFile(c.at_once_file), ReadFile(c.one_by_one_file));
+      EXPECT_FALSE(ReadFile(c.at_once_file).empty());
+    }
   }
 }
 

@@ -29,6 +29,29 @@ std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.e
 
 // Each test gets a fresh directory; drive A: is its "drive" subdirectory, so
 // a name that escaped the drive would land visibly in the directory above.
+// A file size limit on the process while it lives, with SIGXFSZ ignored:
+// the host then accepts only part of a write and refuses the rest, as a
+// disk filling up does.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : old_handler_(std::signal(SIGXFSZ, SIG_IGN)) {
+    EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit_), 0);
+    rlimit small = old_limit_;
+    small.rlim_cur = bytes;
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_limit_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_limit_{};
+  void (*old_handler_)(int);
+};
+
 class HostDiskTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -297,29 +320,21 @@ TEST_F(HostDiskTest, WrongModeAndUnknownFile) {
   EXPECT_EQ(disk_->Close(append), 0);
 }
 
-// A file size limit makes the host accept only part of a write and then
-// refuse the rest, as a disk filling up does.
 TEST_F(HostDiskTest, AWriteThatFailsPartWayLeavesTheOldLength) {
   WriteAll("A:NAMES", OpenMode::kOutput, std::string(1000, 'n'));
-  rlimit old_limit{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old_limit;
-  small.rlim_cur = 1100;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-
   FileId id = 0;
   int append_error = -1, random_error = -1;
-  if (disk_->Open("A:NAMES", OpenMode::kAppend, &id) == 0) {
-    append_error = disk_->WriteAt(id, 0, std::vector<uint8_t>(256, 'x'));
-    disk_->Close(id);
+  {
+    FileSizeLimit limit(1100);
+    if (disk_->Open("A:NAMES", OpenMode::kAppend, &id) == 0) {
+      append_error = disk_->WriteAt(id, 0, std::vector<uint8_t>(256, 'x'));
+      disk_->Close(id);
+    }
+    if (disk_->Open("A:NAMES", OpenMode::kRandom, &id) == 0) {
+      random_error = disk_->WriteAt(id, 900, std::vector<uint8_t>(256, 'y'));
+      disk_->Close(id);
+    }
   }
-  if (disk_->Open("A:NAMES", OpenMode::kRandom, &id) == 0) {
-    random_error = disk_->WriteAt(id, 900, std::vector<uint8_t>(256, 'y'));
-    disk_->Close(id);
-  }
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
 
   EXPECT_EQ(append_error, err::kDeviceIo);  // EFBIG
   EXPECT_EQ(random_error, err::kDeviceIo);
@@ -332,42 +347,36 @@ TEST_F(HostDiskTest, AWriteThatFailsPartWayLeavesTheOldLength) {
 // it: grown by the writes since the open, by writes through another id of
 // the same file, or emptied by another open, never the length at the open.
 TEST_F(HostDiskTest, AFailedWriteGivesBackTheLengthOfJustBefore) {
-  rlimit old_limit{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old_limit;
-  small.rlim_cur = 1100;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-
   FileId first = 0, second = 0;
   std::vector<int> errors;
-  // Grown by its own write, then a write over the limit: 700 bytes stay.
-  WriteAll("A:OWN", OpenMode::kOutput, std::string(300, 'o'));
-  if (disk_->Open("A:OWN", OpenMode::kRandom, &first) == 0) {
-    errors.push_back(disk_->WriteAt(first, 300, std::vector<uint8_t>(400, 'p')));
-    errors.push_back(disk_->WriteAt(first, 600, std::vector<uint8_t>(600, 'q')));
-    // The failure left the length it gave back: a second one keeps it too.
-    errors.push_back(disk_->WriteAt(first, 700, std::vector<uint8_t>(500, 'r')));
-    disk_->Close(first);
+  {
+    FileSizeLimit limit(1100);
+    // Grown by its own write, then a write over the limit: 700 bytes stay.
+    WriteAll("A:OWN", OpenMode::kOutput, std::string(300, 'o'));
+    if (disk_->Open("A:OWN", OpenMode::kRandom, &first) == 0) {
+      errors.push_back(disk_->WriteAt(first, 300, std::vector<uint8_t>(400, 'p')));
+      errors.push_back(disk_->WriteAt(first, 600, std::vector<uint8_t>(600, 'q')));
+      // The failure left the length it gave back: a second one keeps it too.
+      errors.push_back(disk_->WriteAt(first, 700, std::vector<uint8_t>(500, 'r')));
+      disk_->Close(first);
+    }
+    // Grown through another id of the same file.
+    if (disk_->Open("A:SHARED", OpenMode::kRandom, &first) == 0 &&
+        disk_->Open("A:shared", OpenMode::kRandom, &second) == 0) {
+      errors.push_back(disk_->WriteAt(first, 0, std::vector<uint8_t>(800, 's')));
+      errors.push_back(disk_->WriteAt(second, 500, std::vector<uint8_t>(700, 't')));
+      disk_->Close(first);
+      disk_->Close(second);
+    }
+    // Emptied by another open: the failed append leaves it empty.
+    WriteAll("A:EMPTIED", OpenMode::kOutput, std::string(900, 'e'));
+    if (disk_->Open("A:EMPTIED", OpenMode::kAppend, &first) == 0 &&
+        disk_->Open("A:EMPTIED", OpenMode::kOutput, &second) == 0) {
+      errors.push_back(disk_->WriteAt(first, 0, std::vector<uint8_t>(1200, 'a')));
+      disk_->Close(first);
+      disk_->Close(second);
+    }
   }
-  // Grown through another id of the same file.
-  if (disk_->Open("A:SHARED", OpenMode::kRandom, &first) == 0 &&
-      disk_->Open("A:shared", OpenMode::kRandom, &second) == 0) {
-    errors.push_back(disk_->WriteAt(first, 0, std::vector<uint8_t>(800, 's')));
-    errors.push_back(disk_->WriteAt(second, 500, std::vector<uint8_t>(700, 't')));
-    disk_->Close(first);
-    disk_->Close(second);
-  }
-  // Emptied by another open: the failed append leaves it empty.
-  WriteAll("A:EMPTIED", OpenMode::kOutput, std::string(900, 'e'));
-  if (disk_->Open("A:EMPTIED", OpenMode::kAppend, &first) == 0 &&
-      disk_->Open("A:EMPTIED", OpenMode::kOutput, &second) == 0) {
-    errors.push_back(disk_->WriteAt(first, 0, std::vector<uint8_t>(1200, 'a')));
-    disk_->Close(first);
-    disk_->Close(second);
-  }
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
 
   EXPECT_EQ(errors, (std::vector<int>{0, err::kDeviceIo, err::kDeviceIo, 0, err::kDeviceIo, err::kDeviceIo}));
   EXPECT_EQ(ReadFile(drive_ / "OWN"), std::string(300, 'o') + std::string(300, 'p') + std::string(100, 'q'));
@@ -381,9 +390,9 @@ TEST(HostDiskErrno, MapsOntoTheProgramsNumbers) {
     int error;
   };
   const Case cases[] = {
-      {ENOENT, 53}, {EEXIST, 58},       {ENOSPC, 61}, {EDQUOT, 61}, {EACCES, 70}, {EPERM, 70},
+      {ENOENT, 53}, {EEXIST, 58},       {ENOSPC, 61}, {EDQUOT, 61},  {EACCES, 70}, {EPERM, 70},
       {EROFS, 70},  {EIO, 72},          {EINVAL, 64}, {ENOTDIR, 76}, {EISDIR, 75}, {EMFILE, 67},
-      {ENFILE, 67}, {ENAMETOOLONG, 64}, {EXDEV, 57},  {EBADF, 57},  {EFBIG, 57},  {0, 57},
+      {ENFILE, 67}, {ENAMETOOLONG, 64}, {EXDEV, 57},  {EBADF, 57},   {EFBIG, 57},  {0, 57},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(HostDisk::ErrorFromErrno(c.errno_value), c.error) << "errno " << c.errno_value;
@@ -410,7 +419,8 @@ long long DfAvailable(const fs::path& dir) {
 }
 
 TEST_F(HostDiskTest, FreeSpaceAgreesWithTheHost) {
-  struct statvfs before{}, after{};
+  struct statvfs before {
+  }, after{};
   uint64_t free_bytes = 0, total_bytes = 0;
   ASSERT_EQ(::statvfs(drive_.c_str(), &before), 0);
   ASSERT_EQ(disk_->FreeSpace('a', &free_bytes, &total_bytes), 0);

@@ -27,8 +27,6 @@ namespace fs = std::filesystem;
 
 std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
-// Each test gets a fresh directory; drive A: is its "drive" subdirectory, so
-// a name that escaped the drive would land visibly in the directory above.
 // A file size limit on the process while it lives, with SIGXFSZ ignored:
 // the host then accepts only part of a write and refuses the rest, as a
 // disk filling up does.
@@ -52,6 +50,8 @@ class FileSizeLimit {
   void (*old_handler_)(int);
 };
 
+// Each test gets a fresh directory; drive A: is its "drive" subdirectory, so
+// a name that escaped the drive would land visibly in the directory above.
 class HostDiskTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -14,7 +14,6 @@ namespace orvanel {
 namespace {
 
 constexpr char kQuote = '"';
-constexpr char kCtrlZ = 26;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Reading a name empties the nine lines and the first reserved slot; the
 // second reserved slot and the keys are left for the caller.
@@ -53,39 +52,7 @@ bool IsLinesMapEntry(std::string_view entry) {
 
 AsciiNameReader::AsciiNameReader(std::string bytes) : AsciiNameReader(WholeBytes(std::move(bytes))) {}
 
-AsciiNameReader::AsciiNameReader(ByteSource source) : source_(std::move(source)) {}
-
-bool AsciiNameReader::Pull() {
-  if (drained_) return false;
-  // What has been consumed is dropped, so the window stays as small as the
-  // pieces.
-  consumed_ += at_;
-  window_.erase(0, at_);
-  at_ = 0;
-  std::string piece;
-  if (int error = source_(&piece); error != pc::err::kNone) {
-    error_ = error;
-    drained_ = true;
-    return false;
-  }
-  if (piece.empty()) {
-    drained_ = true;
-    return false;
-  }
-  if (size_t stop = piece.find(kCtrlZ); stop != std::string::npos) {
-    piece.resize(stop);
-    drained_ = true;
-  }
-  window_ += piece;
-  return true;
-}
-
-int AsciiNameReader::Peek(size_t ahead) {
-  while (at_ + ahead >= window_.size()) {
-    if (!Pull()) return -1;
-  }
-  return static_cast<unsigned char>(window_[at_ + ahead]);
-}
+AsciiNameReader::AsciiNameReader(ByteSource source) : bytes_(std::move(source), true) {}
 
 void AsciiNameReader::Begin() {
   if (begun_) return;
@@ -93,12 +60,12 @@ void AsciiNameReader::Begin() {
   for (size_t i = 0; i < kByteOrderMark.size(); ++i) {
     if (Peek(i) != static_cast<unsigned char>(kByteOrderMark[i])) return;
   }
-  at_ += kByteOrderMark.size();
+  bytes_.Advance(kByteOrderMark.size());
 }
 
 bool AsciiNameReader::AtEnd() {
   Begin();
-  return Peek() < 0 && error_ == pc::err::kNone;
+  return Peek() < 0 && bytes_.Error() == pc::err::kNone;
 }
 
 void AsciiNameReader::SkipSpaces() {
@@ -113,24 +80,24 @@ void AsciiNameReader::SkipLineEnd() {
 }
 
 void AsciiNameReader::TakeRun(const ByteSet& stops, std::string* item) {
-  const char* begin = window_.data() + at_;
-  const char* end = window_.data() + window_.size();
-  const char* stop = begin;
-  while (stop != end && !stops[static_cast<unsigned char>(*stop)]) ++stop;
-  item->append(begin, stop);
-  at_ += static_cast<size_t>(stop - begin);
+  const std::string_view held = bytes_.Held();
+  size_t run = 0;
+  while (run < held.size() && !stops[static_cast<unsigned char>(held[run])]) ++run;
+  item->append(held.data(), run);
+  bytes_.Advance(run);
 }
 
 void AsciiNameReader::TakeQuotedRun(std::string* item) {
-  const char* begin = window_.data() + at_;
-  const size_t left = window_.size() - at_;
+  const std::string_view held = bytes_.Held();
+  const char* begin = held.data();
+  const size_t left = held.size();
   // The quote is looked for first; a NUL before it is rare.
   const void* quote = std::memchr(begin, kQuote, left);
   size_t run = quote == nullptr ? left : static_cast<size_t>(static_cast<const char*>(quote) - begin);
   if (const void* nul = std::memchr(begin, '\0', run); nul != nullptr)
     run = static_cast<size_t>(static_cast<const char*>(nul) - begin);
   item->append(begin, run);
-  at_ += run;
+  bytes_.Advance(run);
 }
 
 void AsciiNameReader::ReadQuoted(std::string* item) {
@@ -197,9 +164,9 @@ int AsciiNameReader::ReadItem(std::string* item) {
     ReadUnquoted(item);
   }
   // An item cut off by a failed read is not used.
-  if (error_ != pc::err::kNone) {
+  if (bytes_.Error() != pc::err::kNone) {
     item->clear();
-    return error_;
+    return bytes_.Error();
   }
   return pc::err::kNone;
 }

@@ -114,17 +114,13 @@ class AsciiNameReader {
   int Unkept() const { return unkept_; }
 
   // Bytes consumed so far, counted from the start of the file.
-  size_t Position() const { return consumed_ + at_; }
+  size_t Position() const { return bytes_.Position(); }
 
  private:
   // Skips the byte-order mark once, before anything else is read.
   void Begin();
-  // The byte `ahead` places after the position, or -1 beyond the end of the
-  // file (or of what could be read).
-  int Peek(size_t ahead = 0);
-  void Advance() { ++at_; }
-  // Adds the next piece to the window; false when there is none.
-  bool Pull();
+  int Peek(size_t ahead = 0) { return bytes_.Peek(ahead); }
+  void Advance() { bytes_.Advance(); }
   void SkipSpaces();
   // Consumes the line end at the position: CR or LF and the other one of the
   // pair directly after it.
@@ -137,14 +133,8 @@ class AsciiNameReader {
   void ReadQuoted(std::string* item);
   void ReadUnquoted(std::string* item);
 
-  ByteSource source_;
-  std::string window_;  // bytes from consumed_ on
-  size_t at_ = 0;       // the position in window_
-  size_t consumed_ = 0;
+  ByteWindow bytes_;
   bool begun_ = false;
-  // The source has nothing more: its end, a byte 26 or a failed read.
-  bool drained_ = false;
-  int error_ = 0;
   bool utf8_ = false;
   int unkept_ = 0;
   // The item being read into a name; kept for its room.

@@ -10,6 +10,7 @@
 #include "console/text.h"
 #include "core/file_check.h"
 #include "files/ascii_name_file.h"
+#include "files/byte_source.h"
 #include "files/trapped.h"
 #include "files/vcard.h"
 #include "namefile/keys.h"
@@ -44,7 +45,6 @@ constexpr int kLeaveCheckpoint = 2038;
 
 // A name file or vCard source always gives its nine lines to lines 1 to 9.
 constexpr std::string_view kAllLines = "123456789";
-constexpr char kCtrlZ = 26;
 // The line under the completion that tells of characters written "?".
 constexpr int kUnkeptRow = 22;
 constexpr int kUnkeptColumn = 13;

@@ -394,32 +394,7 @@ bool HasDigit(std::string_view word) {
 
 VCardReader::VCardReader(std::string bytes) : VCardReader(WholeBytes(std::move(bytes))) {}
 
-VCardReader::VCardReader(ByteSource source) : source_(std::move(source)) {}
-
-bool VCardReader::Pull() {
-  if (drained_) return false;
-  window_.erase(0, at_);
-  at_ = 0;
-  std::string piece;
-  if (int error = source_(&piece); error != pc::err::kNone) {
-    error_ = error;
-    drained_ = true;
-    return false;
-  }
-  if (piece.empty()) {
-    drained_ = true;
-    return false;
-  }
-  window_ += piece;
-  return true;
-}
-
-int VCardReader::Peek(size_t ahead) {
-  while (at_ + ahead >= window_.size()) {
-    if (!Pull()) return -1;
-  }
-  return static_cast<unsigned char>(window_[at_ + ahead]);
-}
+VCardReader::VCardReader(ByteSource source) : bytes_(std::move(source), false) {}
 
 bool VCardReader::AddPhysicalLine(std::string* line) {
   if (!begun_) {
@@ -428,13 +403,13 @@ bool VCardReader::AddPhysicalLine(std::string* line) {
     while (matched < kByteOrderMark.size() &&
            Peek(matched) == static_cast<unsigned char>(kByteOrderMark[matched]))
       ++matched;
-    if (matched == kByteOrderMark.size()) at_ += matched;
+    if (matched == kByteOrderMark.size()) bytes_.Advance(matched);
   }
   if (Peek() < 0) return false;
   for (int c = Peek(); c >= 0; c = Peek()) {
-    ++at_;
+    bytes_.Advance();
     if (c == '\r') {
-      if (Peek() == '\n') ++at_;
+      if (Peek() == '\n') bytes_.Advance();
       break;
     }
     if (c == '\n') break;
@@ -460,7 +435,7 @@ bool VCardReader::NextLine(std::string* line) {
     }
     const int next = Peek();
     if (next != ' ' && next != '\t') break;
-    ++at_;
+    bytes_.Advance();
     AddPhysicalLine(line);
   }
   return true;
@@ -469,7 +444,7 @@ bool VCardReader::NextLine(std::string* line) {
 bool VCardReader::AtEnd() {
   std::string line;
   while (!in_card_) {
-    if (!NextLine(&line)) return error_ == pc::err::kNone;
+    if (!NextLine(&line)) return bytes_.Error() == pc::err::kNone;
     in_card_ = IsLine(line, "BEGIN:VCARD");
   }
   return false;
@@ -485,7 +460,7 @@ int VCardReader::ReadCard(NameRecord* record) {
   while (depth > 0) {
     if (!NextLine(&line)) {
       in_card_ = false;
-      return error_ != pc::err::kNone ? error_ : pc::err::kPastEnd;
+      return bytes_.Error() != pc::err::kNone ? bytes_.Error() : pc::err::kPastEnd;
     }
     if (IsLine(line, "BEGIN:VCARD")) {
       ++depth;

@@ -104,22 +104,15 @@ class VCardReader {
   int Unkept() const { return unkept_; }
 
  private:
-  // The byte `ahead` places after the position, or -1 beyond the end of the
-  // file (or of what could be read).
-  int Peek(size_t ahead = 0);
-  bool Pull();
+  int Peek(size_t ahead = 0) { return bytes_.Peek(ahead); }
   // Adds the next line of the file (without its line end) to *line,
   // keeping the line within kLineRoom bytes; false at the end of the file.
   bool AddPhysicalLine(std::string* line);
   // The next content line, its continuations joined; false at the end.
   bool NextLine(std::string* line);
 
-  ByteSource source_;
-  std::string window_;  // the bytes not yet consumed start at at_
-  size_t at_ = 0;
+  ByteWindow bytes_;
   bool begun_ = false;
-  bool drained_ = false;
-  int error_ = 0;
   // A BEGIN:VCARD line has been read and its card not yet.
   bool in_card_ = false;
   // The line being read was longer than kLineRoom and lost its end.

@@ -40,7 +40,7 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 uint8_t StatusFromErrno(int error) {
-  return error == ENOSPC || error == EDQUOT ? Printer::kOutOfPaper : Printer::kIoError;
+  return error == ENOSPC || error == EDQUOT || error == EFBIG ? Printer::kOutOfPaper : Printer::kIoError;
 }
 
 struct FileSink {

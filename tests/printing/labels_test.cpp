@@ -731,6 +731,25 @@ TEST(LabelFailureTest, AKeptRowIsSentWholeFirst) {
   }
 }
 
+// A run whose end cannot get its labels out (a full disk at the end of the
+// run) shows box #80; the printer took back the last row, which is kept and
+// sent whole by the next N, once.
+TEST(LabelFailureTest, AFailedEndOfTheRunKeepsTheLastRow) {
+  Rig r;
+  r.Load({kAnn, kBob, kCid});
+  r.Preset({{e::kLines, "1"}, {e::kHeight, "3"}, {e::kAcross, "2"}, {e::kWidth, "26"}});
+  r.printer.failing_ends = 1;
+  const std::string row1 = Pad("Ann Adams", 26) + "Bob Baker\r\n\r\n\r\n";
+  r.Labels(r.AcceptSetUp() + Keys("N") + Then([&] {
+             EXPECT_EQ(r.console.MessageAreaScreen, 80);
+             EXPECT_EQ(r.console.PromptAreaScreen, 28);
+             EXPECT_EQ(r.printer.bytes, row1);
+           }) +
+           Keys("N"));
+  EXPECT_EQ(r.printer.bytes, row1 + "Cid Clark\r\n\r\n\r\n");
+  EXPECT_EQ(r.ErrorBeeps(), 1);
+}
+
 TEST(LabelFailureTest, XDropsAKeptRow) {
   Rig r;
   r.Load({kAnn});

@@ -185,10 +185,12 @@ uint8_t HostPrinter::Status() {
 }
 
 uint8_t HostPrinter::Flush() {
-  if (fd_ >= 0 && !line_.empty()) {
+  // Nothing open, nothing to write: the target is not asked.
+  if (fd_ < 0) return kReady;
+  if (!line_.empty()) {
     if (int error = WriteLine()) return Fail(error);
   }
-  return Status();
+  return kind_ == Kind::kCommand ? kReady : OpenStatus();
 }
 
 void HostPrinter::BeginEntry() {

@@ -254,8 +254,13 @@ bool IndexDiagnostics::PrintBlock(Listing listing, int start, std::string_view f
     }
     return send(listing == Listing::kDiskNames ? kNamesPageEnd : kPageEnd);
   };
-  const bool printed = block();
-  printer.EndJob();
+  printer.BeginEntry();
+  bool printed = block();
+  // The block is out before its prompt, or the printer failed.
+  if (PrinterFails(printer.EndJob()) && printed) {
+    errors_.ErrFlag = PrintControl::PrintFailure;
+    printed = false;
+  }
   return printed;
 }
 

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -36,7 +37,7 @@ struct ErrnoStatus {
 // Anything not listed is an I/O error.
 constexpr ErrnoStatus kErrnoStatuses[] = {
     {ETIMEDOUT, Printer::kTimeOut}, {ENXIO, Printer::kTimeOut},     {ENODEV, Printer::kTimeOut},
-    {ENOSPC, Printer::kOutOfPaper}, {EDQUOT, Printer::kOutOfPaper},
+    {ENOSPC, Printer::kOutOfPaper}, {EDQUOT, Printer::kOutOfPaper},   {EFBIG, Printer::kOutOfPaper},
 };
 
 uint8_t StatusFromErrno(int error) {
@@ -140,13 +141,7 @@ uint8_t HostPrinter::PrintByte(uint8_t byte) {
   }
   line_.push_back(static_cast<char>(byte));
   if (byte == '\n' || byte == '\f' || line_.size() - whole_ >= kLongestLine) {
-    // A file has no live status to keep up with: its lines are gathered
-    // into pieces, which spares a write call a line.
-    if (regular_file_ && line_.size() < kFilePiece) {
-      whole_ = line_.size();
-    } else if (int error = WriteLine()) {
-      return Fail(error);
-    }
+    if (int error = regular_file_ ? TakeLine() : WriteLine()) return Fail(error);
   }
   if (kind_ == Kind::kCommand || !asks_lines_) return kReady;
   return OpenStatus();
@@ -156,7 +151,7 @@ Printer::Sent HostPrinter::SendBytes(std::span<const uint8_t> bytes, Judge fails
   const bool ready_passes = !fails(kReady);
   Sent sent;
   while (sent.bytes < bytes.size()) {
-    if (ready_passes && held_status_ == 0 && fd_ >= 0 && (kind_ == Kind::kCommand || !asks_lines_)) {
+    if (ready_passes && fd_ >= 0 && (kind_ == Kind::kCommand || !asks_lines_)) {
       // The longest run with no line end that leaves the line short of
       // kLongestLine: no byte of it writes anything.
       const size_t waiting = line_.size() - whole_;
@@ -180,7 +175,6 @@ Printer::Sent HostPrinter::SendBytes(std::span<const uint8_t> bytes, Judge fails
 }
 
 uint8_t HostPrinter::Status() {
-  if (held_status_ != 0) return std::exchange(held_status_, uint8_t{0});
   // A spooler has no status of its own; it is not started for a question.
   if (kind_ == Kind::kCommand) return kReady;
   if (fd_ < 0) {
@@ -190,28 +184,53 @@ uint8_t HostPrinter::Status() {
   return OpenStatus();
 }
 
-void HostPrinter::Flush() { WriteHeld(); }
-
-void HostPrinter::EndJob() {
-  // Lines a file took before it failed are tried once more at the end of
-  // the run (and of the program), with the file opened afresh; a flush
-  // does not, as it would only report the same failure again while the
-  // user is being told of it.
-  if (fd_ < 0 && !line_.empty() && kind_ == Kind::kPath) {
-    if (int error = OpenPath()) held_status_ = Fail(error);
+uint8_t HostPrinter::Flush() {
+  // Nothing open, nothing to write: the target is not asked.
+  if (fd_ < 0) return kReady;
+  if (!line_.empty()) {
+    if (int error = WriteLine()) return Fail(error);
   }
-  WriteHeld();
+  return kind_ == Kind::kCommand ? kReady : OpenStatus();
+}
+
+void HostPrinter::BeginEntry() {
+  if (fd_ < 0 || !regular_file_) return;
+  entry_start_ = written_end_ + line_.size();
+  if (line_.empty()) marks_.clear();
+  marks_.push_back(entry_start_);
+}
+
+uint8_t HostPrinter::EndJob() {
+  int error = 0;
+  if (fd_ >= 0 && !line_.empty()) error = WriteLine();
+  if (error == 0 && fd_ >= 0 && regular_file_) {
+    // The room reserved beyond the end is given back, and what the run
+    // printed is on the disk before the run reports its end.
+    if (reserved_end_ > written_end_ && ::ftruncate(fd_, static_cast<off_t>(written_end_)) != 0) error = errno;
+    reserved_end_ = written_end_;
+    while (error == 0 && ::fsync(fd_) != 0)
+      if (errno != EINTR) error = errno;
+  }
+  if (error != 0) return Fail(error);
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   asks_lines_ = false;
+  regular_file_ = false;
+  uint8_t status = kReady;
   if (child_ > 0) {
     // Closing the command's input submits the job; its exit is waited for,
-    // so that the next run's job cannot overtake this one.
+    // so that the next run's job cannot overtake this one, and a command
+    // that failed (a non-zero exit, a death by a signal) failed the run.
+    // One still running at the deadline is left to finish on its own.
     const auto deadline = time_.Now() + write_deadline_;
     for (;;) {
-      int status = 0;
-      pid_t done = ::waitpid(child_, &status, WNOHANG);
-      if (done == child_ || (done < 0 && errno != EINTR)) break;
+      int exit_status = 0;
+      pid_t done = ::waitpid(child_, &exit_status, WNOHANG);
+      if (done == child_) {
+        if (!WIFEXITED(exit_status) || WEXITSTATUS(exit_status) != 0) status = kIoError;
+        break;
+      }
+      if (done < 0 && errno != EINTR) break;
       if (time_.Now() >= deadline) {
         strays_.push_back(child_);
         break;
@@ -221,11 +240,57 @@ void HostPrinter::EndJob() {
     child_ = -1;
   }
   ReapStrays();
+  return status;
 }
 
-void HostPrinter::WriteHeld() {
-  if (fd_ < 0 || line_.empty()) return;
-  if (int error = WriteLine()) held_status_ = Fail(error);
+int HostPrinter::TakeLine() {
+  const uint64_t end = written_end_ + line_.size();
+  if (end > size_limit_) return EFBIG;
+  if (reserving_ && end > reserved_end_) {
+    // Room for a piece ahead, or at least for this line; a disk that has
+    // not even that is full at this line, and the whole names before it
+    // fit in the room reserved for them.
+    const uint64_t ahead = std::min<uint64_t>(std::max(end, reserved_end_ + kFilePiece + kLongestLine), size_limit_);
+    int error = 0;
+    for (uint64_t want : {ahead, end}) {
+      int done;
+      do {
+        done = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(reserved_end_),
+                           static_cast<off_t>(want - reserved_end_));
+      } while (done != 0 && errno == EINTR);
+      error = done == 0 ? 0 : errno;
+      if (error == 0) {
+        reserved_end_ = want;
+        break;
+      }
+      if (error != ENOSPC && error != EDQUOT) break;
+    }
+    if (error == ENOSPC || error == EDQUOT) return error;
+    // A file system that cannot reserve room has each line written at its
+    // end, so that the write itself tells of a full disk at this line.
+    if (error != 0) reserving_ = false;
+  }
+  // Pieces spare a write call a line while the room for them is reserved.
+  if (reserving_ && line_.size() < kFilePiece) {
+    whole_ = line_.size();
+    return 0;
+  }
+  return WriteLine();
+}
+
+void HostPrinter::CutBack() {
+  // The whole names gathered before the entry that failed go out first.
+  if (entry_start_ > written_end_) {
+    line_.resize(static_cast<size_t>(entry_start_ - written_end_));
+    WriteLine();  // a failure leaves written_end_ where it got to
+  }
+  // The file ends after the last whole name it holds; the cut gives back
+  // the room reserved beyond it too.
+  uint64_t keep = marks_.empty() ? written_end_ : marks_.front();
+  for (uint64_t mark : marks_)
+    if (mark <= written_end_) keep = mark;
+  keep = std::min(keep, written_end_);
+  ::ftruncate(fd_, static_cast<off_t>(keep));
 }
 
 int HostPrinter::OpenPath() {
@@ -251,7 +316,17 @@ int HostPrinter::OpenPath() {
   }
   fd_ = fd;
   regular_file_ = S_ISREG(st.st_mode);
-  if (regular_file_) line_.reserve(kFilePiece + kLongestLine);
+  if (regular_file_) {
+    line_.reserve(kFilePiece + kLongestLine);
+    written_end_ = reserved_end_ = entry_start_ = static_cast<uint64_t>(st.st_size);
+    marks_.assign(1, entry_start_);
+    reserving_ = true;
+    // A file size limit is a full disk at the line that would pass it.
+    struct rlimit limit = {};
+    size_limit_ = ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                      ? static_cast<uint64_t>(limit.rlim_cur)
+                      : UINT64_MAX;
+  }
   // Only printer drivers are asked for their status lines; the same
   // request number may mean something else to another driver.
   const unsigned device_major = S_ISCHR(st.st_mode) ? major(st.st_rdev) : 0;
@@ -322,6 +397,7 @@ int HostPrinter::WriteLine() {
     ssize_t written = ::write(fd_, line_.data() + done, line_.size() - done);
     if (written > 0) {
       done += static_cast<size_t>(written);
+      if (regular_file_) written_end_ += static_cast<uint64_t>(written);
       // The deadline is for the printer to take a byte, not a whole line.
       deadline.reset();
       room_promised = false;
@@ -345,6 +421,7 @@ int HostPrinter::WriteLine() {
   }
   line_.clear();
   whole_ = 0;
+  if (regular_file_) marks_.assign(1, entry_start_);
   return 0;
 }
 
@@ -355,7 +432,10 @@ int HostPrinter::Unwritten(size_t written, int error) {
 }
 
 uint8_t HostPrinter::Fail(int error) {
-  line_.resize(whole_);
+  if (fd_ >= 0 && regular_file_) CutBack();
+  line_.clear();
+  whole_ = 0;
+  regular_file_ = false;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   asks_lines_ = false;

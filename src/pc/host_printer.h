@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,14 +34,17 @@ class PrinterTime {
 
 // The printer on the host. Printed bytes are gathered into lines and each
 // line goes to the target with one write: at its line feed, at a form feed,
-// when kLongestLine bytes are waiting, at the end of a run, and at Flush
-// (called when the program waits for a key, so that what was printed is out
-// while the user decides). A regular file, which has no status to keep up
-// with, gets whole lines in pieces: at the first line end with kFilePiece
-// bytes waiting, at the end of a run and at Flush. The status of the byte
-// that ends a line (or a piece) is that of its write; a write that fails
-// where no byte ends a line (the end of a run, Flush) is held and given by
-// the next status query, so that the next send reports it. The target is
+// when kLongestLine bytes are waiting, at Flush (called before the program
+// waits for a key) and at the end of a run. A regular file, which has no
+// status to keep up with, gets whole lines in pieces of up to kFilePiece
+// bytes; for the failure of a full disk to land on the line being sent and
+// not on a piece of lines already taken as printed, room is reserved ahead
+// of what is gathered (fallocate, keeping the size) a piece at a time, and
+// the file size limit is checked at each line the same way. A reservation
+// refused is the failure of the line that needed it. Where the file system
+// cannot reserve room, each line is written at its end. The end of a run
+// gives back the room reserved beyond the end and syncs the file; the
+// status it returns says whether everything is on the disk. The target is
 //
 // - a path: a regular file is appended to; a path where nothing is yet
 //   (not even a dangling link) is created (0644). A character device
@@ -58,25 +62,27 @@ class PrinterTime {
 //   output and errors sent to /dev/null, so that it never draws on the
 //   screen. The command is started at the first byte of a run, and the end
 //   of the run closes its input, which submits the job; the end waits for
-//   it to exit for up to the write deadline (keeping jobs in order) and
-//   otherwise leaves it running. Its exit status comes too late to be
-//   reported. A command that cannot be started, or that stops reading, is
-//   an I/O error; one that does not read in time is a time-out.
+//   it to exit for up to the write deadline (keeping jobs in order): a
+//   non-zero exit or a death by a signal is an I/O error of the end of the
+//   run, and one still running then is left to run. A command that cannot
+//   be started, or that stops reading, is an I/O error; one that does not
+//   read in time is a time-out.
 //
 // A run (the target open, or the command running) begins at the first byte
 // after an end of run or a failure (for a path, at a status query already:
 // the question is answered by opening it) and lasts until EndJob.
 // Failures give a status of one failure bit alone: time-out (nothing at the
 // other end: ENXIO, ENODEV, or a write that waited past the deadline), out
-// of paper (ENOSPC, EDQUOT) or I/O error (anything else). A failed write
-// ends the run and drops what was waiting of its line, so the next byte
+// of paper (ENOSPC, EDQUOT, EFBIG) or I/O error (anything else). A failure
+// ends the run and drops everything not yet written, so that the next byte
 // tries the target afresh (a printer switched on in the meantime is used)
-// and a line sent again is not printed twice. The whole lines of a piece
-// before that line were taken as printed: they stay waiting, as in a
-// printer's own memory, and go first with the next write that succeeds
-// (or are lost with the printer when none does). SIGPIPE is ignored for as
-// long as the printer exists, so that a reader that went away is an error
-// of the write and not the end of the program.
+// and nothing is held to come out later. A regular file then ends after
+// the last whole entry (BeginEntry): the whole entries gathered before the
+// failing one are written (their room was reserved), and what the file got
+// of the failing entry is cut off, so that the entry sent again is printed
+// once. SIGPIPE is ignored for as long as the printer exists, so that a
+// reader that went away is an error of the write and not the end of the
+// program.
 class HostPrinter final : public Printer {
  public:
   static constexpr std::chrono::milliseconds kWriteDeadline{10000};
@@ -94,13 +100,14 @@ class HostPrinter final : public Printer {
 
   uint8_t PrintByte(uint8_t byte) override;
   uint8_t Status() override;
-  // While the target is open, ready without being asked and nothing is
-  // held, the bytes up to a line end are gathered at once: each of them
+  // While the target is open and ready without being asked, the bytes up to a line end are gathered at once: each of them
   // would be answered ready and written by nothing but its line end.
   Sent SendBytes(std::span<const uint8_t> bytes, Judge fails) override;
-  void EndJob() override;
-  // Writes the bytes gathered of a line not yet ended.
-  void Flush() override;
+  uint8_t EndJob() override;
+  // Writes the bytes gathered (for a file, every whole line gathered; for
+  // others, a line not yet ended).
+  uint8_t Flush() override;
+  void BeginEntry() override;
 
   // The status byte for an LPGETSTATUS answer: the parallel port's status
   // lines with acknowledge and error made active-high as the BIOS gives
@@ -124,9 +131,12 @@ class HostPrinter final : public Printer {
   int WriteLine();
   // Drops the bytes a failed write got out before it failed; gives error.
   int Unwritten(size_t written, int error);
-  // Writes what is waiting where no byte can report a failure; a failure
-  // is held for the next status query.
-  void WriteHeld();
+  // A regular file's line has ended: reserves its room and writes the
+  // gathered lines when a piece is full; 0 or an errno.
+  int TakeLine();
+  // After a failure: writes the whole entries gathered before the failing
+  // one and cuts the file back to the end of the last whole entry in it.
+  void CutBack();
   // Ends the run after a failure and gives the failure's status.
   uint8_t Fail(int error);
   // Collects the exit of commands left running by earlier runs.
@@ -146,7 +156,16 @@ class HostPrinter final : public Printer {
   bool regular_file_ = false;  // fd_ is a regular file: written in pieces
   std::string line_;           // printed, not yet written
   size_t whole_ = 0;           // line_'s first bytes that are whole lines
-  uint8_t held_status_ = 0;    // a failure for the next status query, or 0
+  // A regular file's offsets: the end of what was written (line_ goes on
+  // from there), the end of the room reserved, where the entry being
+  // printed began, and the entries begun since line_ was last empty (the
+  // one current then first).
+  uint64_t written_end_ = 0;
+  uint64_t reserved_end_ = 0;
+  uint64_t entry_start_ = 0;
+  std::vector<uint64_t> marks_;
+  uint64_t size_limit_ = UINT64_MAX;
+  bool reserving_ = false;  // the file system reserves room
   struct sigaction old_sigpipe_ = {};
 };
 

@@ -44,11 +44,21 @@ class Printer {
     }
     return sent;
   }
-  // A printing run is over (a spooler target submits its job here).
-  virtual void EndJob() {}
-  // The program is about to wait for a key: what was printed goes out now
-  // (a printer that gathers its bytes writes them).
-  virtual void Flush() {}
+  // A printing run is over (a spooler target submits its job here). What
+  // the run printed is out when it returns: the status is ready, or has a
+  // failure bit where it is not all out. A printer that holds nothing back
+  // has nothing left to fail.
+  virtual uint8_t EndJob() { return kSelected | kNotBusy; }
+  // What was printed goes out now (a printer that gathers its bytes writes
+  // them); the status as for EndJob. The program calls it before it waits
+  // for a key.
+  virtual uint8_t Flush() { return kSelected | kNotBusy; }
+  // A whole name's output (a label row, a listing entry, a letter, a run of
+  // its own) begins with the next byte. A printer that can take back what
+  // it was given (a file) ends where the last such entry began when a
+  // failure stops the entry part way, so that sending the entry again
+  // prints it once.
+  virtual void BeginEntry() {}
 };
 
 }  // namespace orvanel::pc

@@ -221,7 +221,7 @@ bool LabelPrinter::Print() {
   LabelRow.Clear();
   entry_lines_ = -1;
   line_open_ = false;
-  read_failed_ = false;
+  sent_row_.Clear();
   sets_done_ = false;
   SetCounter = 1;
   layout_ = LayoutOf(LabelSetup);
@@ -266,8 +266,10 @@ bool LabelPrinter::Print() {
 LabelPrinter::Run LabelPrinter::NonStop() {
   for (;;) {
     if (sets_done_) {
-      // Only the last row is left; a failure keeps it for the next N.
+      // Only the last row is left; a failure keeps it for the next N. The
+      // run ends once what it printed is out.
       if (FlushLabels() != 0 && Pending()) return Run::kPaused;
+      if (!EndJob()) return Run::kPaused;
       return Run::kEnded;
     }
     index_.NextSelected();
@@ -297,9 +299,20 @@ bool LabelPrinter::Pending() const { return layout_.listing ? entry_lines_ >= 0 
 
 bool LabelPrinter::SendPending() { return !Pending() || FlushLabels() == 0; }
 
-void LabelPrinter::EndJob() {
-  if (job_open_) machine_.printer.EndJob();
-  job_open_ = false;
+bool LabelPrinter::EndJob() {
+  if (!std::exchange(job_open_, false)) return true;
+  if (print_.EndPrintRun()) {
+    sent_row_.Clear();
+    return true;
+  }
+  // The printer dropped the last row it was given (a file ends after the
+  // row before): it is kept to be sent again, as a row a failure stopped.
+  if (!layout_.listing && !Pending() && sent_row_.count > 0) {
+    LabelRow = sent_row_;
+    LabelRow.count = LabelRowBuffers::kForceOut;
+  }
+  sent_row_.Clear();
+  return false;
 }
 
 void LabelPrinter::Leave() {
@@ -328,18 +341,20 @@ bool LabelPrinter::Send(const std::string& text, int* bytes_sent) {
   return false;
 }
 
-void LabelPrinter::FetchCurrent() {
+bool LabelPrinter::FetchCurrent() {
   names_.FetchOp = FetchOp::kCurrent;
   names_.FetchName();
-  // The failure has been shown; the name is built from what CurrentRecord
-  // still holds.
-  if (errors_.ErrFlag != 0) read_failed_ = true;
+  // The failure has been shown; CurrentRecord may still hold the name
+  // before, which must not be printed as this one.
+  return errors_.ErrFlag == 0;
 }
 
 int LabelPrinter::Labels(bool flush) {
   errors_.Checkpoint(kLabelCheckpoint);
   if (!flush) {
-    FetchCurrent();
+    // A name that cannot be read is left out, with its box, and the run
+    // stops there.
+    if (!FetchCurrent()) return 1;
     errors_.Checkpoint(kSortMarkCheckpoint);
     LabelRow.Add(names_.CurrentRecord, layout_);
   } else if (LabelRow.count > 0) {
@@ -349,6 +364,7 @@ int LabelPrinter::Labels(bool flush) {
 
   const int lines = static_cast<int>(layout_.lines.size());
   bool stopped = false;
+  machine_.printer.BeginEntry();
   for (int position = 1; position <= lines; ++position) {
     // The row stays whole for the flush that follows the stop.
     if (!Send(LabelRow.PrintLine(position, layout_))) return 1;
@@ -358,15 +374,14 @@ int LabelPrinter::Labels(bool flush) {
       break;
     }
   }
-  LabelRow.Clear();
-  const bool read_failed = std::exchange(read_failed_, false);
-  if (stopped) return 1;
-  for (int n = lines; n < layout_.height; ++n)
-    if (!Send(std::string(kLineEnd))) return 1;
-  if (read_failed) {
-    print_.ReportPrintFailure();
+  if (stopped) {
+    LabelRow.Clear();
     return 1;
   }
+  for (int n = lines; n < layout_.height; ++n)
+    if (!Send(std::string(kLineEnd))) return 1;
+  sent_row_ = LabelRow;
+  LabelRow.Clear();
   return 0;
 }
 
@@ -377,8 +392,8 @@ int LabelPrinter::ListingEntry(bool flush) {
     if (console_.KeyCode == 1) return 1;
     if (entry_lines_ < 0) return 0;
   } else {
-    read_failed_ = false;
-    FetchCurrent();
+    if (!FetchCurrent()) return 1;
+    machine_.printer.BeginEntry();
     const std::array<std::string, 4> text = ListingLines(names_.CurrentRecord, layout_.margin);
     entry_lines_ = 0;
     line_open_ = false;
@@ -405,10 +420,6 @@ int LabelPrinter::ListingEntry(bool flush) {
   for (; entry_lines_ < layout_.height; ++entry_lines_)
     if (!Send(std::string(kLineEnd))) return 1;
   entry_lines_ = -1;
-  if (std::exchange(read_failed_, false)) {
-    print_.ReportPrintFailure();
-    return 1;
-  }
   return 0;
 }
 

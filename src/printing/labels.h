@@ -151,8 +151,9 @@ class LabelPrinter {
   bool SendPending();
   bool Pending() const;
   void Leave();
-  // Ends the printer's job when something was sent since the last end.
-  void EndJob();
+  // Ends the printer's job when something was sent since the last end; a
+  // failure there is shown (box #80) and gives false.
+  bool EndJob();
 
   // The routine behind PutLabel and FlushLabels.
   int Labels(bool flush);
@@ -160,9 +161,9 @@ class LabelPrinter {
   // Sends text; on a failure applies the printer failure rule and returns
   // false. bytes_sent tells how far it got.
   bool Send(const std::string& text, int* bytes_sent = nullptr);
-  // FetchName of the name at CurrentLine; a failed read is remembered until
-  // the row or entry it went into has been sent.
-  void FetchCurrent();
+  // FetchName of the name at CurrentLine; false when it could not be read
+  // (its box is shown).
+  bool FetchCurrent();
 
   pc::Machine& machine_;
   ErrorState& errors_;
@@ -179,8 +180,8 @@ class LabelPrinter {
   int entry_lines_ = -1;
   // A listing line was cut off part way and still needs its line end.
   bool line_open_ = false;
-  // A name of the row or entry being built could not be read.
-  bool read_failed_ = false;
+  // The last row sent whole, until the job that holds it has ended.
+  LabelRowBuffers sent_row_;
   // Every set has been passed through; only sending the last row is left
   // of the non-stop run.
   bool sets_done_ = false;

@@ -353,8 +353,15 @@ bool LetterPrinter::Print() {
         errors_.Checkpoint(kNonStopCheckpoint);
         console_.ShowInPromptArea(screen::kWhilePrinting);
         for (;;) {
+          const int last = index_.CurrentLine;
           index_.NextSelected();
-          if (index_.CurrentLine == 0) return false;
+          if (index_.CurrentLine == 0) {
+            // The run ends once its letters are out; where the last one
+            // is not, R prints it again.
+            if (EndJob()) return false;
+            index_.CurrentLine = last;
+            break;
+          }
           if (PrintLetter() != 0) break;
         }
         break;
@@ -375,6 +382,7 @@ int LetterPrinter::PrintLetter() {
   errors_.Checkpoint(kNameReadCheckpoint);
   errors_.Checkpoint(kSortMarkCheckpoint);
   const FilledLetter letter = FillLetter(dated_, names_.CurrentRecord, layout_);
+  machine_.printer.BeginEntry();
   for (const std::string& line : letter.lines) {
     console_.EscPressed();
     if (console_.KeyCode == 1) return 1;
@@ -391,9 +399,9 @@ bool LetterPrinter::Send(std::string_view text) {
   return print_.SendToPrinter(text);
 }
 
-void LetterPrinter::EndJob() {
-  if (job_open_) machine_.printer.EndJob();
-  job_open_ = false;
+bool LetterPrinter::EndJob() {
+  if (!std::exchange(job_open_, false)) return true;
+  return print_.EndPrintRun();
 }
 
 void LetterPrinter::Leave() {

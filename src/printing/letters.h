@@ -181,7 +181,7 @@ class LetterPrinter {
   // asks for the set-up again.
   bool Print();
   bool Send(std::string_view text);
-  void EndJob();
+  bool EndJob();
   void Leave();
 
   pc::Machine& machine_;

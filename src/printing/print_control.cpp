@@ -34,9 +34,6 @@ constexpr std::array<std::string_view, NameRecord::kVisibleLines> kRecordCaption
 // The manual is read in pieces of this many bytes.
 constexpr size_t kManualChunk = 512;
 
-bool Fails(uint8_t status_with_bit6_inverted) {
-  return (status_with_bit6_inverted & kPrinterFailureMask) != 0;
-}
 
 // Overwrites the line from its first "@VER" on with the version text,
 // character for character, never making the line longer: a later "@VER" of
@@ -58,10 +55,14 @@ PrinterSendResult PrinterSend(pc::Printer& printer, int printer_number, std::str
   // Each status as the printer gives it, judged with bit 6 inverted.
   const pc::Printer::Sent sent = printer.SendBytes(
       {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
-      [](uint8_t status) { return Fails(static_cast<uint8_t>(status ^ pc::Printer::kAcknowledge)); });
+      [](uint8_t status) { return PrinterFails(status); });
   result.bytes_sent = static_cast<int>(sent.bytes);
   if (sent.bytes < text.size()) result.PrinterStatus = sent.status ^ pc::Printer::kAcknowledge;
   return result;
+}
+
+bool PrinterFails(uint8_t status) {
+  return ((status ^ pc::Printer::kAcknowledge) & kPrinterFailureMask) != 0;
 }
 
 std::string StripSortMark(std::string_view text) {
@@ -90,6 +91,12 @@ bool PrintControl::SendToPrinter(std::string_view text) {
 void PrintControl::ReportPrintFailure() {
   errors_.ErrFlag = PrintFailure;
   console_.ReportError();
+}
+
+bool PrintControl::EndPrintRun() {
+  if (!PrinterFails(machine_.printer.EndJob())) return true;
+  ReportPrintFailure();
+  return false;
 }
 
 char PrintControl::PrintChoicePrompt() {
@@ -122,8 +129,13 @@ void PrintControl::PrintRecord(const NameRecord& record) {
     text += kLineEnd;
   }
   text += "\n\n\n";
-  SendToPrinter(text);
-  machine_.printer.EndJob();
+  machine_.printer.BeginEntry();
+  // A record that did not go out whole is one failure, shown once.
+  if (SendToPrinter(text)) {
+    EndPrintRun();
+  } else {
+    machine_.printer.EndJob();
+  }
 }
 
 void PrintControl::PrintQuickManual(std::string_view version_text) {
@@ -139,12 +151,15 @@ void PrintControl::PrintQuickManual(std::string_view version_text) {
   pc::FileId file = 0;
   bool open = errors_.Check(disk.Open(kManualFile, pc::OpenMode::kInput, &file)) == 0;
   if (open) {
+    machine_.printer.BeginEntry();
     PrintManualLines(file, version_text);
     // A failure to close counts only when nothing failed before it.
     int close_error = disk.Close(file);
     if (errors_.ErrFlag == 0) errors_.Check(close_error);
   }
   SetErrorMode("Abort");
+  // The manual is out before the menu comes back, or the printer failed.
+  if (PrinterFails(machine_.printer.EndJob()) && errors_.ErrFlag == 0) errors_.ErrFlag = PrintFailure;
 
   if (errors_.ErrFlag == pc::err::kFileNotFound) {
     errors_.ErrFlag = pc::err::kManualMissing;
@@ -154,7 +169,6 @@ void PrintControl::PrintQuickManual(std::string_view version_text) {
     ReportPrintFailure();
   }
   console_.ShowInMultiUseArea(screen::kPrimaryMenu);
-  machine_.printer.EndJob();
 }
 
 void PrintControl::PrintManualLines(pc::FileId file, std::string_view version_text) {

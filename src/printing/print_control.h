@@ -35,6 +35,10 @@ constexpr uint8_t kPrinterFailureMask = 0x2B;
 // the first byte. An empty text sends nothing and succeeds.
 PrinterSendResult PrinterSend(pc::Printer& printer, int printer_number, std::string_view text);
 
+// Whether a status the printer gives stops printing: any bit of the failure
+// mask once bit 6 is inverted.
+bool PrinterFails(uint8_t status);
+
 // A NAME line as it is printed: trailing blanks removed, and the sort mark
 // "*" dropped. When no blank follows the mark, the word after it is a sort
 // word only and is dropped with it ("Jane Doe*DOE" gives "Jane Doe");
@@ -66,6 +70,10 @@ class PrintControl {
   // The printer failure rule: ErrFlag = PrintFailure and box #80 in the
   // message area.
   void ReportPrintFailure();
+  // Ends the printing run: what it printed is out (a file synced) before
+  // the run reports its end or waits for a key. A failure there is the
+  // run's printer failure (ReportPrintFailure) and gives false.
+  bool EndPrintRun();
 
   // Box #28 in the prompt area and one key: 'P', 'R', 'N', 'C' or 'X' (Esc
   // counts as X; small letters count). Any other key, the space bar

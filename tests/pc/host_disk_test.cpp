@@ -19,36 +19,15 @@
 #include <vector>
 
 #include "pc/error_numbers.h"
+#include "support/file_size_limit.h"
 
 namespace orvanel::pc {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileSizeLimit;
 
 std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
-// A file size limit on the process while it lives, with SIGXFSZ ignored:
-// the host then accepts only part of a write and refuses the rest, as a
-// disk filling up does.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) : old_handler_(std::signal(SIGXFSZ, SIG_IGN)) {
-    EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit_), 0);
-    rlimit small = old_limit_;
-    small.rlim_cur = bytes;
-    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_limit_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_limit_{};
-  void (*old_handler_)(int);
-};
 
 // Each test gets a fresh directory; drive A: is its "drive" subdirectory, so
 // a name that escaped the drive would land visibly in the directory above.

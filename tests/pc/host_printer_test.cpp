@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "support/file_size_limit.h"
+
 namespace orvanel::pc {
 namespace {
 
@@ -127,58 +129,59 @@ TEST_F(HostPrinterTest, FileIsAppendedToInPiecesOfWholeLinesAcrossRuns) {
   EXPECT_EQ(ReadFile(path), expected + "next run");
 }
 
-// A file that fills up part-way through a piece: the byte that wrote the
-// piece gets the failure and its line is dropped, to be sent again; the
-// whole lines before it were taken as printed, so they stay and go first
-// once there is room, at the latest at the end of the run. Nothing is lost
-// and nothing doubled. The file's room is a size limit on a child process
-// (SIGXFSZ ignored, so EFBIG).
-TEST_F(HostPrinterTest, FilledFileKeepsTheWholeLinesItTookAsPrinted) {
+// A file that fills up (here: the file size limit) ends after the last
+// whole entry, wherever in a piece the limit falls: the line that passes it
+// fails with out of paper, the whole entries gathered before its entry are
+// written, and what the file got of that entry is cut off. Once there is
+// room, the entry sent again is printed once, and nothing is held from
+// before to come out with it.
+TEST_F(HostPrinterTest, AFullFileEndsAfterTheLastWholeEntry) {
   const std::string path = PathOf("out.txt");
-  auto line = [](int n) {
-    std::string text = "line " + std::to_string(n);
-    return text + std::string(98 - text.size(), '.') + "\r\n";
-  };
-  constexpr int kLimit = 100050;  // inside a line of the second piece
-  for (bool with_more : {true, false}) {
-    SCOPED_TRACE(with_more ? "the failed line sent again" : "the run ended after the failure");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::signal(SIGXFSZ, SIG_IGN);
-      struct rlimit limit = {};
-      ::getrlimit(RLIMIT_FSIZE, &limit);
-      const rlim_t hard = limit.rlim_max;
-      limit.rlim_cur = kLimit;
-      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
-      HostPrinter printer(path);
-      int n = 1;
-      uint8_t status = 0;
-      for (; n <= 2000 && status == 0; ++n) status = Send(printer, line(n));
-      const int failed = n - 1;
-      // The second piece is written at the first line end past 128 KiB.
-      if (failed != static_cast<int>(2 * HostPrinter::kFilePiece / line(1).size()) + 2) ::_exit(11);
-      if (status != Printer::kIoError) ::_exit(12);
-      limit.rlim_cur = hard;
-      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(13);
-      if (with_more) {
-        // The failed line sent again, then one more; the end of the run
-        // writes them after the lines that were waiting.
-        if (Send(printer, line(failed)) != 0 || Send(printer, line(failed + 1)) != 0) ::_exit(14);
-      }
-      // Without them, the end of the run writes what was waiting.
-      printer.EndJob();
-      ::_exit(0);
+  // An entry of three lines of 100 bytes; entry n (from 0) starts at 300 n.
+  auto entry = [](int n) {
+    std::string text;
+    for (int line = 0; line < 3; ++line) {
+      std::string head = "entry " + std::to_string(n) + " line " + std::to_string(line);
+      text += head + std::string(98 - head.size(), '.') + "\r\n";
     }
-    int wait_status = 0;
-    ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
-    ASSERT_TRUE(WIFEXITED(wait_status));
-    ASSERT_EQ(WEXITSTATUS(wait_status), 0);
-    std::string expected;
-    const int failed = static_cast<int>(2 * HostPrinter::kFilePiece / line(1).size()) + 2;
-    for (int n = 1; n <= (with_more ? failed + 1 : failed - 1); ++n) expected += line(n);
-    EXPECT_EQ(ReadFile(path), expected);
+    return text;
+  };
+  struct Case {
+    const char* what;
+    rlim_t limit;
+  };
+  const Case cases[] = {
+      {"inside the first piece", 1050},
+      {"at the end of an entry", 3000},
+      {"inside a later piece", 2 * HostPrinter::kFilePiece + 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     fs::remove(path);
+    HostPrinter printer(path);
+    int failed = -1;
+    uint8_t status = 0;
+    {
+      testing::FileSizeLimit limit(c.limit);
+      for (int n = 0; n < 2000 && failed < 0; ++n) {
+        printer.BeginEntry();
+        status = Send(printer, entry(n));
+        if (status != 0) failed = n;
+      }
+    }
+    const int whole = static_cast<int>(c.limit / 300);
+    ASSERT_EQ(failed, whole);
+    EXPECT_EQ(status, Printer::kOutOfPaper);
+    std::string expected;
+    for (int n = 0; n < failed; ++n) expected += entry(n);
+    EXPECT_EQ(ReadFile(path), expected);
+
+    printer.BeginEntry();
+    EXPECT_EQ(Send(printer, entry(failed)), 0);
+    printer.BeginEntry();
+    EXPECT_EQ(Send(printer, entry(failed + 1)), 0);
+    EXPECT_EQ(printer.EndJob(), Printer::kSelected | Printer::kNotBusy);
+    EXPECT_EQ(ReadFile(path), expected + entry(failed) + entry(failed + 1));
   }
 }
 
@@ -244,10 +247,10 @@ TEST_F(HostPrinterTest, BytesSentAtOnceAreSentAsOneAtATime) {
 }
 
 // /dev/full takes nothing: the byte that ends a line gets the failure, and
-// a failure of bytes written at a flush or at the end of a run is the next
-// status. The line is dropped with its failure and tried afresh when sent
-// again.
-TEST_F(HostPrinterTest, AFailedWriteIsTheStatusOfTheByteThatEndedTheLine) {
+// so do a flush and the end of a run that write bytes. The failed bytes are
+// dropped, never held for a later write, and the next question is answered
+// afresh.
+TEST_F(HostPrinterTest, AFailedWriteIsTheStatusOfTheStepThatWroteIt) {
   HostPrinter printer("/dev/full");
   EXPECT_EQ(printer.Status(), Printer::kSelected | Printer::kNotBusy);
   EXPECT_EQ(printer.PrintByte('A'), Printer::kSelected | Printer::kNotBusy);
@@ -259,19 +262,38 @@ TEST_F(HostPrinterTest, AFailedWriteIsTheStatusOfTheByteThatEndedTheLine) {
   for (bool at_end_of_run : {false, true}) {
     SCOPED_TRACE(at_end_of_run ? "end of the run" : "flush");
     EXPECT_EQ(Send(printer, "B"), 0);
-    if (at_end_of_run) {
-      printer.EndJob();
-    } else {
-      printer.Flush();
-    }
-    EXPECT_EQ(printer.Status(), Printer::kOutOfPaper);
-    // Held once: the question after it is answered afresh.
+    EXPECT_EQ(at_end_of_run ? printer.EndJob() : printer.Flush(), Printer::kOutOfPaper);
     EXPECT_EQ(printer.Status(), Printer::kSelected | Printer::kNotBusy);
   }
   // Nothing waiting: a flush and an end of run have nothing to fail.
-  printer.Flush();
-  printer.EndJob();
-  EXPECT_EQ(printer.Status(), Printer::kSelected | Printer::kNotBusy);
+  EXPECT_EQ(printer.Flush(), Printer::kSelected | Printer::kNotBusy);
+  EXPECT_EQ(printer.EndJob(), Printer::kSelected | Printer::kNotBusy);
+}
+
+// The end of a run waits for the command: one that fails (a non-zero exit,
+// a death by a signal) fails the run, even where it took every byte.
+TEST_F(HostPrinterTest, ACommandThatFailsFailsTheEndOfItsRun) {
+  struct Case {
+    std::string command;
+    uint8_t end;
+  };
+  const Case cases[] = {
+      {"|cat >/dev/null", Printer::kSelected | Printer::kNotBusy},
+      {"|false", Printer::kIoError},
+      {"|cat >/dev/null; exit 3", Printer::kIoError},
+      {"|cat >/dev/null; kill -9 $$", Printer::kIoError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    HostPrinter printer(c.command);
+    const uint8_t sent = Send(printer, "one label\r\n");
+    // A command that is gone already may fail the write instead.
+    if (sent != 0) {
+      EXPECT_EQ(sent, Printer::kIoError);
+      continue;
+    }
+    EXPECT_EQ(printer.EndJob(), c.end);
+  }
 }
 
 TEST_F(HostPrinterTest, RelativePathIsInTheDirectoryCurrentAtStart) {

@@ -731,6 +731,25 @@ TEST(LabelFailureTest, AKeptRowIsSentWholeFirst) {
   }
 }
 
+// A run whose end cannot get its labels out (a full disk at the end of the
+// run) shows box #80; the printer took back the last row, which is kept and
+// sent whole by the next N, once.
+TEST(LabelFailureTest, AFailedEndOfTheRunKeepsTheLastRow) {
+  Rig r;
+  r.Load({kAnn, kBob, kCid});
+  r.Preset({{e::kLines, "1"}, {e::kHeight, "3"}, {e::kAcross, "2"}, {e::kWidth, "26"}});
+  r.printer.failing_ends = 1;
+  const std::string row1 = Pad("Ann Adams", 26) + "Bob Baker\r\n\r\n\r\n";
+  r.Labels(r.AcceptSetUp() + Keys("N") + Then([&] {
+             EXPECT_EQ(r.console.MessageAreaScreen, 80);
+             EXPECT_EQ(r.console.PromptAreaScreen, 28);
+             EXPECT_EQ(r.printer.bytes, row1);
+           }) +
+           Keys("N"));
+  EXPECT_EQ(r.printer.bytes, row1 + "Cid Clark\r\n\r\n\r\n");
+  EXPECT_EQ(r.ErrorBeeps(), 1);
+}
+
 TEST(LabelFailureTest, XDropsAKeptRow) {
   Rig r;
   r.Load({kAnn});
@@ -742,20 +761,23 @@ TEST(LabelFailureTest, XDropsAKeptRow) {
   EXPECT_EQ(r.labels.LabelRow.buffer[0], "");
 }
 
-TEST(LabelFailureTest, ANameThatCannotBeReadIsReportedAfterItsRow) {
+// A name that cannot be read is left out with its box and stops the run;
+// no label is made of the lines the record held before (the name read
+// last). N then goes on with the next name.
+TEST(LabelFailureTest, ANameThatCannotBeReadIsLeftOutWithItsBox) {
   Rig r;
   r.Load({kAnn, kBob});
   r.Preset({{e::kLines, "12"}, {e::kHeight, "3"}});
   r.m.disk.FailNth(pc::FaultyDisk::Op::kRead, 1, pc::err::kDiskMedia);
   r.Labels(r.AcceptSetUp() + Keys("N") + Then([&] {
-             // The label was made of the empty lines the record still held.
-             EXPECT_EQ(r.printer.bytes, "\r\n\r\n\r\n");
-             EXPECT_EQ(r.console.MessageAreaScreen, 80);
-             EXPECT_EQ(r.errors.ErrFlag, 90);
+             EXPECT_EQ(r.printer.bytes, "");
+             EXPECT_NE(r.console.MessageAreaScreen, 80);
+             EXPECT_EQ(r.errors.ErrFlag, pc::err::kDiskMedia);
+             EXPECT_EQ(r.console.PromptAreaScreen, 28);
            }) +
            Keys("N"));
-  EXPECT_EQ(r.printer.bytes, "\r\n\r\n\r\nBob Baker\r\n2 Oak Ave\r\n\r\n");
-  EXPECT_EQ(r.ErrorBeeps(), 2);  // the read's box, then the printer's
+  EXPECT_EQ(r.printer.bytes, "Bob Baker\r\n2 Oak Ave\r\n\r\n");
+  EXPECT_EQ(r.ErrorBeeps(), 1);  // the read's box only
 }
 
 TEST(LabelListingTest, EscAndFailuresOweTheFillerLines) {

@@ -412,6 +412,23 @@ TEST_F(LettersTest, APrinterFailureShowsItsBoxAndRPrintsTheLetterFromItsTop) {
   EXPECT_EQ(printer.bytes, "Dear Ann Adams,\r\nYours\r\n\fDear Bob Baker,\r\nYours\r\n\f");
 }
 
+// The end of a non-stop run that cannot get its letters out (a full disk
+// at the end of the run) is shown with box #80 at the prompt and takes back
+// the last letter; R prints it once more, and nothing is doubled.
+TEST_F(LettersTest, AFailedEndOfTheRunShowsItsBoxAndRPrintsTheLastLetter) {
+  Load({kAnn, kBob});
+  letters.LetterSetup[e::kLines] = "1";
+  WriteLetter("Dear BLANK,\r\n");
+  printer.failing_ends = 1;
+  Letters(SetUp() + Keys("N") + Then([&] {
+            EXPECT_TRUE(Shows(20, 18, "PRINTER PROBLEM"));
+            EXPECT_EQ(console.PromptAreaScreen, 28);
+            EXPECT_EQ(printer.bytes, "Dear Ann Adams,\r\n\f");
+          }) +
+          Keys("R") + Keys("N"));
+  EXPECT_EQ(printer.bytes, "Dear Ann Adams,\r\n\fDear Bob Baker,\r\n\f");
+}
+
 TEST_F(LettersTest, EscWhilePrintingDropsTheRestOfTheLetter) {
   Load({kAnn, kBob});
   letters.LetterSetup[e::kLines] = "1";

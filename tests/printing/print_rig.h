@@ -70,13 +70,28 @@ class TestPrinter final : public pc::Printer {
     if (bytes.size() == esc_after) keyboard_.pressed.push_back(pc::CharKey(27));
     return kReady;
   }
-  void EndJob() override { ++jobs; }
+  uint8_t EndJob() override {
+    ++jobs;
+    if (failing_ends == 0) return kReady;
+    --failing_ends;
+    bytes.resize(std::min(entry_start, bytes.size()));
+    return kNoPaper;
+  }
+  void BeginEntry() override {
+    entry_start = bytes.size();
+    ++entries;
+  }
   void Fix() { fail_at = kNever; }
 
   std::string bytes;
   size_t fail_at = kNever;
   size_t esc_after = kNever;
   int jobs = 0;
+  // The ends of jobs still to fail, taking back the entry begun last as a
+  // file does.
+  int failing_ends = 0;
+  size_t entry_start = 0;
+  int entries = 0;
 
  private:
   PrintingKeyboard& keyboard_;

@@ -1,5 +1,6 @@
 #include "pc/headless/headless_machine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -59,6 +60,14 @@ void ManualClock::Sleep(double s) {
 uint8_t CapturePrinter::PrintByte(uint8_t byte) {
   bytes.push_back(static_cast<char>(byte));
   return status;
+}
+
+uint8_t CapturePrinter::EndJob() {
+  ++jobs;
+  if (failing_ends == 0) return kSelected | kNotBusy;
+  --failing_ends;
+  bytes.resize(std::min(entry_start, bytes.size()));
+  return kSelected | kOutOfPaper | kNotBusy;
 }
 
 namespace {

@@ -78,16 +78,22 @@ class ManualClock final : public Clock {
   double slept = 0.0;
 };
 
-// Captures every byte printed; the status can be set.
+// Captures every byte printed; the status can be set, and the end of a
+// job can be made to fail as a file's does: the entry it was printing is
+// taken back from the bytes.
 class CapturePrinter final : public Printer {
  public:
   uint8_t PrintByte(uint8_t byte) override;
   uint8_t Status() override { return status; }
-  void EndJob() override { ++jobs; }
+  uint8_t EndJob() override;
+  void BeginEntry() override { entry_start = bytes.size(); }
 
   std::string bytes;
   uint8_t status = kSelected | kNotBusy;
   int jobs = 0;
+  // The ends of jobs still to fail (out of paper), from the next one on.
+  int failing_ends = 0;
+  size_t entry_start = 0;
 };
 
 class FixedMemory final : public Memory {

@@ -40,7 +40,7 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 uint8_t StatusFromErrno(int error) {
-  return error == ENOSPC || error == EDQUOT ? Printer::kOutOfPaper : Printer::kIoError;
+  return error == ENOSPC || error == EDQUOT || error == EFBIG ? Printer::kOutOfPaper : Printer::kIoError;
 }
 
 struct FileSink {
@@ -95,7 +95,7 @@ void DrawText(cairo_t* cr, cairo_scaled_font_t* font, const PrintedText& text, c
 }  // namespace
 
 PdfPrinter::PdfPrinter(std::string path, const Paper& paper)
-    : path_(AbsolutePath(path)), paper_(paper), feed_(paper.lines) {}
+    : path_(AbsolutePath(path)), paper_(paper), feed_(paper.lines), at_entry_(paper.lines) {}
 
 PdfPrinter::~PdfPrinter() {
   if (unwritten_ && BeginJob() == 0) EndJob();
@@ -103,7 +103,6 @@ PdfPrinter::~PdfPrinter() {
 }
 
 uint8_t PdfPrinter::Status() {
-  if (end_failure_ != 0) return StatusFromErrno(std::exchange(end_failure_, 0));
   int error = BeginJob();
   return error == 0 ? kReady : StatusFromErrno(error);
 }
@@ -112,30 +111,51 @@ uint8_t PdfPrinter::PrintByte(uint8_t byte) {
   uint8_t status = Status();
   if (status != kReady) return status;
   feed_.Feed(static_cast<char>(byte));
+  since_entry_.push_back(static_cast<char>(byte));
   unwritten_ = true;
   return kReady;
 }
 
-void PdfPrinter::EndJob() {
-  if (fd_ < 0) return;
+void PdfPrinter::BeginEntry() {
+  at_entry_.Feed(since_entry_);
+  since_entry_.clear();
+}
+
+uint8_t PdfPrinter::EndJob() {
+  if (fd_ < 0) return kReady;
   const std::vector<PrintedPage> pages = feed_.Pages();
   // Bytes that moved nothing (a lone CR) make no page to write.
   if (!unwritten_ || pages.empty()) {
     unwritten_ = false;
     DropNewFile();
-    return;
+    return kReady;
   }
   int error = WritePdf(fd_, pages, paper_);
+  while (error == 0 && ::fsync(fd_) != 0)
+    if (errno != EINTR) error = errno;
   if (::close(fd_) != 0 && error == 0) error = errno;
   fd_ = -1;
   if (error == 0 && ::rename(new_path_.c_str(), path_.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(new_path_.c_str());
-    end_failure_ = error;
-  } else {
-    unwritten_ = false;
-  }
+  if (error == 0) SyncDirectory();
+  if (error != 0) ::unlink(new_path_.c_str());
   new_path_.clear();
+  if (error != 0) {
+    // The entry being printed is dropped, to be sent again; what came
+    // before it stays to be written with the next job.
+    feed_ = at_entry_;
+    since_entry_.clear();
+    return StatusFromErrno(error);
+  }
+  unwritten_ = false;
+  return kReady;
+}
+
+void PdfPrinter::SyncDirectory() {
+  const std::string dir = path_.substr(0, path_.rfind('/') + 1);
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 int PdfPrinter::BeginJob() {

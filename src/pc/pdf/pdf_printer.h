@@ -23,9 +23,11 @@ namespace orvanel::pc {
 // A job begins at its first status question or byte by making that new
 // file. Where it cannot be made, or the target is something other than a
 // regular file, the status is the failure: out of paper for a full disk,
-// I/O error for anything else, and the next question tries again. A
-// failure in writing at the end of a job is the status of the next
-// question, once; nothing printed is lost, and the next job writes it too.
+// I/O error for anything else, and the next question tries again. The end
+// of a job syncs the new file before it takes the target's place and
+// returns the failure of any of it; the entry being printed then
+// (BeginEntry) is dropped, to be sent again, and what was printed before
+// it is written with the next job.
 class PdfPrinter final : public Printer {
  public:
   PdfPrinter(std::string path, const Paper& paper);
@@ -36,7 +38,8 @@ class PdfPrinter final : public Printer {
 
   uint8_t PrintByte(uint8_t byte) override;
   uint8_t Status() override;
-  void EndJob() override;
+  uint8_t EndJob() override;
+  void BeginEntry() override;
 
   // Draws the pages on the paper as a PDF written to the open file
   // descriptor; 0 or an errno.
@@ -49,14 +52,18 @@ class PdfPrinter final : public Printer {
   int BeginJob();
   // Gives up the new file.
   void DropNewFile();
+  // Makes the rename of the new file last; a failure loses nothing printed.
+  void SyncDirectory();
 
   std::string path_;  // made absolute
   Paper paper_;
   PaperFeed feed_;
   // Something was printed that the file does not hold yet.
   bool unwritten_ = false;
-  // The failure of the last end of a job, still to be told.
-  int end_failure_ = 0;
+  // The paper as it was where the entry being printed began, and the bytes
+  // printed since.
+  PaperFeed at_entry_;
+  std::string since_entry_;
   int fd_ = -1;  // the new file, while a job runs
   std::string new_path_;
 };

@@ -143,15 +143,17 @@ Place PlaceOf(const Word& word, const Paper& paper) {
           std::abs(column - whole_column) < 0.01 && std::abs(line - whole_line) < 0.2};
 }
 
-// Prints the bytes as one job.
+// Prints the bytes as one job of one entry.
 ::testing::AssertionResult PrintJob(Printer& printer, std::string_view bytes) {
+  printer.BeginEntry();
   for (size_t i = 0; i < bytes.size(); ++i) {
     uint8_t status = printer.Status();
     if (status == kReady) status = printer.PrintByte(static_cast<uint8_t>(bytes[i]));
     if (status != kReady)
       return ::testing::AssertionFailure() << "status " << int{status} << " at byte " << i;
   }
-  printer.EndJob();
+  if (uint8_t status = printer.EndJob(); status != kReady)
+    return ::testing::AssertionFailure() << "status " << int{status} << " at the end of the job";
   return ::testing::AssertionSuccess();
 }
 
@@ -502,10 +504,10 @@ TEST_F(PdfPrinterTest, TargetsThatCannotBeWritten) {
 }
 
 // Writing fails at the end of a job (the file may grow no larger than a
-// few bytes): the old file stays whole, the next status question tells of
-// the failure once, and the next job writes everything, the failed job's
-// pages too.
-TEST_F(PdfPrinterTest, AFailedWriteKeepsTheOldFileAndIsToldNext) {
+// few bytes): the end of the job tells of it, the old file stays whole, and
+// the entry of the failed job is dropped, to be sent again: the next job
+// has it once.
+TEST_F(PdfPrinterTest, AFailedWriteKeepsTheOldFileAndIsToldAtTheEnd) {
   REQUIRE_POPPLER();
   const std::string pdf = Path("out.pdf");
   { std::ofstream(pdf) << "old"; }
@@ -519,15 +521,16 @@ TEST_F(PdfPrinterTest, AFailedWriteKeepsTheOldFileAndIsToldNext) {
   struct rlimit small = old_limit;
   small.rlim_cur = 100;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool printed = PrintJob(printer, "Too much for the disk\r\n");
+  const ::testing::AssertionResult printed = PrintJob(printer, "Too much for the disk\r\n");
   ::setrlimit(RLIMIT_FSIZE, &old_limit);
   ::sigaction(SIGXFSZ, &old_action, nullptr);
-  ASSERT_TRUE(printed);
+  EXPECT_FALSE(printed);
+  EXPECT_STREQ(printed.message(), "status 32 at the end of the job");
 
   EXPECT_EQ(FileBytes(pdf), "old");
   EXPECT_EQ(Files(), std::vector<std::string>{"out.pdf"});
-  EXPECT_EQ(printer.Status(), Printer::kIoError);
   EXPECT_EQ(printer.Status(), kReady);
+  ASSERT_TRUE(PrintJob(printer, "Too much for the disk\r\n"));
   ASSERT_TRUE(PrintJob(printer, "Next job"));
   EXPECT_EQ(LayoutText(pdf), (std::vector<std::vector<std::string>>{{"Too much for the disk", "Next job"}}));
 }

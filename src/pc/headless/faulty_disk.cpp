@@ -66,11 +66,18 @@ void FaultyDisk::ClearFaults() {
   any_.reset();
   writes_left_.reset();
   torn_ = false;
+  sync_crashes_ = false;
 }
 
 void FaultyDisk::CrashAfterWrites(int n, bool torn) {
   writes_left_ = n;
   torn_ = torn;
+  sync_crashes_ = false;
+}
+
+void FaultyDisk::CrashBeforeSyncOrWriteAfter(int n) {
+  CrashAfterWrites(n);
+  sync_crashes_ = true;
 }
 
 int FaultyDisk::Injected(Op op) {
@@ -140,6 +147,7 @@ int FaultyDisk::Length(FileId id, uint64_t* length) {
 
 int FaultyDisk::Sync(FileId id) {
   if (int error = Injected(Op::kSync)) return error;
+  if (sync_crashes_ && writes_left_ && *writes_left_ <= 0) throw SimulatedCrash{};
   int error = inner_.Sync(id);
   if (error == 0) FollowSync(id);
   return error;

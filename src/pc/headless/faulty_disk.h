@@ -42,6 +42,10 @@ class FaultyDisk final : public Disk {
   // After n more successful writes, the next write throws SimulatedCrash;
   // torn, it first writes the first half of its bytes (rounded down).
   void CrashAfterWrites(int n, bool torn = false);
+  // As CrashAfterWrites, untorn, but a sync after the n writes throws too:
+  // the machine stops before whichever comes first, so that the writes not
+  // yet synced are all there for a power cut to take.
+  void CrashBeforeSyncOrWriteAfter(int n);
   // Calls of that kind so far.
   int Count(Op op) const { return counts_[static_cast<int>(op)]; }
   // Calls of every kind so far.
@@ -134,6 +138,7 @@ class FaultyDisk final : public Disk {
   std::map<char, uint64_t> free_space_;
   std::optional<int> writes_left_;
   bool torn_ = false;
+  bool sync_crashes_ = false;
   Unsynced unsynced_;
   struct FollowedId {
     std::string file;  // its key in unsynced_

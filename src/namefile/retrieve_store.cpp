@@ -68,16 +68,25 @@ bool FiveBytesAre(const uint8_t* bytes, std::string_view key) {
   return head == key_head && bytes[4] == static_cast<uint8_t>(key[4]);
 }
 
+// Whether a name record was never written: its lines and keys all zero
+// bytes, as the hole reads that a write lost in a power cut leaves before a
+// later record that reached the disk. No name ever holds a byte below 32.
+bool NeverWritten(const uint8_t* record) {
+  constexpr size_t kNameBytes = kSlotOffsets[kZipKeySlot - 1] + 6;
+  return record[0] == 0 && std::all_of(record, record + kNameBytes, [](uint8_t b) { return b == 0; });
+}
+
 // The index line a rebuild makes of a name record, into `line`: its keys as
 // the record holds them (they are not derived again), or the deleted keys
-// for a deleted name (IsDeletedName: NAME and AlphaKey "|DEL|"). A live
+// for a deleted name (IsDeletedName: NAME and AlphaKey "|DEL|") and for a
+// record never written (free for the next name, as a deleted one). A live
 // name is never indexed as a deleted line or the filler (as LiveAlphaKey).
 void PutRebuiltLine(const uint8_t* record, int pointer, uint8_t* line) {
   const auto bits = static_cast<uint16_t>(pointer);
   line[5] = static_cast<uint8_t>(bits & 0xFF);
   line[6] = static_cast<uint8_t>(bits >> 8);
   const uint8_t* alpha = record + kSlotOffsets[kAlphaKeySlot - 1];
-  if (FiveBytesAre(record, kDeletedKey) && FiveBytesAre(alpha, kDeletedKey)) {
+  if ((FiveBytesAre(record, kDeletedKey) && FiveBytesAre(alpha, kDeletedKey)) || NeverWritten(record)) {
     std::memcpy(line, kDeletedKey.data(), kDeletedKey.size());
     std::memcpy(line + 7, kDeletedKey.data(), kDeletedKey.size());
     line[12] = '|';

@@ -174,6 +174,23 @@ TEST_F(RetrieveStoreTest, AFileCutShortInItsNamesIsRebuiltFromWhatItHolds) {
   EXPECT_EQ(LiveNames(), expected);
 }
 
+TEST_F(RetrieveStoreTest, ARecordNeverWrittenIsNoNameAndTakesTheNextOne) {
+  // Pointer 2's record all zero bytes, as the hole a write lost in a power
+  // cut leaves before pointer 3's, which reached the disk.
+  std::vector<std::string> records = NumberedRecords(3);
+  records[1] = std::string(256, '\0');
+  WriteFileBytes(NameFileBytes(records, std::nullopt));
+  Retrieve();
+  ASSERT_EQ(names->FileState, FileState::kChanged);
+  EXPECT_EQ(index->NameCount, 2);
+  EXPECT_EQ(index->LineCount, 3);
+  EXPECT_EQ(index->IndxReadLin(3), "|DEL|" + PointerBytes(2) + "|DEL||");
+  EXPECT_EQ(LiveNames(), (std::vector<std::string>{NumberedName(3, 3).name, NumberedName(1, 3).name}));
+  // The next name added is written into it.
+  Add({"New One", "", "NEWON", "00001 "});
+  EXPECT_EQ(Record(RecordOf(2)).substr(0, 7), "New One");
+}
+
 // The names of pointers 1 ... count, sorted, as LiveNames gives them.
 std::vector<std::string> SortedNumberedNames(int count) {
   std::vector<std::string> found;

@@ -7,7 +7,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -281,6 +284,137 @@ TEST_F(FaultyDiskTest, ATornCrashWritesHalfItsBytesThenStops) {
   EXPECT_THROW(disk_->WriteAt(id, 10, Bytes("tail")), SimulatedCrash);
   EXPECT_EQ(ReadFile("NAMES"), "abWX456789");
   EXPECT_EQ(disk_->Close(id), 0);
+}
+
+// What a power cut leaves of the files a script of calls wrote: only what a
+// sync of that file made durable.
+TEST_F(FaultyDiskTest, APowerCutLeavesWhatEachFileHadAtItsLastSync) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> before;  // NAMES before the calls
+    std::function<void(FaultyDisk&)> calls;
+    std::map<std::string, std::optional<std::string>> after;  // nothing: no file
+  };
+  auto open = [](FaultyDisk& disk, std::string_view name, OpenMode mode) {
+    FileId id = -1;
+    EXPECT_EQ(disk.Open(name, mode, &id), 0);
+    return id;
+  };
+  const std::vector<Case> cases = {
+      {"the writes since the sync are lost, those before kept", "old",
+       [&](FaultyDisk& d) {
+         FileId id = open(d, "A:NAMES", OpenMode::kRandom);
+         EXPECT_EQ(d.WriteAt(id, 0, Bytes("AB")), 0);
+         EXPECT_EQ(d.Sync(id), 0);
+         EXPECT_EQ(d.WriteAt(id, 2, Bytes("CD")), 0);
+         EXPECT_EQ(d.WriteAt(id, 9, Bytes("far")), 0);
+       },
+       {{"NAMES", "ABd"}}},
+      {"a sync through one id covers what another wrote", "old",
+       [&](FaultyDisk& d) {
+         FileId writer = open(d, "A:NAMES", OpenMode::kRandom);
+         FileId syncer = open(d, "a:names", OpenMode::kRandom);
+         EXPECT_EQ(d.WriteAt(writer, 0, Bytes("XY")), 0);
+         EXPECT_EQ(d.Close(writer), 0);
+         EXPECT_EQ(d.Sync(syncer), 0);
+       },
+       {{"NAMES", "XYd"}}},
+      {"a file closed unsynced still loses its writes", "old",
+       [&](FaultyDisk& d) {
+         FileId id = open(d, "A:NAMES", OpenMode::kRandom);
+         EXPECT_EQ(d.WriteAt(id, 0, Bytes("new")), 0);
+         EXPECT_EQ(d.Close(id), 0);
+       },
+       {{"NAMES", "old"}}},
+      {"a file created and never synced loses its entry", std::nullopt,
+       [&](FaultyDisk& d) { EXPECT_EQ(d.WriteAt(open(d, "A:NAMES", OpenMode::kOutput), 0, Bytes("new")), 0); },
+       {{"NAMES", std::nullopt}}},
+      {"a file created and synced keeps its entry and its synced bytes", std::nullopt,
+       [&](FaultyDisk& d) {
+         FileId id = open(d, "A:NAMES", OpenMode::kOutput);
+         EXPECT_EQ(d.WriteAt(id, 0, Bytes("new")), 0);
+         EXPECT_EQ(d.Sync(id), 0);
+         EXPECT_EQ(d.WriteAt(id, 3, Bytes("er")), 0);
+       },
+       {{"NAMES", "new"}}},
+      {"the emptying by an open for output is undone", "old",
+       [&](FaultyDisk& d) { EXPECT_EQ(d.WriteAt(open(d, "A:NAMES", OpenMode::kOutput), 0, Bytes("x")), 0); },
+       {{"NAMES", "old"}}},
+      {"appends are followed at the end they went to", "old",
+       [&](FaultyDisk& d) {
+         FileId id = open(d, "A:NAMES", OpenMode::kAppend);
+         EXPECT_EQ(d.WriteAt(id, 0, Bytes("1")), 0);
+         EXPECT_EQ(d.Sync(id), 0);
+         EXPECT_EQ(d.WriteAt(id, 0, Bytes("2")), 0);
+       },
+       {{"NAMES", "old1"}}},
+      {"a renamed file takes its unsynced writes along", "old",
+       [&](FaultyDisk& d) {
+         FileId id = open(d, "A:NAMES", OpenMode::kRandom);
+         EXPECT_EQ(d.WriteAt(id, 0, Bytes("N")), 0);
+         EXPECT_EQ(d.Rename("A:NAMES", "A:OTHER"), 0);
+         EXPECT_EQ(d.WriteAt(id, 1, Bytes("M")), 0);
+       },
+       {{"NAMES", std::nullopt}, {"OTHER", "old"}}},
+      {"the half a torn crash put down is lost too", "old",
+       [&](FaultyDisk& d) {
+         FileId id = open(d, "A:NAMES", OpenMode::kRandom);
+         d.CrashAfterWrites(0, true);
+         EXPECT_THROW(d.WriteAt(id, 0, Bytes("abcd")), SimulatedCrash);
+         d.ClearFaults();
+       },
+       {{"NAMES", "old"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    if (c.before) WriteFile("NAMES", *c.before);
+    c.calls(*disk_);
+    EXPECT_EQ(disk_->PowerCut(disk_->TakeUnsynced(), FaultyDisk::Loss::kAll), 0);
+    for (const auto& [file, bytes] : c.after) {
+      SCOPED_TRACE(file);
+      ASSERT_EQ(fs::exists(dir_ / file), bytes.has_value());
+      if (bytes) {
+        EXPECT_EQ(ReadFile(file), *bytes);
+      }
+    }
+  }
+}
+
+// A power cut that loses some of the writes, drawn from a seed: the same
+// seed always leaves the same bytes, and a write lost keeps nothing or a
+// prefix ending on a 512-byte boundary of the file, never any other part.
+TEST_F(FaultyDiskTest, APowerCutOfSomeWritesTearsThemAtSectorBoundaries) {
+  const std::string old_bytes(3000, 'o');
+  const std::string new_bytes(2000, 'n');
+  const uint64_t at = 100;
+  WriteFile("NAMES", old_bytes);
+  FileId id = 0;
+  ASSERT_EQ(disk_->Open("A:NAMES", OpenMode::kRandom, &id), 0);
+  ASSERT_EQ(disk_->WriteAt(id, at, Bytes(new_bytes)), 0);
+  ASSERT_EQ(disk_->Close(id), 0);
+  const FaultyDisk::Unsynced unsynced = disk_->TakeUnsynced();
+
+  std::set<size_t> kept_seen;
+  for (uint32_t seed = 0; seed < 64; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::string first;
+    for (int run = 0; run < 2; ++run) {
+      WriteFile("NAMES", old_bytes + new_bytes);  // as the crash left it
+      ASSERT_EQ(disk_->PowerCut(unsynced, FaultyDisk::Loss::kSome, seed), 0);
+      if (run == 0) first = ReadFile("NAMES");
+    }
+    EXPECT_EQ(ReadFile("NAMES"), first) << "the same seed left other bytes";
+    ASSERT_EQ(first.size(), old_bytes.size());
+    const size_t kept = first.find_first_not_of('n', at) - at;
+    EXPECT_EQ(first.substr(0, at), old_bytes.substr(0, at));
+    EXPECT_EQ(first.substr(at + kept), old_bytes.substr(at + kept));
+    EXPECT_TRUE(kept == 0 || kept == new_bytes.size() || (at + kept) % 512 == 0) << kept << " bytes kept";
+    kept_seen.insert(kept);
+  }
+  // Lost, kept and torn all come up.
+  EXPECT_TRUE(kept_seen.count(0) && kept_seen.count(new_bytes.size()) && kept_seen.size() > 2);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ int Floor(const std::string& work) {
       {"create, add three names, store", 12},
       {"add two names to a stored file", 12},
       {"edit a ZIP and an address, store", 12},
+      {"give a name another sort name and ZIP, store", 16},
       {"delete two names, store", 12},
       {"retrieve a file marked bad, store", 10},
       {"fix an index gone out of order", 12},

@@ -26,13 +26,18 @@ struct ScannedName {
   std::string Name() const { return TrimmedRight(bytes.substr(0, 30)); }
   std::string Alpha() const { return bytes.substr(226, 5); }
   std::string Zip() const { return bytes.substr(231, 6); }
+  // Never written: its lines and keys all zero bytes (the hole a lost write
+  // leaves before a later record); no name, free as a deleted one.
+  bool NeverWritten() const { return Content().find_first_not_of('\0') == std::string::npos; }
   // Deleted: NAME and AlphaKey both "|DEL|", as every deletion writes them.
-  bool Deleted() const { return bytes.compare(0, 5, "|DEL|") == 0 && Alpha() == "|DEL|"; }
+  bool Deleted() const {
+    return (bytes.compare(0, 5, "|DEL|") == 0 && Alpha() == "|DEL|") || NeverWritten();
+  }
   // Whether an index line's AlphaKey is this name's: a live name whose
   // AlphaKey reads "|DEL|" or "|||||" is indexed with the last of the five
   // a blank, never as a deleted line or the end of the index.
   bool IndexedAs(const std::string& alpha) const {
-    if (alpha == Alpha()) return true;
+    if (alpha == Alpha() || (NeverWritten() && alpha == "|DEL|")) return true;
     return !Deleted() && (Alpha() == "|DEL|" || Alpha() == "|||||") && alpha == Alpha().substr(0, 4) + " ";
   }
   // The nine lines, the reserved bytes and the keys: all a name is.

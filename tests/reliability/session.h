@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,19 +30,26 @@ class Session {
   // Esc while it prints find nothing (so they never eat the script).
   class WaitingKeyboard final : public pc::Keyboard {
    public:
-    explicit WaitingKeyboard(pc::ScriptedKeyboard& script) : script_(script) {}
-    pc::Key WaitKey() override { return script_.WaitKey(); }
+    WaitingKeyboard(pc::ScriptedKeyboard& script, const std::function<void()>& on_wait)
+        : script_(script), on_wait_(on_wait) {}
+    pc::Key WaitKey() override {
+      if (on_wait_) on_wait_();
+      return script_.WaitKey();
+    }
     std::optional<pc::Key> ReadKey() override { return std::nullopt; }
     void Flush() override { script_.Flush(); }
 
    private:
     pc::ScriptedKeyboard& script_;
+    const std::function<void()>& on_wait_;
   };
   struct Process {
-    explicit Process(pc::HeadlessMachine& m)
-        : machine{m.video, waiting, m.speaker, m.clock, m.printer, m.disk, m.memory}, program(machine) {}
+    Process(pc::HeadlessMachine& m, const std::function<void()>& on_wait)
+        : waiting(keyboard, on_wait),
+          machine{m.video, waiting, m.speaker, m.clock, m.printer, m.disk, m.memory},
+          program(machine) {}
     pc::ScriptedKeyboard keyboard;
-    WaitingKeyboard waiting{keyboard};
+    WaitingKeyboard waiting;
     pc::Machine machine;
     Program program;
   };
@@ -57,8 +66,13 @@ class Session {
   // A new program on the same machine; the one before is gone.
   void NewProgram() {
     process_.reset();
-    process_ = std::make_unique<Process>(*m_);
+    process_ = std::make_unique<Process>(*m_, on_wait);
   }
+  // The program is gone, and nothing runs in its place.
+  void EndProgram() { process_.reset(); }
+  // Called each time the program waits for a key, before the key is typed:
+  // everything it did so far has been done.
+  std::function<void()> on_wait;
   // Runs the program from its start over the script.
   Outcome Run(const KeyScript& keys) {
     for (const KeyScript::Step& step : keys.steps) {
@@ -88,6 +102,22 @@ class Session {
     std::ofstream(m_->PathOf(file), std::ios::binary) << bytes;
   }
   ScannedFile Scan(const std::string& file) const { return ScanNameFile(Bytes(file), Exists(file)); }
+
+  // Every file of drive A: with its bytes, to put back with PutBack: the
+  // disk as it was at one moment, to go on from it more than one way.
+  using DriveFiles = std::map<std::string, std::string>;
+  DriveFiles AllFiles() const {
+    DriveFiles files;
+    for (const auto& entry : std::filesystem::directory_iterator(m_->dir()))
+      if (entry.is_regular_file()) files[entry.path().filename().string()] = Bytes(entry.path().filename().string());
+    return files;
+  }
+  void PutBack(const DriveFiles& files) const {
+    for (const auto& entry : std::filesystem::directory_iterator(m_->dir()))
+      if (entry.is_regular_file() && files.count(entry.path().filename().string()) == 0)
+        std::filesystem::remove(entry.path());
+    for (const auto& [file, bytes] : files) Write(file, bytes);
+  }
 
  private:
   std::unique_ptr<pc::HeadlessMachine> m_;

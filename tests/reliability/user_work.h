@@ -188,6 +188,12 @@ inline std::vector<UserWork> UserWorks() {
        Retrieve("NAMES.KIV") + Keys("E") + Down() + Down() + Down() + Text("Town ST 99999") + PgDn() +
            Down() + Text("1 New Road") + PgDn() + Esc() + Keys("S"),
        names, StoredNames(), true},
+      {"give a name another sort name and ZIP, store", stored,
+       // The first name's NAME and ADD3 typed over: its AlphaKey and its
+       // ZipKey both change, in one write of the record; PgDn writes it.
+       Retrieve("NAMES.KIV") + Keys("E") + Text("Person ZEDAA") + Down() + Down() + Down() +
+           Text("Town ST 99998") + PgDn() + Esc() + Keys("S"),
+       names, With(Without(StoredNames(), {first}), {"Person ZEDAA"}), true},
       {"delete two names, store", stored,
        Retrieve("NAMES.KIV") + Keys("E") + F(3) + Keys("Y") + F(3) + Keys("Y") + Esc() + Keys("S"), names,
        Without(StoredNames(), {first, second}), true},

@@ -1,6 +1,8 @@
 #include "pc/headless/faulty_disk.h"
 
+#include <algorithm>
 #include <limits>
+#include <random>
 
 #include "pc/headless_stop.h"
 
@@ -12,6 +14,36 @@ namespace {
 constexpr uint64_t kUsedBytes = uint64_t{1} << 20;
 
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The size of the pieces a disk puts down whole: a write cut by a power
+// failure keeps a prefix ending on such a boundary of the file, or nothing.
+constexpr uint64_t kSectorBytes = 512;
+
+std::string FileKey(std::string_view name) {
+  std::string key(name);
+  std::transform(key.begin(), key.end(), key.begin(), AsciiUpper);
+  return key;
+}
+
+// The first `kept` bytes of a change applied to a file's bytes (a lost write
+// that extended the file leaves no trace; a kept one past the end leaves a
+// hole of zeros before it, as a sparse file reads).
+void Apply(const FaultyDisk::FileChange& change, size_t kept, std::string* bytes) {
+  if (change.emptied) {
+    bytes->clear();
+    return;
+  }
+  if (kept == 0) return;
+  const size_t end = static_cast<size_t>(change.offset) + kept;
+  if (bytes->size() < end) bytes->resize(end, '\0');
+  bytes->replace(static_cast<size_t>(change.offset), kept, change.bytes, 0, kept);
+}
+
+std::string Durable(const FaultyDisk::UnsyncedFile& file) {
+  std::string bytes = file.synced.value_or("");
+  for (const FaultyDisk::FileChange& change : file.changes) Apply(change, change.bytes.size(), &bytes);
+  return bytes;
+}
 
 }  // namespace
 
@@ -34,11 +66,18 @@ void FaultyDisk::ClearFaults() {
   any_.reset();
   writes_left_.reset();
   torn_ = false;
+  sync_crashes_ = false;
 }
 
 void FaultyDisk::CrashAfterWrites(int n, bool torn) {
   writes_left_ = n;
   torn_ = torn;
+  sync_crashes_ = false;
+}
+
+void FaultyDisk::CrashBeforeSyncOrWriteAfter(int n) {
+  CrashAfterWrites(n);
+  sync_crashes_ = true;
 }
 
 int FaultyDisk::Injected(Op op) {
@@ -61,11 +100,17 @@ int FaultyDisk::Injected(Op op) {
 
 int FaultyDisk::Open(std::string_view name, OpenMode mode, FileId* id) {
   if (int error = Injected(Op::kOpen)) return error;
-  return inner_.Open(name, mode, id);
+  std::optional<std::string> before;
+  const bool follow = DurableBefore(name, mode, &before);
+  if (int error = inner_.Open(name, mode, id)) return error;
+  FollowOpen(name, mode, follow, std::move(before), *id);
+  return 0;
 }
 
 int FaultyDisk::Close(FileId id) {
   if (int error = Injected(Op::kClose)) return error;
+  // Closed or not, the id is gone; what it wrote stays unsynced.
+  followed_ids_.erase(id);
   return inner_.Close(id);
 }
 
@@ -83,12 +128,14 @@ int FaultyDisk::WriteAt(FileId id, uint64_t offset, std::span<const uint8_t> dat
   if (writes_left_ && *writes_left_ <= 0) {
     if (torn_) {
       torn_ = false;
-      inner_.WriteAt(id, offset, data.first(data.size() / 2));
+      if (inner_.WriteAt(id, offset, data.first(data.size() / 2)) == 0)
+        FollowWrite(id, offset, data.first(data.size() / 2));
     }
     throw SimulatedCrash{};
   }
   if (error) return error;
   error = inner_.WriteAt(id, offset, data);
+  if (error == 0) FollowWrite(id, offset, data);
   if (error == 0 && writes_left_) --*writes_left_;
   return error;
 }
@@ -100,22 +147,31 @@ int FaultyDisk::Length(FileId id, uint64_t* length) {
 
 int FaultyDisk::Sync(FileId id) {
   if (int error = Injected(Op::kSync)) return error;
-  return inner_.Sync(id);
+  if (sync_crashes_ && writes_left_ && *writes_left_ <= 0) throw SimulatedCrash{};
+  int error = inner_.Sync(id);
+  if (error == 0) FollowSync(id);
+  return error;
 }
 
 int FaultyDisk::Rename(std::string_view from, std::string_view to) {
   if (int error = Injected(Op::kRename)) return error;
-  return inner_.Rename(from, to);
+  int error = inner_.Rename(from, to);
+  if (error == 0) FollowRename(from, to);
+  return error;
 }
 
 int FaultyDisk::RenameOver(std::string_view from, std::string_view to) {
   if (int error = Injected(Op::kRename)) return error;
-  return inner_.RenameOver(from, to);
+  int error = inner_.RenameOver(from, to);
+  if (error == 0) FollowRename(from, to);
+  return error;
 }
 
 int FaultyDisk::Remove(std::string_view name) {
   if (int error = Injected(Op::kRemove)) return error;
-  return inner_.Remove(name);
+  int error = inner_.Remove(name);
+  if (error == 0) FollowRemove(name);
+  return error;
 }
 
 int FaultyDisk::FreeSpace(char drive, uint64_t* free_bytes, uint64_t* total_bytes) {
@@ -131,6 +187,138 @@ int FaultyDisk::FreeSpace(char drive, uint64_t* free_bytes, uint64_t* total_byte
 int FaultyDisk::List(char drive, std::vector<DirEntry>* entries) {
   if (int error = Injected(Op::kList)) return error;
   return inner_.List(drive, entries);
+}
+
+bool FaultyDisk::DurableBefore(std::string_view name, OpenMode mode, std::optional<std::string>* before) {
+  if (mode == OpenMode::kInput || unsynced_.count(FileKey(name)) != 0) return false;
+  FileId probe = 0;
+  const int error = inner_.Open(name, OpenMode::kInput, &probe);
+  if (error == err::kFileNotFound) return true;  // the open creates it
+  if (error != 0) return false;
+  uint64_t length = 0;
+  std::string bytes;
+  int failed = inner_.Length(probe, &length);
+  if (failed == 0) {
+    bytes.resize(static_cast<size_t>(length));
+    size_t got = 0;
+    failed = inner_.ReadAt(probe, 0, {reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()}, &got);
+    bytes.resize(got);
+  }
+  inner_.Close(probe);
+  if (failed != 0) return false;
+  *before = std::move(bytes);
+  return true;
+}
+
+void FaultyDisk::FollowOpen(std::string_view name, OpenMode mode, bool follow, std::optional<std::string> before,
+                            FileId id) {
+  const std::string key = FileKey(name);
+  auto file = unsynced_.find(key);
+  if (file == unsynced_.end()) {
+    if (!follow) return;
+    const uint64_t length = before ? before->size() : 0;
+    file = unsynced_.emplace(key, UnsyncedFile{std::string(name), std::move(before), {}, length}).first;
+  }
+  followed_ids_[id] = {key, mode};
+  if (mode == OpenMode::kOutput && file->second.length > 0) {
+    file->second.changes.push_back({true, 0, {}});
+    file->second.length = 0;
+  }
+}
+
+void FaultyDisk::FollowWrite(FileId id, uint64_t offset, std::span<const uint8_t> data) {
+  auto followed = followed_ids_.find(id);
+  if (followed == followed_ids_.end()) return;
+  auto file = unsynced_.find(followed->second.file);
+  if (file == unsynced_.end()) return;
+  UnsyncedFile& unsynced = file->second;
+  if (followed->second.mode == OpenMode::kAppend) offset = unsynced.length;
+  unsynced.changes.push_back({false, offset, std::string(data.begin(), data.end())});
+  unsynced.length = std::max<uint64_t>(unsynced.length, offset + data.size());
+}
+
+void FaultyDisk::FollowSync(FileId id) {
+  auto followed = followed_ids_.find(id);
+  if (followed == followed_ids_.end()) return;
+  auto file = unsynced_.find(followed->second.file);
+  if (file == unsynced_.end()) return;
+  file->second.synced = Durable(file->second);
+  file->second.changes.clear();
+}
+
+void FaultyDisk::FollowRename(std::string_view from, std::string_view to) {
+  const std::string from_key = FileKey(from);
+  const std::string to_key = FileKey(to);
+  if (from_key == to_key) return;
+  unsynced_.erase(to_key);  // a file renamed over is gone
+  auto file = unsynced_.find(from_key);
+  if (file != unsynced_.end()) {
+    UnsyncedFile moved = std::move(file->second);
+    unsynced_.erase(file);
+    moved.name = std::string(to);
+    unsynced_.emplace(to_key, std::move(moved));
+  }
+  for (auto& [id, followed] : followed_ids_)
+    if (followed.file == from_key) followed.file = to_key;
+}
+
+void FaultyDisk::FollowRemove(std::string_view name) {
+  const std::string key = FileKey(name);
+  unsynced_.erase(key);
+  std::erase_if(followed_ids_, [&key](const auto& entry) { return entry.second.file == key; });
+}
+
+FaultyDisk::Unsynced FaultyDisk::TakeUnsynced() {
+  Unsynced taken = std::move(unsynced_);
+  unsynced_.clear();
+  followed_ids_.clear();
+  return taken;
+}
+
+int FaultyDisk::PowerCut(const Unsynced& unsynced, Loss loss, uint32_t seed) {
+  std::mt19937 draw(seed);
+  auto coin = [&draw] { return std::bernoulli_distribution(0.5)(draw); };
+  int first_error = 0;
+  auto note = [&first_error](int error) {
+    if (first_error == 0) first_error = error;
+  };
+  for (const auto& [key, file] : unsynced) {
+    if (file.synced && file.changes.empty()) continue;  // all of it durable
+    if (!file.synced && (loss == Loss::kAll || coin())) {
+      // Created and never synced: its entry never reached the disk.
+      const int error = inner_.Remove(file.name);
+      if (error != err::kFileNotFound) note(error);
+      continue;
+    }
+    std::string bytes = file.synced.value_or("");
+    for (const FileChange& change : file.changes) {
+      if (loss == Loss::kAll) break;
+      const bool reached = coin();
+      if (change.emptied) {
+        if (reached) Apply(change, 0, &bytes);
+        continue;
+      }
+      size_t kept = change.bytes.size();
+      if (!reached) {
+        // Lost, perhaps after its first sectors: a prefix up to one of the
+        // sector boundaries inside it, or nothing.
+        std::vector<size_t> cuts = {0};
+        for (uint64_t at = (change.offset / kSectorBytes + 1) * kSectorBytes;
+             at < change.offset + change.bytes.size(); at += kSectorBytes)
+          cuts.push_back(static_cast<size_t>(at - change.offset));
+        kept = cuts[std::uniform_int_distribution<size_t>(0, cuts.size() - 1)(draw)];
+      }
+      Apply(change, kept, &bytes);
+    }
+    FileId id = 0;
+    if (int error = inner_.Open(file.name, OpenMode::kOutput, &id)) {
+      note(error);
+      continue;
+    }
+    note(inner_.WriteAt(id, 0, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
+    note(inner_.Close(id));
+  }
+  return first_error;
 }
 
 }  // namespace orvanel::pc

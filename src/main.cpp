@@ -1,12 +1,12 @@
 // ORVANEL on a Linux terminal: reads the options, sets up the terminal
 // machine and runs the program on it.
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -218,11 +218,10 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
 
 // --keys: the program on the key-script machine. Returns the exit status.
 int RunKeyScript(const Options& options) {
-  std::ifstream in(options.keys, std::ios::binary);
   std::string text;
-  if (in.is_open()) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in.is_open() || in.bad()) {
-    std::fprintf(stderr, "orvanel: cannot read the key script '%s'\n", options.keys.c_str());
+  const std::string unread = orvanel::pc::ReadKeyScriptFile(options.keys, &text);
+  if (!unread.empty()) {
+    std::fprintf(stderr, "orvanel: cannot read the key script '%s': %s\n", options.keys.c_str(), unread.c_str());
     return 2;
   }
   std::string problem;
@@ -260,9 +259,24 @@ int RunKeyScript(const Options& options) {
   return status;
 }
 
+// A write past the file size limit (ulimit -f) then fails with EFBIG, which
+// the program reports like a full disk, instead of the signal killing it.
+// A handler that does nothing rather than SIG_IGN: a command the printer
+// starts gets the default action back, as a handled signal is not inherited.
+void OnFileTooLarge(int) {}
+
+void SurviveFileSizeLimit() {
+  struct sigaction action = {};
+  action.sa_handler = OnFileTooLarge;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGXFSZ, &action, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  SurviveFileSizeLimit();
   Options options;
   std::string wrong = ParseOptions(argc, argv, &options);
   if (!wrong.empty()) {

@@ -245,7 +245,8 @@ int RunKeyScript(const Options& options) {
   std::string text;
   const std::string unread = orvanel::pc::ReadKeyScriptFile(options.keys, &text);
   if (!unread.empty()) {
-    std::fprintf(stderr, "orvanel: cannot read the key script '%s': %s\n", options.keys.c_str(), unread.c_str());
+    std::fprintf(stderr, "orvanel: cannot read the key script '%s': %s\n", options.keys.c_str(),
+                 unread.c_str());
     return 2;
   }
   std::string problem;

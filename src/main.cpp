@@ -1,13 +1,14 @@
 // ORVANEL on a Linux terminal: reads the options, sets up the terminal
 // machine and runs the program on it.
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -216,13 +217,36 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
   return "";
 }
 
+// Why a run stopped outside the program's own handling, kept without
+// allocating: memory may be what ran out.
+struct Failure {
+  char text[256] = "";
+
+  bool Any() const { return text[0] != '\0'; }
+  // The exception being handled.
+  void Note() {
+    try {
+      throw;
+    } catch (const std::bad_alloc&) {
+      std::snprintf(text, sizeof text, "stopped: out of memory");
+    } catch (const std::exception& error) {
+      std::snprintf(text, sizeof text, "stopped by an internal error: %s", error.what());
+    } catch (...) {
+      std::snprintf(text, sizeof text, "stopped by an internal error: unknown failure");
+    }
+  }
+  void Report() const {
+    if (Any()) std::fprintf(stderr, "orvanel: %s\n", text);
+  }
+};
+
 // --keys: the program on the key-script machine. Returns the exit status.
 int RunKeyScript(const Options& options) {
-  std::ifstream in(options.keys, std::ios::binary);
   std::string text;
-  if (in.is_open()) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in.is_open() || in.bad()) {
-    std::fprintf(stderr, "orvanel: cannot read the key script '%s'\n", options.keys.c_str());
+  const std::string unread = orvanel::pc::ReadKeyScriptFile(options.keys, &text);
+  if (!unread.empty()) {
+    std::fprintf(stderr, "orvanel: cannot read the key script '%s': %s\n", options.keys.c_str(),
+                 unread.c_str());
     return 2;
   }
   std::string problem;
@@ -236,33 +260,48 @@ int RunKeyScript(const Options& options) {
   for (const auto& [letter, dir] : options.drives) script.disk().MapDrive(letter, dir);
   int status = 1;
   bool script_ended = false;
-  std::string failure;
+  Failure failure;
   try {
     orvanel::Program program(script.machine(), options.program);
     status = program.Run();
   } catch (const orvanel::pc::ScriptEnded&) {
     script_ended = true;
     status = 3;
-  } catch (const std::exception& error) {
-    failure = error.what();
   } catch (...) {
-    failure = "unknown failure";
+    failure.Note();
   }
   if (options.screen || status != 0) {
-    std::string screen = script.ScreenLines();
-    std::fwrite(screen.data(), 1, screen.size(), stdout);
-    std::fflush(stdout);
+    try {
+      std::string screen = script.ScreenLines();
+      std::fwrite(screen.data(), 1, screen.size(), stdout);
+      std::fflush(stdout);
+    } catch (const std::bad_alloc&) {
+      // No memory left to show the screen in.
+    }
   }
   if (script_ended)
     std::fprintf(stderr, "orvanel: the key script '%s' ended while the program waited for a key\n",
                  options.keys.c_str());
-  if (!failure.empty()) std::fprintf(stderr, "orvanel: stopped by an internal error: %s\n", failure.c_str());
+  failure.Report();
   return status;
 }
 
-}  // namespace
+// A write past the file size limit (ulimit -f) then fails with EFBIG, which
+// the program reports like a full disk, instead of the signal killing it.
+// A handler that does nothing rather than SIG_IGN: a command the printer
+// starts gets the default action back, as a handled signal is not inherited.
+void OnFileTooLarge(int) {}
 
-int main(int argc, char** argv) {
+void SurviveFileSizeLimit() {
+  struct sigaction action = {};
+  action.sa_handler = OnFileTooLarge;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGXFSZ, &action, nullptr);
+}
+
+// The whole run, but for what main does first. Returns the exit status.
+int Run(int argc, char** argv) {
   Options options;
   std::string wrong = ParseOptions(argc, argv, &options);
   if (!wrong.empty()) {
@@ -291,17 +330,37 @@ int main(int argc, char** argv) {
   for (const auto& [letter, dir] : options.drives) terminal->disk().MapDrive(letter, dir);
 
   int status = 1;
-  std::string failure;
+  Failure failure;
   try {
     orvanel::Program program(terminal->machine(), options.program);
     status = program.Run();
-  } catch (const std::exception& error) {
-    failure = error.what();
   } catch (...) {
-    failure = "unknown failure";
+    failure.Note();
   }
   terminal->Restore();
-  if (status != 0) terminal->DumpScreen(stdout);
-  if (!failure.empty()) std::fprintf(stderr, "orvanel: stopped by an internal error: %s\n", failure.c_str());
+  if (status != 0) {
+    try {
+      terminal->DumpScreen(stdout);
+    } catch (const std::bad_alloc&) {
+      // No memory left to show the screen in.
+    }
+  }
+  failure.Report();
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SurviveFileSizeLimit();
+  try {
+    return Run(argc, argv);
+  } catch (...) {
+    // Before the program ran or after it ended (the terminal, where it was
+    // taken, has been given back as the machine went).
+    Failure failure;
+    failure.Note();
+    failure.Report();
+    return 1;
+  }
 }

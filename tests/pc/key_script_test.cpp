@@ -1,7 +1,12 @@
 #include "pc/headless/key_script.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -90,6 +95,65 @@ TEST(KeyScriptTest, KeysAreTypedOnlyWhenTheProgramWaits) {
   EXPECT_EQ(keyboard.Left(), 0u);
   EXPECT_THROW(keyboard.WaitKey(), ScriptEnded);
   EXPECT_EQ(waits, 3);
+}
+
+// Files given as key scripts, in a directory of their own.
+class KeyScriptFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/orvanel-keys-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(KeyScriptFileTest, OnlyARegularFileUpToTheLimitIsAScript) {
+  const std::string at_limit(kMaxKeyScriptBytes, 'a');
+  Write("job.keys", " R<Enter>");
+  Write("empty.keys", "");
+  Write("limit.keys", at_limit);
+  Write("over.keys", at_limit + "b");
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("job.keys", Path("link.keys").c_str()), 0);
+  ASSERT_EQ(::symlink("fifo", Path("fifo-link").c_str()), 0);
+  ASSERT_EQ(::mkdir(Path("dir.keys").c_str(), 0700), 0);
+
+  struct Case {
+    std::string path;
+    std::string problem;  // "" for a script
+    std::string text;
+  };
+  const Case cases[] = {
+      {Path("job.keys"), "", " R<Enter>"},
+      {Path("empty.keys"), "", ""},
+      {Path("limit.keys"), "", at_limit},
+      {Path("link.keys"), "", " R<Enter>"},
+      {Path("over.keys"), "larger than 1 MiB, too large for a key script", ""},
+      {Path("dir.keys"), "a directory, not a file", ""},
+      // A FIFO that nobody writes to, directly or through a link: refused,
+      // not waited on.
+      {Path("fifo"), "a pipe (FIFO), not a file", ""},
+      {Path("fifo-link"), "a pipe (FIFO), not a file", ""},
+      // Devices that never end or give nothing.
+      {"/dev/zero", "a device, not a file", ""},
+      {"/dev/null", "a device, not a file", ""},
+      {Path("missing.keys"), "No such file or directory", ""},
+      {Path("job.keys/x"), "Not a directory", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string text = "not cleared";
+    EXPECT_EQ(ReadKeyScriptFile(c.path, &text), c.problem);
+    EXPECT_EQ(text, c.text);
+  }
 }
 
 }  // namespace

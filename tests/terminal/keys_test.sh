@@ -83,9 +83,55 @@ printf ' <Enter>\n<Nope>' >"$WORK_DIR/bad.keys"
 run_script bad.keys
 [[ $status == 2 ]] || problem "an unknown key: status $status"
 grep -q "bad.keys: line 2: no key is called <Nope>" "$ERR" || problem "an unknown key: stderr $(cat "$ERR")"
-run_script missing.keys
-[[ $status == 2 ]] || problem "a missing script: status $status"
-grep -q "cannot read the key script 'missing.keys'" "$ERR" || problem "a missing script: stderr $(cat "$ERR")"
+
+# Files that are no key script: refused with status 2 and one line that
+# says why, at once (a FIFO nobody writes to is not waited on) and without
+# reading on and on (a device that never ends).
+mkdir "$WORK_DIR/folder.keys"
+mkfifo "$WORK_DIR/fifo.keys"
+head -c $((1024 * 1024 + 1)) /dev/zero | tr '\0' 'a' >"$WORK_DIR/huge.keys"
+{ printf '#'; head -c $((1024 * 1024 - 11)) /dev/zero | tr '\0' '-'; printf '\n X<Enter>'; } >"$WORK_DIR/limit.keys"
+# Script and what stderr says after "cannot read the key script 'SCRIPT': ".
+refused=(
+  "missing.keys|No such file or directory"
+  "folder.keys|a directory, not a file"
+  "fifo.keys|a pipe (FIFO), not a file"
+  "/dev/zero|a device, not a file"
+  "/dev/null|a device, not a file"
+  "huge.keys|larger than 1 MiB, too large for a key script"
+)
+for entry in "${refused[@]}"; do
+  IFS='|' read -r script reason <<<"$entry"
+  (cd "$WORK_DIR" && timeout 10 "$BIN" --keys "$script" </dev/null >"$OUT" 2>"$ERR")
+  status=$?
+  [[ $status == 2 ]] || problem "$script: status $status, not 2"
+  [[ $(wc -l <"$ERR" | tr -d ' ') == 1 ]] || problem "$script: $(wc -l <"$ERR") lines on stderr"
+  grep -qxF "orvanel: cannot read the key script '$script': $reason" "$ERR" ||
+    problem "$script: stderr $(cat "$ERR")"
+  [[ -s "$OUT" ]] && problem "$script: wrote to stdout"
+done
+# A script of just 1 MiB, a long comment and then the keys, is read: the
+# blank passes the title picture, X leaves.
+run_script limit.keys
+[[ $status == 0 ]] || problem "a 1 MiB script: status $status; stderr: $(cat "$ERR")"
+
+# A file size limit (ulimit -f) that a write passes: the write fails like
+# one on a full disk and the program goes on, instead of the signal
+# killing it (status 153). Twenty names with long lines pass 4 KiB.
+{
+  printf ' CBIG<Enter>'
+  for n in $(seq 1 20); do
+    printf 'Name %d<Enter>%d Long Street Name<Enter>Town<Enter>' "$n" "$n"
+    printf '<Enter>%.0s' 1 2 3 4 5 6
+  done
+  printf '<Esc><Esc><Esc>S X<Enter>'
+} >"$WORK_DIR/big.keys"
+(cd "$WORK_DIR" && bash -c 'ulimit -f 4; exec "$0" --keys big.keys --screen' "$BIN" </dev/null >"$OUT" 2>"$ERR")
+status=$?
+[[ $status == 153 ]] && problem "a write past the file size limit killed the program"
+[[ $status == 0 ]] || problem "past the file size limit: status $status; stderr: $(cat "$ERR")"
+grep -q "THANKS FOR SUPPORTING Kiv !" "$OUT" || problem "past the file size limit: not the exit screen: $(cat "$OUT")"
+(($(stat -c %s "$WORK_DIR/BIG") <= 4096)) || problem "BIG grew past the file size limit"
 for args in "--screen" "--keys"; do
   (cd "$WORK_DIR" && $BIN $args </dev/null >"$OUT" 2>"$ERR")
   [[ $? == 2 ]] || problem "$args alone is not refused"

@@ -1,9 +1,15 @@
 #include "pc/headless/key_script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -136,6 +142,61 @@ std::vector<Key> ParseKeyScript(std::string_view text, std::string* problem) {
     }
   }
   return keys;
+}
+
+namespace {
+
+// Why a file of this type is no key script.
+const char* NotAFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory, not a file";
+  if (S_ISFIFO(mode)) return "a pipe (FIFO), not a file";
+  if (S_ISSOCK(mode)) return "a socket, not a file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a file";
+  return "not a regular file";
+}
+
+constexpr const char* kTooLarge = "larger than 1 MiB, too large for a key script";
+
+}  // namespace
+
+std::string ReadKeyScriptFile(const std::string& path, std::string* text) {
+  text->clear();
+  // The type is known before the open: opening a FIFO waits for a writer
+  // and opening a device may act on it.
+  struct stat before = {};
+  if (::stat(path.c_str(), &before) != 0) return std::strerror(errno);
+  if (!S_ISREG(before.st_mode)) return NotAFile(before.st_mode);
+  if (static_cast<uintmax_t>(before.st_size) > kMaxKeyScriptBytes) return kTooLarge;
+  // Non-blocking all the same, in case the name was given to something
+  // else in between; what was opened is what counts.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  struct stat opened = {};
+  std::string problem;
+  if (::fstat(fd, &opened) != 0) {
+    problem = std::strerror(errno);
+  } else if (!S_ISREG(opened.st_mode)) {
+    problem = NotAFile(opened.st_mode);
+  } else {
+    // One byte more than the limit tells a file that grew past it.
+    text->resize(kMaxKeyScriptBytes + 1);
+    size_t have = 0;
+    while (have < text->size()) {
+      const ssize_t got = ::read(fd, text->data() + have, text->size() - have);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        problem = std::strerror(errno);
+        break;
+      }
+      if (got == 0) break;
+      have += static_cast<size_t>(got);
+    }
+    text->resize(have);
+    if (problem.empty() && have > kMaxKeyScriptBytes) problem = kTooLarge;
+  }
+  ::close(fd);
+  if (!problem.empty()) text->clear();
+  return problem;
 }
 
 Key KeyScriptKeyboard::WaitKey() {

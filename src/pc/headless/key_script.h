@@ -27,6 +27,17 @@ namespace orvanel::pc {
 // *problem.
 std::vector<Key> ParseKeyScript(std::string_view text, std::string* problem);
 
+// The largest key script: far more keys than any job types, and a bound on
+// what a wrong file can make the program hold.
+constexpr size_t kMaxKeyScriptBytes = 1024 * 1024;
+
+// Reads the key script at path into *text, once. Only a regular file of at
+// most kMaxKeyScriptBytes is a script: anything else (a directory, a
+// device, a FIFO, a larger file, a missing one) is refused without waiting
+// on it or reading more than one byte past the limit. Returns "" or why the
+// file is no script.
+std::string ReadKeyScriptFile(const std::string& path, std::string* text);
+
 // The keyboard of a key script: each key is typed when the program waits
 // for one, as by a person who watches the screen, so none is ever typed
 // ahead: nothing waits while the program works (an Esc poll finds no key)

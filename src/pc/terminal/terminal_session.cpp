@@ -39,8 +39,12 @@ char g_reset[256];
 size_t g_reset_length = 0;
 TerminalSession* g_session = nullptr;
 
-constexpr int kTerminateSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Every signal whose default action ends the process and that a program
+// can catch, but SIGPIPE (a terminal gives none; the printer ignores it) and
+// SIGXFSZ (which the program survives): a terminating one ends it as killed
+// by that signal, a crash one keeps its core dump.
+constexpr int kTerminateSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGALRM, SIGUSR1, SIGUSR2, SIGPROF, SIGVTALRM};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT, SIGTRAP, SIGSYS, SIGXCPU};
 
 // Async-signal-safe: write and tcsetattr only.
 void PutTerminalBack() {
@@ -53,14 +57,11 @@ void PutTerminalBack() {
   if (g_have_in) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_in);
 }
 
-void OnTerminate(int signal_number) {
-  PutTerminalBack();
-  _exit(128 + signal_number);
-}
-
-// Installed with SA_RESETHAND | SA_NODEFER, so the raise takes the default
-// action (a core dump where enabled) at once.
-void OnCrash(int signal_number) {
+// Both kinds are installed with SA_RESETHAND | SA_NODEFER, so the raise
+// takes the default action at once: the process ends as killed by the
+// signal (a shell shows 128 + its number), with a core dump where the
+// signal has one and dumps are enabled.
+void OnSignal(int signal_number) {
   PutTerminalBack();
   raise(signal_number);
 }
@@ -73,16 +74,15 @@ void SetHandlers() {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   sigemptyset(&action.sa_mask);
+  action.sa_handler = OnSignal;
   for (size_t i = 0; i < std::size(kTerminateSignals); ++i) {
     sigaction(kTerminateSignals[i], nullptr, &g_old_terminate[i]);
     // An ignored signal (nohup) stays ignored.
     if (g_old_terminate[i].sa_handler == SIG_IGN) continue;
-    action.sa_handler = OnTerminate;
-    action.sa_flags = 0;
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
     sigaction(kTerminateSignals[i], &action, nullptr);
   }
   for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
-    action.sa_handler = OnCrash;
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
     sigaction(kCrashSignals[i], &action, &g_old_crash[i]);
   }
@@ -197,6 +197,9 @@ std::string TerminalSession::Start() {
     return "terminal type '" + std::string(term) + "' cannot be used";
   }
   screen_ = screen;
+  // From here Restore gives the terminal back, even when what follows fails.
+  g_session = this;
+  active_ = true;
   raw();
   nonl();
   noecho();
@@ -218,8 +221,6 @@ std::string TerminalSession::Start() {
 
   static bool at_exit_registered = false;
   if (!at_exit_registered) at_exit_registered = std::atexit(RestoreAtExit) == 0;
-  g_session = this;
-  active_ = true;
   g_restore_pending = 1;
   shown_.fill(-1);
   cursor_mode_ = -1;

@@ -15,8 +15,8 @@ namespace orvanel::pc {
 // The terminal for the length of a run: puts it into the program's mode,
 // paints page 0 of the emulated video memory onto it, reads its input, and
 // gives it back in its old state on every way out: Restore, the destructor,
-// exit(), a terminating signal (the process then ends with 128 + the signal
-// number) or a crash signal (re-raised after restoring).
+// exit(), a terminating signal or a crash signal (taken by its default
+// action after restoring, so the process ends as killed by it).
 //
 // At most one session is active in a process: signal handlers can reach
 // only process-wide state.

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -111,9 +110,8 @@ TEST_F(DiskChoicesTest, ListingWhileAFileIsLoadedLeavesItsName) {
 TEST_F(DiskChoicesTest, AListingLongerThanTheScreenPauses) {
   const std::string b = m.MakeDrive('B');
   auto file_name = [](int n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "F%03d.TXT", n);
-    return std::string(name);
+    std::string digits = std::to_string(n);
+    return "F" + std::string(3 - digits.size(), '0') + digits + ".TXT";
   };
   for (int n = 0; n < 150; ++n) MakeFile(b + "/" + file_name(n), "x");
   m.disk.SetFreeSpace('B', 4096);

@@ -80,6 +80,29 @@ DiskFiles::DiskFiles(pc::Machine& machine, ErrorState& errors, Console& console,
       names_(names),
       version_(version) {}
 
+// A page is the screen above the prompt's row. Each page waits for a key
+// under the prompt; Esc at a page before the last ends the listing there.
+void DiskFiles::ShowListing(const std::vector<std::string>& lines) {
+  pc::Video& video = machine_.video;
+  const auto attr = static_cast<uint8_t>(console_.NormalAttr);
+  const size_t page = pc::Video::kRows - 1;
+  for (size_t first = 0; first < lines.size(); first += page) {
+    if (first > 0) console_.ClearScreen();
+    const size_t end = std::min(lines.size(), first + page);
+    for (size_t at = first; at < end; ++at) {
+      video.TtyWrite(lines[at], attr);
+      video.TtyWrite("\r\n", attr);
+    }
+    console_.TextAttr = console_.InverseAttr;
+    console_.PrintAt(kContinue, kContinuePos);
+    console_.MoveCursor(25, 57);
+    video.SetCursorVisible(true);
+    const pc::Key key = console_.WaitAnyKey();
+    video.SetCursorVisible(false);
+    if (key == pc::CharKey(27)) return;
+  }
+}
+
 void DiskFiles::ListDirectory() {
   errors_.Checkpoint(kListCheckpoint);
   errors_.ErrFlag = 0;
@@ -112,19 +135,8 @@ void DiskFiles::ListDirectory() {
   errors_.SetErrorMode("Abort", kTrapCheckpoint);
 
   if (errors_.ErrFlag == 0) {
-    pc::Video& video = machine_.video;
-    const auto attr = static_cast<uint8_t>(console_.NormalAttr);
-    for (const std::string& line : ListingLines(drive, entries, free_bytes)) {
-      video.TtyWrite(line, attr);
-      video.TtyWrite("\r\n", attr);
-    }
     if (names_.FileName.size() <= 2) names_.FileName = std::string(1, drive) + ":";
-    console_.TextAttr = console_.InverseAttr;
-    console_.PrintAt(kContinue, kContinuePos);
-    console_.MoveCursor(25, 57);
-    video.SetCursorVisible(true);
-    console_.WaitAnyKey();
-    video.SetCursorVisible(false);
+    ShowListing(ListingLines(drive, entries, free_bytes));
   }
 
   console_.ClearScreen();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "core/errors.h"
@@ -20,8 +21,9 @@ class DiskFiles {
   DiskFiles(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index, NameFile& names,
             const std::string& version);
 
-  // Asks for a drive (A-H) and lists it on the whole screen until a key is
-  // pressed, then draws the main screen again. With no file loaded, the
+  // Asks for a drive (A-H) and lists it on the whole screen, a screen at a
+  // time, until a key is pressed on the last (or Esc on an earlier one), then
+  // draws the main screen again. With no file loaded, the
   // drive listed becomes the one every file-name prompt offers.
   void ListDirectory();
   // Asks for an old and a new name and renames the file; never replaces a
@@ -36,6 +38,8 @@ class DiskFiles {
   // that ends the field asks again from the offered text. Not upper-cased:
   // the disk takes a new name as typed.
   FileNameAnswer AskName(std::string_view label, int label_pos, std::string_view offered);
+  // The listing's lines from the top of the cleared screen, paged.
+  void ShowListing(const std::vector<std::string>& lines);
 
   pc::Machine& machine_;
   ErrorState& errors_;

@@ -29,6 +29,9 @@ constexpr uint8_t kPgDn = 81;
 constexpr uint8_t kIns = 82;
 constexpr uint8_t kDel = 83;
 constexpr uint8_t kAltX = 45;  // one of the combinations the program ignores
+// A key of the terminal that no PC key stands for (a control sequence the
+// program does not know); ignored as every key without a use is.
+constexpr uint8_t kUnknown = 255;
 }  // namespace scan
 
 constexpr Key CharKey(uint8_t c) { return Key{c, 0}; }

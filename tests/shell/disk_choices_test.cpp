@@ -104,6 +104,60 @@ TEST_F(DiskChoicesTest, ListingWhileAFileIsLoadedLeavesItsName) {
   EXPECT_TRUE(ShowsPrompt());
 }
 
+// 150 files are 38 lines of four: with the directory line and the free
+// space, more than a screen. The listing stops at each full screen with its
+// own prompt; any key but Esc shows the next page, Esc ends the listing.
+TEST_F(DiskChoicesTest, AListingLongerThanTheScreenPauses) {
+  const std::string b = m.MakeDrive('B');
+  auto file_name = [](int n) {
+    std::string digits = std::to_string(n);
+    return "F" + std::string(3 - digits.size(), '0') + digits + ".TXT";
+  };
+  for (int n = 0; n < 150; ++n) MakeFile(b + "/" + file_name(n), "x");
+  m.disk.SetFreeSpace('B', 4096);
+  const std::string prompt = "   Press <SPACE BAR> to continue   ";
+  std::string pages;
+  const KeyScript first_page = Then([&] {
+    EXPECT_TRUE(Shows(1, 1, "B:\\"));
+    EXPECT_TRUE(Shows(2, 1, "F"));
+    EXPECT_TRUE(Shows(24, 1, "F"));
+    EXPECT_TRUE(Shows(25, 24, prompt));
+    EXPECT_EQ(m.video.AttrAt(25, 24), 0x70);
+    EXPECT_EQ(ScreenUtf8(m.video).find("Bytes free"), std::string::npos);
+  });
+
+  Run(Start() + Keys("D") + Keys("B") + first_page + Then([&] { pages = ScreenUtf8(m.video); }) + Keys(" ") +
+      Then([&] {
+        // 23 lines of entries were on the first page; 15 and the free space
+        // are left.
+        EXPECT_TRUE(Shows(1, 1, "F"));
+        EXPECT_TRUE(Shows(15, 1, "F"));
+        EXPECT_TRUE(Shows(16, 1, " 4096 Bytes free"));
+        EXPECT_TRUE(Shows(17, 1, std::string(80, ' ')));
+        EXPECT_TRUE(Shows(25, 24, prompt));
+        pages += ScreenUtf8(m.video);
+      }) +
+      Keys(" ") + Then([&] {
+        EXPECT_TRUE(ShowsMainScreen());
+        EXPECT_TRUE(ShowsPrompt());
+      }) +
+      // Esc at the first pause ends the listing: the main screen is back.
+      Keys("D") + Keys("B") + first_page + Esc());
+  EXPECT_FALSE(ended);
+  EXPECT_TRUE(ShowsMainScreen());
+  EXPECT_TRUE(ShowsPrompt());
+  EXPECT_EQ(program.names()->FileName, "B:");
+
+  // The two pages hold every file, each once.
+  for (int n = 0; n < 150; ++n) {
+    const std::string listed = file_name(n).substr(0, 4) + "    .TXT";
+    SCOPED_TRACE(listed);
+    const size_t at = pages.find(listed);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(pages.find(listed, at + 1), std::string::npos);
+  }
+}
+
 TEST_F(DiskChoicesTest, TheDrivePromptTakesOnlyAToH) {
   Run(Start() + Keys("D") + Keys("i") + Then([&] {
         EXPECT_EQ(Tones(), 3u);

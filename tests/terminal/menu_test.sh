@@ -52,9 +52,15 @@ wait_at 6 52 "ADVANCED FEATURES MENU"
 wait_at 8 49 "R - READ NAMES IN FROM"
 wait_at 20 49 "P - EXIT TO PRIMARY MENU"
 
-# Esc and the next key sent together, as Alt with a key or keys typed ahead
-# arrive: the Esc leaves the advanced menu and the x is a key of its own.
+# Esc and x sent together while the program waits are Alt-X, which the menu
+# ignores; then Esc alone leaves the advanced menu and x ends the program.
 tm send-keys -t T Escape x
+sleep 0.3
+wait_at 6 52 "ADVANCED FEATURES MENU"
+escape
+wait_at 8 49 "D - DISPLAY"
+screen | grep -q "ADVANCED FEATURES MENU" && fail "Esc did not leave the advanced menu"
+tm send-keys -t T x
 wait_at 20 27 "THANKS FOR SUPPORTING Kiv !"
 wait_at 22 26 " PRESS <Space> FOR DOS PROMPT "
 expect_colours 22 " PRESS <Space> FOR DOS PROMPT " 30 47

@@ -204,9 +204,10 @@ std::string TerminalSession::Start() {
   nonl();
   noecho();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  // A lone Esc arrives after this many milliseconds of nothing following it.
-  set_escdelay(25);
+  // Keys are read as the characters the terminal sends and decoded by the
+  // program's own parser, which knows the common terminals' sequences
+  // whatever TERM says (so no keypad mode, and no Esc delay here).
+  keypad(stdscr, FALSE);
   SetUpColours();
 
   std::string reset;
@@ -364,7 +365,7 @@ void TerminalSession::CheckHangUp() {
   nanosleep(&pause, nullptr);
 }
 
-std::optional<TerminalInput> TerminalSession::Read(int timeout_ms) {
+std::optional<char32_t> TerminalSession::Read(int timeout_ms) {
   if (!active_) return std::nullopt;
   for (;;) {
     wint_t code = 0;
@@ -379,8 +380,16 @@ std::optional<TerminalInput> TerminalSession::Read(int timeout_ms) {
       Redraw();
       continue;
     }
-    return TerminalInput{kind == KEY_CODE_YES, static_cast<uint32_t>(code)};
+    // Without keypad mode no other key code is made.
+    if (kind == KEY_CODE_YES) continue;
+    return static_cast<char32_t>(code);
   }
+}
+
+std::string TerminalSession::KeyString(const char* capability) const {
+  std::string characters;
+  if (active_) AppendCapability(capability, &characters);
+  return characters;
 }
 
 void TerminalSession::DiscardInput() {

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "pc/key_parser.h"
 #include "pc/terminal_colours.h"
 #include "pc/video.h"
 
@@ -46,9 +45,14 @@ class TerminalSession {
   // Paint, unless the last paint is less than a frame ago.
   void PaintIfDue();
 
-  // The next input, waiting up to timeout_ms (negative: without limit, not
-  // using the CPU). Resizing is handled here and never returned.
-  std::optional<TerminalInput> Read(int timeout_ms);
+  // The next character the terminal sent, waiting up to timeout_ms
+  // (negative: without limit, not using the CPU). Keys are not decoded
+  // here: a key's sequence comes as its characters. Resizing is handled
+  // here and never returned.
+  std::optional<char32_t> Read(int timeout_ms);
+  // What the terminal's description lists for a key capability ("khome"),
+  // or "" where it lists nothing.
+  std::string KeyString(const char* capability) const;
   // Drops every input that is waiting.
   void DiscardInput();
   void Bell();

@@ -112,12 +112,14 @@ TEST_F(SetupEntriesTest, TheFieldShowsTheTextItEdits) {
       {"loud rejection", SetupScreen::Refusal::kTypedWithErrorSound, Enter() + Keys("x") + Enter(), "x"},
       {"silent: the accepted value after another ending key", SetupScreen::Refusal::kSilent,
        Enter() + Keys("n") + F(1), "N"},
-      {"back up to an accepted value", SetupScreen::Refusal::kSilent, Enter() + Keys("n") + Enter() + Up(), "N"},
+      {"back up to an accepted value", SetupScreen::Refusal::kSilent, Enter() + Keys("n") + Enter() + Up(),
+       "N"},
   };
   screen.examine = [this](int entry, const std::string& answer, const std::string&) {
     if (entry == 2 && answer == "K") return EntryVerdict::AskAgain();
     if (entry == 2 && answer == "T") return EntryVerdict::AskAgain(0, true);
-    if (entry == 2) return answer == "Y" || answer == "N" ? EntryVerdict::Accepted() : EntryVerdict::Rejected();
+    if (entry == 2)
+      return answer == "Y" || answer == "N" ? EntryVerdict::Accepted() : EntryVerdict::Rejected();
     return EntryVerdict::Accepted();
   };
   for (const Case& c : cases) {

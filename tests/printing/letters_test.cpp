@@ -354,20 +354,16 @@ TEST_F(LettersTest, ALetterThatIsNoFileIsNotFoundAndNothingIsCreated) {
 TEST_F(LettersTest, AShortFileNameShowsThePreviousValueAndEditsIt) {
   struct Case {
     const char* what;
-    bool labels;            // the label set-up, else the letter set-up
-    KeyScript to_entry;     // from the first entry to the one tried
-    int row;                // of the entry tried
-    std::string previous;   // its value
-    std::string typed_over; // after a Q typed on its third place
-    // After Enter on the value shown, and after Enter on the value typed
-    // over: what the entry holds, and the entry edited next.
-    std::pair<std::string, int> shown_taken, typed_taken;
+    bool labels;             // the label set-up, else the letter set-up
+    KeyScript to_entry;      // from the first entry to the one tried
+    int row;                 // of the entry tried
+    std::string previous;    // its value
+    std::string typed_over;  // after a Q typed on its third place
   };
   const Case cases[] = {
-      {"labels, FILE W/NAMES", true, {}, 10, "A:NAMES", "A:QAMES", {"A:NAMES", 11}, {"A:QAMES", 11}},
-      {"letters, FILE W/NAMES", false, {}, 10, "A:NAMES", "A:QAMES", {"A:NAMES", 11}, {"A:QAMES", 11}},
-      {"letters, FILE W/LETTER", false, Times(Enter(), 4), 14, "A:LETTER.TXT", "A:QETTER.TXT",
-       {"A:LETTER.TXT", 15}, {"A:QETTER.TXT", 15}},
+      {"labels, FILE W/NAMES", true, {}, 10, "A:NAMES", "A:QAMES"},
+      {"letters, FILE W/NAMES", false, {}, 10, "A:NAMES", "A:QAMES"},
+      {"letters, FILE W/LETTER", false, Times(Enter(), 4), 14, "A:LETTER.TXT", "A:QETTER.TXT"},
   };
   WriteLetter("Dear BLANK\r\n");
   WriteLetter("Dear BLANK\r\n", "QETTER.TXT");
@@ -381,17 +377,16 @@ TEST_F(LettersTest, AShortFileNameShowsThePreviousValueAndEditsIt) {
       letters.LetterSetup[e::kLines] = "1";
       letters.LetterSetup[e::kLetter] = "A:LETTER.TXT";
       const std::string& value = type_over ? c.typed_over : c.previous;
-      KeyScript keys =
-          c.to_entry + too_short + Then([&] {
-            EXPECT_EQ(console.MessageAreaScreen, screen::kFileNameInvalid);
-            EXPECT_TRUE(Shows(c.row, 66, PadTo(c.previous, 14)));
-            EXPECT_EQ(Cursor(), (std::pair<int, int>{c.row, 68}));
-          });
+      KeyScript keys = c.to_entry + too_short + Then([&] {
+                         EXPECT_EQ(console.MessageAreaScreen, screen::kFileNameInvalid);
+                         EXPECT_TRUE(Shows(c.row, 66, PadTo(c.previous, 14)));
+                         EXPECT_EQ(Cursor(), (std::pair<int, int>{c.row, 68}));
+                       });
       if (type_over) keys = keys + Keys("Q") + Then([&] { EXPECT_TRUE(Shows(c.row, 66, PadTo(value, 14))); });
+      // Enter takes the name shown and goes on to the next entry.
       keys = keys + Enter() + Then([&] {
-               const auto& [taken, next_row] = type_over ? c.typed_taken : c.shown_taken;
-               EXPECT_EQ(c.labels ? labels.LabelSetup[c.row - 9] : letters.LetterSetup[c.row - 9], taken);
-               EXPECT_EQ(Cursor().first, next_row);
+               EXPECT_EQ(c.labels ? labels.LabelSetup[c.row - 9] : letters.LetterSetup[c.row - 9], value);
+               EXPECT_EQ(Cursor().first, c.row + 1);
                EXPECT_TRUE(Shows(c.row, 66, PadTo(value, 14)));
              }) +
              Esc();

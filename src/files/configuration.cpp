@@ -53,7 +53,6 @@ class SettingsScanner {
   // A text item; 0 or the error.
   int Text(std::string* text) {
     SkipBlanks(true);
-    if (at_ >= bytes_.size()) return pc::err::kPastEnd;
     // An item loses its leading tabs as well as its blanks.
     while (at_ < bytes_.size() && (bytes_[at_] == ' ' || bytes_[at_] == '\t')) ++at_;
     if (at_ >= bytes_.size()) return pc::err::kPastEnd;

@@ -12,12 +12,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const orvanel::SettingsRead read = orvanel::ReadConfiguration(bytes);
   FUZZ_CHECK(read.error == 0 || read.error == orvanel::pc::err::kPastEnd ||
-             read.error == orvanel::pc::err::kOverflow);
+             read.error == orvanel::pc::err::kOverflow || read.error == orvanel::pc::err::kNoTextRoom);
   if (read.error != 0) return 0;
 
   const orvanel::Settings& settings = read.settings;
+  FUZZ_CHECK(settings.BeepsOff == 0 || settings.BeepsOff == 1);
   FUZZ_CHECK(settings.TextColour >= 0 && settings.TextColour <= 15);
   FUZZ_CHECK(settings.BackColour >= 0 && settings.BackColour <= 7);
+  FUZZ_CHECK(settings.TextColour != settings.BackColour);
   FUZZ_CHECK(settings.Drive.size() == 2 && settings.Drive[1] == ':' && settings.Drive[0] >= 'A' &&
              settings.Drive[0] <= 'H');
 

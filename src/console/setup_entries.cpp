@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/text.h"
+
 namespace orvanel {
 
 void ShowEntryValues(Console& console, std::span<const SetupField> fields, std::span<const std::string> values) {
@@ -45,6 +47,9 @@ bool EditSetupEntries(Console& console, ErrorState& errors, const SetupScreen& s
 
     const std::string text = edit_text.value_or(value(entry));
     edit_text.reset();
+    // The field edits its text unseen: what it starts from is drawn first,
+    // so that the value edited again after a refusal is the one shown.
+    console.PrintAt(PadTo(text, static_cast<size_t>(field.width)), field.row * 100 + field.column);
     FileNameAnswer given;
     if (field.file_name) {
       given = console.EditFileName(field.row, field.column, text);

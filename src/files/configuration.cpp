@@ -18,8 +18,6 @@ constexpr int kSavedCheckpoint = 2047;
 constexpr int kTrapCheckpoint = 2012;
 
 constexpr size_t kZone = 14;
-// More than any settings line needs; the rest of a longer file is not read.
-constexpr size_t kReadLimit = 4096;
 constexpr char kEndOfFile = 26;
 
 // Reads the items of the line one after another.
@@ -55,6 +53,8 @@ class SettingsScanner {
   // A text item; 0 or the error.
   int Text(std::string* text) {
     SkipBlanks(true);
+    // An item loses its leading tabs as well as its blanks.
+    while (at_ < bytes_.size() && (bytes_[at_] == ' ' || bytes_[at_] == '\t')) ++at_;
     if (at_ >= bytes_.size()) return pc::err::kPastEnd;
     if (bytes_[at_] == '"') {
       size_t close = bytes_.find('"', at_ + 1);
@@ -80,9 +80,13 @@ class SettingsScanner {
   size_t at_ = 0;
 };
 
-bool IsDrivePrefix(std::string_view text) {
-  return text.size() == 2 && text[1] == ':' &&
-         ((text[0] >= 'A' && text[0] <= 'H') || (text[0] >= 'a' && text[0] <= 'h'));
+// The drive the item begins with ("B:" of "B:NAMES.KIV"), upper-cased, or
+// nothing when it begins with none.
+std::string DrivePrefixOf(std::string_view item) {
+  if (item.size() < 2 || item[1] != ':') return {};
+  const char letter = item[0];
+  if (!(letter >= 'A' && letter <= 'H') && !(letter >= 'a' && letter <= 'h')) return {};
+  return UpperLetters(item.substr(0, 2));
 }
 
 // The number in its zone: " 7" or "-1", a blank, blanks up to 14 columns.
@@ -101,6 +105,10 @@ std::string ConfigurationLine(const Settings& settings) {
 
 SettingsRead ReadConfiguration(std::string_view bytes) {
   SettingsRead read;
+  if (bytes.size() > kConfigurationLimit) {
+    read.error = pc::err::kNoTextRoom;
+    return read;
+  }
   SettingsScanner scanner(bytes);
   std::array<int, 4> numbers{};
   for (int& number : numbers) {
@@ -111,11 +119,18 @@ SettingsRead ReadConfiguration(std::string_view bytes) {
 
   Settings& s = read.settings;
   const Settings missing;
-  s.BeepsOff = numbers[0];
+  s.BeepsOff = numbers[0] == 0 || numbers[0] == 1 ? numbers[0] : missing.BeepsOff;
   s.TextColour = numbers[1] >= 0 && numbers[1] <= 15 ? numbers[1] : missing.TextColour;
   s.BackColour = numbers[2] >= 0 && numbers[2] <= 7 ? numbers[2] : missing.BackColour;
+  // Text in its background's colour would hide the whole screen; the
+  // colour dialog never makes such a pair.
+  if (s.TextColour == s.BackColour) {
+    s.TextColour = missing.TextColour;
+    s.BackColour = missing.BackColour;
+  }
   s.DisplayMode = numbers[3] == 0 ? DisplayMode::kDirect : DisplayMode::kBios;
-  s.Drive = IsDrivePrefix(drive) ? UpperLetters(drive) : missing.Drive;
+  s.Drive = DrivePrefixOf(drive);
+  if (s.Drive.empty()) s.Drive = missing.Drive;
   return read;
 }
 
@@ -148,7 +163,8 @@ bool Configuration::ReadSettingsFile(Settings* settings) {
   pc::Disk& disk = machine_.disk;
   errors_.SetErrorMode("Trap", kTrapCheckpoint);
   pc::FileId file = 0;
-  std::vector<uint8_t> bytes(kReadLimit);
+  // One byte more than a file may have, so that a longer one is seen.
+  std::vector<uint8_t> bytes(kConfigurationLimit + 1);
   size_t got = 0;
   bool read = errors_.Check(disk.Open(kFileName, pc::OpenMode::kInput, &file)) == 0;
   if (read) {

@@ -18,14 +18,17 @@
 // Read, free in form: four whole numbers of 16 bits, each after blanks (line
 // ends count as blanks) and ended by a blank, a comma, a line end or the end
 // of the file; a comma after the blanks that follow a number is part of its
-// ending. Then the drive item: after blanks, the text up to the next comma
-// or line end, with its trailing blanks removed (in double quotes, the text
-// up to the closing quote). A byte 26 ends the file. So " 0 ... B:" above
-// and "1,14,1,0,C:" both read. Too few items, or an item that is no whole
-// number, is a file that cannot be read. Each value outside its range is
-// taken on its own as if the file were missing (text colour 7, background 0,
-// drive "A:"); a display mode other than 0 is 1, as every such value always
-// printed through the BIOS.
+// ending. Then the file name item: after blanks and tabs, the text up to the
+// next comma or line end, with its trailing blanks removed (in double
+// quotes, the text up to the closing quote); the drive it begins with is the
+// drive kept ("B:NAMES.KIV" gives "B:"). A byte 26 ends the file. So
+// " 0 ... B:" above and "1,14,1,0,C:" both read. Too few items, an item that
+// is no whole number, or a file longer than 64 KiB is a file that cannot be
+// read. Each value outside its range is taken on its own as if the file
+// were missing (sounds on, text colour 7, background 0, drive "A:"); a text
+// colour equal to its background gives both colours of a missing file; a
+// display mode other than 0 is 1, as every such value always printed through
+// the BIOS.
 
 #include <functional>
 #include <string>
@@ -54,18 +57,21 @@ struct Settings {
 // or padded to two characters.
 std::string ConfigurationLine(const Settings& settings);
 
+// The longest settings file that is read; a longer one is no settings file.
+inline constexpr size_t kConfigurationLimit = 64 * 1024;
+
 struct SettingsRead {
   // 0 when all five items were read; else the error that reading met: 62
-  // (the file ends before the fifth item, or an item is no whole number)
-  // or 6 (a number that does not fit 16 bits).
+  // (the file ends before the fifth item, or an item is no whole number),
+  // 6 (a number that does not fit 16 bits) or 14 (the file is longer than
+  // kConfigurationLimit).
   int error = 0;
   // What was read, every value outside its range replaced. Meaningless
   // when error is not 0.
   Settings settings;
 };
 
-// Reads the content of the file (or as much of its beginning as holds the
-// line).
+// Reads the whole content of the file.
 SettingsRead ReadConfiguration(std::string_view bytes);
 
 // Loads the settings at start-up and saves them when they change and at the

@@ -95,6 +95,45 @@ TEST_F(SetupEntriesTest, RefusalsAsTheScreenRefuses) {
   }
 }
 
+// Whatever an entry is edited with next is what its field shows: the value
+// a rule keeps after a refusal, the accepted value upper-cased, or the text
+// as typed.
+TEST_F(SetupEntriesTest, TheFieldShowsTheTextItEdits) {
+  struct Case {
+    const char* what;
+    SetupScreen::Refusal refusal;
+    KeyScript keys;  // ending where entry 2 is edited again
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"a rule keeps the value", SetupScreen::Refusal::kSilent, Enter() + Keys("k") + Enter(), "Y"},
+      {"a rule keeps the text typed", SetupScreen::Refusal::kSilent, Enter() + Keys("t") + Enter(), "t"},
+      {"silent rejection", SetupScreen::Refusal::kSilent, Enter() + Keys("x") + Enter(), "x"},
+      {"loud rejection", SetupScreen::Refusal::kTypedWithErrorSound, Enter() + Keys("x") + Enter(), "x"},
+      {"silent: the accepted value after another ending key", SetupScreen::Refusal::kSilent,
+       Enter() + Keys("n") + F(1), "N"},
+      {"back up to an accepted value", SetupScreen::Refusal::kSilent, Enter() + Keys("n") + Enter() + Up(),
+       "N"},
+  };
+  screen.examine = [this](int entry, const std::string& answer, const std::string&) {
+    if (entry == 2 && answer == "K") return EntryVerdict::AskAgain();
+    if (entry == 2 && answer == "T") return EntryVerdict::AskAgain(0, true);
+    if (entry == 2)
+      return answer == "Y" || answer == "N" ? EntryVerdict::Accepted() : EntryVerdict::Rejected();
+    return EntryVerdict::Accepted();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    values = {"A:", "Y", "123"};
+    screen.refusal = c.refusal;
+    std::string edited;
+    Feed(m, c.keys + Then([&] { edited = console.FieldText; }));
+    EXPECT_THROW(EditSetupEntries(console, errors, screen), pc::ScriptEnded);
+    EXPECT_EQ(edited, c.shown);
+    EXPECT_EQ(m.TextAt(11, 66, 1), c.shown);
+  }
+}
+
 TEST_F(SetupEntriesTest, ABoxShownByARuleStaysForTheNextAttempt) {
   screen.examine = [this](int entry, const std::string& answer, const std::string&) {
     asked.push_back(entry);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pc/headless/headless_machine.h"
+#include "support/keys.h"
 
 namespace orvanel {
 namespace {
@@ -75,19 +76,36 @@ TEST(ReadConfigurationTest, ReadsFreeFormAndReplacesValuesOutOfRange) {
       {"signs", "+1 -0 +7 0 E:", Make(1, 0, 7, DisplayMode::kDirect, "E:")},
       {"the drive in quotes", "0 7 0 0 \"F:\"", Make(0, 7, 0, DisplayMode::kDirect, "F:")},
       {"a small drive letter is upper-cased", "0 7 0 0 g:", Make(0, 7, 0, DisplayMode::kDirect, "G:")},
-      {"BeepsOff is kept whatever it is", "-5 7 0 0 A:", Make(-5, 7, 0, DisplayMode::kDirect, "A:")},
+      {"sounds 5", "5 7 0 0 A:", Make(0, 7, 0, DisplayMode::kDirect, "A:")},
+      {"sounds -1", "-1 7 0 0 A:", Make(0, 7, 0, DisplayMode::kDirect, "A:")},
+      {"sounds 32767", "32767 14 1 0 C:", Make(0, 14, 1, DisplayMode::kDirect, "C:")},
+      {"text grey on grey", "0 7 7 0 B:", Make(0, 7, 0, DisplayMode::kDirect, "B:")},
+      {"text black on black", "1 0 0 1 B:", Make(1, 7, 0, DisplayMode::kBios, "B:")},
+      {"a text colour replaced to its background's",
+       "0 16 7 0 B:", Make(0, 7, 0, DisplayMode::kDirect, "B:")},
+      {"bright on its own dark colour is not the same colour",
+       "0 8 0 0 B:", Make(0, 8, 0, DisplayMode::kDirect, "B:")},
       {"text colour 16", "0 16 1 0 B:", Make(0, 7, 1, DisplayMode::kDirect, "B:")},
       {"text colour -1", "0 -1 1 0 B:", Make(0, 7, 1, DisplayMode::kDirect, "B:")},
       {"background 8", "0 14 8 0 B:", Make(0, 14, 0, DisplayMode::kDirect, "B:")},
       {"display mode 2 prints through the BIOS", "0 14 1 2 B:", Make(0, 14, 1, DisplayMode::kBios, "B:")},
       {"display mode -1 too", "0 14 1 -1 B:", Make(0, 14, 1, DisplayMode::kBios, "B:")},
       {"a drive beyond H", "0 14 1 0 Z:", Make(0, 14, 1, DisplayMode::kDirect, "A:")},
-      {"a whole file name is no drive prefix", "0 14 1 0 B:NAMES",
-       Make(0, 14, 1, DisplayMode::kDirect, "A:")},
+      {"a whole file name gives its drive", "0 7 0 0 B:NAMES.KIV", Make(0, 7, 0, DisplayMode::kDirect, "B:")},
+      {"a whole file name in small letters", "0 7 0 0 c:\\data\\names  \r\n",
+       Make(0, 7, 0, DisplayMode::kDirect, "C:")},
+      {"a file name without a drive", "0 14 1 0 NAMES", Make(0, 14, 1, DisplayMode::kDirect, "A:")},
+      {"a drive letter alone", "0 14 1 0 D", Make(0, 14, 1, DisplayMode::kDirect, "A:")},
+      {"tabs before the drive", "0 14 1 0 \t\tE:", Make(0, 14, 1, DisplayMode::kDirect, "E:")},
       {"an empty drive item", "0 14 1 0,,", Make(0, 14, 1, DisplayMode::kDirect, "A:")},
       {"everything out of range at once", "1 99 99 99 Q:", Make(1, 7, 0, DisplayMode::kBios, "A:")},
       {"a byte 26 ends the file after the line", "1,2,3,0,B:\r\n\x1A junk",
        Make(1, 2, 3, DisplayMode::kDirect, "B:")},
+      {"the line after 5000 blanks and empty lines",
+       std::string(3000, ' ') + std::string(2000, '\n') + "1 14 1 0 C:\r\n",
+       Make(1, 14, 1, DisplayMode::kDirect, "C:")},
+      {"a file of 64 KiB", "1 14 1 0 C:" + std::string(kConfigurationLimit - 11, '\n'),
+       Make(1, 14, 1, DisplayMode::kDirect, "C:")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -119,18 +137,25 @@ TEST(ReadConfigurationTest, AFileThatCannotBeRead) {
        "A:",
        pc::err::kPastEnd},
       {"binary junk", std::string("\x00\xFF\x10\x80", 4), pc::err::kPastEnd},
+      {"a good line in a file past 64 KiB", "1 14 1 0 C:" + std::string(kConfigurationLimit - 10, '\n'),
+       pc::err::kNoTextRoom},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(ReadConfiguration(c.bytes).error, c.error);
   }
-  EXPECT_EQ(ReadConfiguration("-32768 7 0 0 A:").settings.BeepsOff, -32768);
+  // The lowest number of 16 bits is a number, if no setting's.
+  SettingsRead lowest = ReadConfiguration("-32768 7 0 0 A:");
+  EXPECT_EQ(lowest.error, 0);
+  EXPECT_EQ(lowest.settings.BeepsOff, 0);
 }
 
 TEST(ReadConfigurationTest, EveryLineWrittenReadsBackAsWritten) {
-  for (int beeps : {0, 1, -3, 32767}) {
+  for (int beeps : {0, 1}) {
     for (int text = 0; text <= 15; ++text) {
       for (int back = 0; back <= 7; ++back) {
+        // The colour dialog never keeps a pair of equal colours.
+        if (text == back) continue;
         for (DisplayMode mode : {DisplayMode::kDirect, DisplayMode::kBios}) {
           for (char drive = 'A'; drive <= 'H'; drive += 7) {
             Settings s = Make(beeps, text, back, mode, std::string(1, drive) + ":");
@@ -211,6 +236,52 @@ TEST_F(SaveConfigurationTest, ACrashWhileWritingLeavesTheOldFileWhole) {
   m.disk.CrashAfterWrites(0);
   EXPECT_THROW(configuration.SaveConfiguration(), pc::SimulatedCrash);
   EXPECT_EQ(FileOnDisk("KIV.DEF"), pc::HeadlessMachine::kSettledSettings);
+}
+
+// The load at start-up over a file on the disk: read as it stands, or taken
+// for missing, when the question is asked and its answer written over it.
+TEST_F(SaveConfigurationTest, LoadReadsTheWholeFileAndAsksOnlyWhenItCannot) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool asked;
+    Settings settings;  // when not asked
+  };
+  const std::string blank_lines = std::string(3000, ' ') + std::string(3000, '\n');
+  const Case cases[] = {
+      {"the line after 6000 blanks and empty lines", blank_lines + "1 14 1 0 C:\r\n", false,
+       Make(1, 14, 1, DisplayMode::kDirect, "C:")},
+      {"the line after empty lines of CR LF", std::string(4000, '\r') + "\n1,14,1,1,D:", false,
+       Make(1, 14, 1, DisplayMode::kBios, "D:")},
+      {"a file of 64 KiB", "1 14 1 0 C:" + std::string(kConfigurationLimit - 11, ' '), false,
+       Make(1, 14, 1, DisplayMode::kDirect, "C:")},
+      {"a whole file name", "0 7 0 0 B:NAMES.KIV\r\n", false, Make(0, 7, 0, DisplayMode::kDirect, "B:")},
+      {"a file past 64 KiB", "1 14 1 0 C:" + std::string(kConfigurationLimit, ' '), true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(m.PathOf("KIV.DEF"), std::ios::binary) << c.bytes;
+    // The answer to the question, if it comes.
+    const size_t unused = m.keyboard.Waiting();
+    testing::Feed(m, testing::Text("2") + testing::Enter());
+    int setups = 0;
+    EXPECT_EQ(configuration.LoadConfiguration([&] { ++setups; }), 0);
+    EXPECT_EQ(setups, 1);
+    EXPECT_FALSE(errors.Trapping());
+    if (c.asked) {
+      EXPECT_EQ(m.keyboard.Waiting(), unused);
+      EXPECT_EQ(FileOnDisk("KIV.DEF"), ConfigurationLine(Make(0, 7, 0, DisplayMode::kBios, "A:")));
+      continue;
+    }
+    EXPECT_EQ(m.keyboard.Waiting(), unused + 2) << "the question was asked";
+    EXPECT_EQ(FileOnDisk("KIV.DEF"), c.bytes);
+    const Settings& s = c.settings;
+    EXPECT_EQ(console.BeepsOff, s.BeepsOff);
+    EXPECT_EQ(console.TextColour, s.TextColour);
+    EXPECT_EQ(console.BackColour, s.BackColour);
+    EXPECT_EQ(console.DisplayMode, s.DisplayMode);
+    EXPECT_EQ(names.FileName, s.Drive);
+  }
 }
 
 }  // namespace

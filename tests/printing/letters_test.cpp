@@ -223,6 +223,7 @@ TEST(LetterPrintingTest, GoldenPrinterBytes) {
 // --- the whole function -------------------------------------------------------
 
 namespace e = letter_entry;
+using testing::Del;
 using testing::Enter;
 using testing::Esc;
 using testing::Keys;
@@ -344,6 +345,64 @@ TEST_F(LettersTest, ALetterThatIsNoFileIsNotFoundAndNothingIsCreated) {
   EXPECT_FALSE(std::ifstream(m.PathOf("NOSUCH")).good());
   EXPECT_EQ(letters.LetterSetup[e::kLetter], "A:NOSUCH");
   EXPECT_EQ(printer.bytes, "");
+}
+
+// A name too short for a file ("FILE NAME INVALID") at FILE W/NAMES of
+// both set-ups and at FILE W/LETTER: the value before is edited again, and
+// it is what the field shows, so Enter takes what is seen and a key typed
+// changes what is seen.
+TEST_F(LettersTest, AShortFileNameShowsThePreviousValueAndEditsIt) {
+  struct Case {
+    const char* what;
+    bool labels;             // the label set-up, else the letter set-up
+    KeyScript to_entry;      // from the first entry to the one tried
+    int row;                 // of the entry tried
+    std::string previous;    // its value
+    std::string typed_over;  // after a Q typed on its third place
+  };
+  const Case cases[] = {
+      {"labels, FILE W/NAMES", true, {}, 10, "A:NAMES", "A:QAMES"},
+      {"letters, FILE W/NAMES", false, {}, 10, "A:NAMES", "A:QAMES"},
+      {"letters, FILE W/LETTER", false, Times(Enter(), 4), 14, "A:LETTER.TXT", "A:QETTER.TXT"},
+  };
+  WriteLetter("Dear BLANK\r\n");
+  WriteLetter("Dear BLANK\r\n", "QETTER.TXT");
+  const KeyScript too_short = Times(Del(), 12) + Enter();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool type_over : {false, true}) {
+      SCOPED_TRACE(type_over ? "Q typed" : "Enter");
+      Load({kBob}, "A:QAMES");
+      Load({kAnn});
+      letters.LetterSetup[e::kLines] = "1";
+      letters.LetterSetup[e::kLetter] = "A:LETTER.TXT";
+      const std::string& value = type_over ? c.typed_over : c.previous;
+      KeyScript keys = c.to_entry + too_short + Then([&] {
+                         EXPECT_EQ(console.MessageAreaScreen, screen::kFileNameInvalid);
+                         EXPECT_TRUE(Shows(c.row, 66, PadTo(c.previous, 14)));
+                         EXPECT_EQ(Cursor(), (std::pair<int, int>{c.row, 68}));
+                       });
+      if (type_over) keys = keys + Keys("Q") + Then([&] { EXPECT_TRUE(Shows(c.row, 66, PadTo(value, 14))); });
+      // Enter takes the name shown and goes on to the next entry.
+      keys = keys + Enter() + Then([&] {
+               EXPECT_EQ(c.labels ? labels.LabelSetup[c.row - 9] : letters.LetterSetup[c.row - 9], value);
+               EXPECT_EQ(Cursor().first, c.row + 1);
+               EXPECT_TRUE(Shows(c.row, 66, PadTo(value, 14)));
+             }) +
+             Esc();
+      Feed(m, keys);
+      if (c.labels) {
+        labels.PrintLabels();
+      } else {
+        letters.PrintLetters();
+      }
+      EXPECT_EQ(m.keyboard.Waiting(), 0u) << "keys left over";
+      // A file of names typed over is loaded.
+      if (c.row == 10) {
+        EXPECT_EQ(names.FileName, value);
+      }
+    }
+  }
 }
 
 TEST_F(LettersTest, TheLetterIsExaminedWhenItsEntryIsAccepted) {

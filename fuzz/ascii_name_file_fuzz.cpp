@@ -1,7 +1,9 @@
 // The comma-separated item reader over any bytes: every read consumes, the
-// reading ends, no line is longer than its field; and every name read,
-// written out and read back, comes back as written.
+// reading ends, no line is longer than its field or holds a control
+// character; and every name read, written out and read back, comes back as
+// written.
 
+#include <algorithm>
 #include <string>
 
 #include "console/text.h"
@@ -26,7 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t before = 0; items.ReadItem(&item) == 0; before = items.Position()) {
     FUZZ_CHECK(items.Position() > before);
     FUZZ_CHECK(items.Position() <= file.size());
-    FUZZ_CHECK(item.find('\0') == std::string::npos);
   }
   FUZZ_CHECK(items.AtEnd());
   FUZZ_CHECK(item.empty());
@@ -38,8 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t before = reader.Position();
     const int error = reader.ReadName(lines, &record);
     FUZZ_CHECK(reader.Position() > before);
-    for (int line = 1; line <= NameRecord::kVisibleLines; ++line)
+    for (int line = 1; line <= NameRecord::kVisibleLines; ++line) {
       FUZZ_CHECK(record.Line(line).size() <= static_cast<size_t>(NameRecord::kWidths[line - 1]));
+      FUZZ_CHECK(std::none_of(record.Line(line).begin(), record.Line(line).end(),
+                              orvanel::IsControlCharacter<char>));
+    }
     if (error != 0) {
       FUZZ_CHECK(error == orvanel::pc::err::kPastEnd);
       break;

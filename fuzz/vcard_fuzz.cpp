@@ -1,7 +1,7 @@
 // The vCard reader over any bytes, whole and in pieces of any size: the
-// same names either way, every line within its field; and every name read,
-// written as a card and read back, comes back as written (its sort mark
-// aside), with the same key.
+// same names either way, every line within its field and without a control
+// character; and every name read, written as a card and read back, comes
+// back as written (its sort mark aside), with the same key.
 
 #include <algorithm>
 #include <string>
@@ -29,8 +29,11 @@ Read ReadAll(VCardReader& reader) {
   while (!reader.AtEnd() && read.names.size() < 10000) {
     read.error = reader.ReadCard(&record);
     if (read.error != 0) break;
-    for (int line = 1; line <= NameRecord::kVisibleLines; ++line)
+    for (int line = 1; line <= NameRecord::kVisibleLines; ++line) {
       FUZZ_CHECK(record.Line(line).size() <= static_cast<size_t>(NameRecord::kWidths[line - 1]));
+      FUZZ_CHECK(std::none_of(record.Line(line).begin(), record.Line(line).end(),
+                              orvanel::IsControlCharacter<char>));
+    }
     read.names.push_back(record);
   }
   return read;

@@ -17,7 +17,7 @@ int EntryLineNumber(int screen_no) {
   if (screen_no < 50) return 98;
   if (screen_no < 60) return 168;
   if (screen_no < 80) return 186;
-  return 249;
+  return 252;
 }
 
 size_t EntryIndex(std::span<const ScriptLine> script, int screen_no) {

@@ -63,6 +63,7 @@ inline constexpr int kDiskNotReady = 63;      // "DISK ERROR" (no disk)
 inline constexpr int kDiskMedia = 64;         // "DISK ERROR" (reading)
 inline constexpr int kFileNameInvalid = 65;   // "FILE NAME INVALID"
 inline constexpr int kNameOnDisk = 66;        // "FILE NAME ALREADY ON DISK"
+inline constexpr int kEndsInsideAName = 67;   // "FILE ENDS PART WAY THROUGH A NAME"
 inline constexpr int kNotANameFile = 70;      // "FILE WAS NOT A ~NAME~ FILE"
 inline constexpr int kNotALetter = 71;        // "NON-ASCII FILE SPECIFIED FOR LETTER"
 inline constexpr int kLetterMissingBlanks = 72;

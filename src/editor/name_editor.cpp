@@ -112,7 +112,11 @@ void NameEditor::LineLoop() {
     int code = console_.KeyCode;
     if (code == key::F(2)) {
       // The same line of the name left last; the name counts as changed.
-      slot = PadTo(names_.SavedRecord.Line(EditLine), static_cast<size_t>(width));
+      // That name may be one a damaged file gave, never written since: its
+      // line comes without the control characters no line may hold.
+      std::string copied = names_.SavedRecord.Line(EditLine);
+      ReplaceControlCharacters(copied);
+      slot = PadTo(copied, static_cast<size_t>(width));
       RecordChanged = 1;
       console_.PrintAt(slot, row * 100 + kFieldColumn);
       console_.FieldCursor = 1;
@@ -176,6 +180,10 @@ NameEditor::Step NameEditor::FinishTheName() {
   }
   bool write_failed = false;
   if (RecordChanged == 1 && key_pressed != key::F(3)) {
+    // Keys typed are never control characters, but a line the name came
+    // with from a damaged file may hold some: none is written back.
+    for (int line = 1; line <= NameRecord::kVisibleLines; ++line)
+      ReplaceControlCharacters(names_.CurrentRecord.Line(line));
     names_.CurrentRecord.Line(12) = MakeAlphaKey(names_.CurrentRecord);
     names_.CurrentRecord.Line(13) = MakeZipKey(names_.CurrentRecord);
     names_.FetchOp = FetchOp::kFind;

@@ -27,7 +27,7 @@ constexpr AsciiNameReader::ByteSet SetOf(std::string_view bytes) {
   return set;
 }
 // The bytes that end a run of an unquoted item's bytes taken as they are.
-constexpr AsciiNameReader::ByteSet kUnquotedStops = SetOf(std::string_view(",\r\n\0", 4));
+constexpr AsciiNameReader::ByteSet kUnquotedStops = SetOf(",\r\n");
 
 void AppendQuoted(std::string_view text, std::string* out) {
   out->push_back(kQuote);
@@ -90,12 +90,9 @@ void AsciiNameReader::TakeRun(const ByteSet& stops, std::string* item) {
 void AsciiNameReader::TakeQuotedRun(std::string* item) {
   const std::string_view held = bytes_.Held();
   const char* begin = held.data();
-  const size_t left = held.size();
-  // The quote is looked for first; a NUL before it is rare.
-  const void* quote = std::memchr(begin, kQuote, left);
-  size_t run = quote == nullptr ? left : static_cast<size_t>(static_cast<const char*>(quote) - begin);
-  if (const void* nul = std::memchr(begin, '\0', run); nul != nullptr)
-    run = static_cast<size_t>(static_cast<const char*>(nul) - begin);
+  const void* quote = std::memchr(begin, kQuote, held.size());
+  const size_t run =
+      quote == nullptr ? held.size() : static_cast<size_t>(static_cast<const char*>(quote) - begin);
   item->append(begin, run);
   bytes_.Advance(run);
 }
@@ -105,20 +102,15 @@ void AsciiNameReader::ReadQuoted(std::string* item) {
   for (;;) {
     int c = Peek();
     if (c < 0) return;  // no closing quote: the item runs to the end
-    // Everything up to the next quote or NUL is taken as it is.
-    if (c != kQuote && c != '\0') {
+    // Everything up to the next quote is taken as it is.
+    if (c != kQuote) {
       TakeQuotedRun(item);
       continue;
     }
     Advance();
-    if (c == kQuote) {
-      if (Peek() == kQuote) {
-        item->push_back(kQuote);
-        Advance();
-        continue;
-      }
-      break;
-    }
+    if (Peek() != kQuote) break;
+    item->push_back(kQuote);
+    Advance();
   }
   SkipSpaces();
   int c = Peek();
@@ -138,10 +130,6 @@ void AsciiNameReader::ReadUnquoted(std::string* item) {
     if (IsLineEnd(static_cast<char>(c))) {
       SkipLineEnd();
       break;
-    }
-    if (c == '\0') {
-      Advance();
-      continue;
     }
     TakeRun(kUnquotedStops, item);
   }
@@ -173,26 +161,40 @@ int AsciiNameReader::ReadItem(std::string* item) {
 
 int AsciiNameReader::ReadName(const LinesMap& lines, NameRecord* record) {
   for (int slot = 1; slot <= kSlotsEmptiedOnRead; ++slot) record->Line(slot).clear();
-  // A line named twice keeps the later item, and only its count.
-  std::array<int, NameRecord::kVisibleLines + 1> unkept{};
-  unkept_ = 0;
+  // A line named twice keeps the later item, and only its counts.
+  std::array<LineCounts, NameRecord::kVisibleLines + 1> counts{};
+  unkept_ = replaced_ = cut_ = 0;
   std::string& item = item_;
   for (size_t i = 0; i < lines.Items(); ++i) {
     if (int error = ReadItem(&item); error != pc::err::kNone) return error;
     int line = lines.LineOf(i);
     if (line == 0) continue;
+    LineCounts& count = counts[static_cast<size_t>(line)];
+    count.replaced = ReplaceControlCharacters(item);
     const auto width = static_cast<size_t>(NameRecord::kWidths[line - 1]);
+    // Blanks beyond the width are no loss: a line is padded with them.
+    auto cut_off = [width](const std::string& whole) {
+      return whole.size() > width && whole.find_first_not_of(' ', width) != std::string::npos;
+    };
     if (utf8_) {
       pc::Cp437Text text = pc::Utf8ToCp437(item, width);
-      unkept[static_cast<size_t>(line)] = text.unkept;
+      count.unkept = text.unkept;
+      // No character takes less than a byte: an item within the width in
+      // bytes is within it in characters.
+      count.cut = item.size() > width && cut_off(pc::Utf8ToCp437(item).bytes);
       record->Line(line) = std::move(text.bytes);
     } else {
+      count.cut = cut_off(item);
       item.resize(std::min(item.size(), width));
       // The line's old room becomes the room of the next item.
       record->Line(line).swap(item);
     }
   }
-  for (int count : unkept) unkept_ += count;
+  for (const LineCounts& count : counts) {
+    unkept_ += count.unkept;
+    replaced_ += count.replaced;
+    cut_ += count.cut ? 1 : 0;
+  }
   return pc::err::kNone;
 }
 

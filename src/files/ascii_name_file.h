@@ -16,20 +16,22 @@
 //   - spaces before the item are skipped;
 //   - quoted item (first character '"'): every byte up to the closing '"',
 //     taken unchanged (commas, spaces and line ends included), except that
-//     NUL bytes are dropped and a doubled quote "" stands for one '"'. With
-//     no closing quote the item runs to the end of the file. After the
-//     closing quote spaces are skipped, then a comma or a line end ends the
-//     item and is consumed; the end of the file ends it too; any other byte
-//     is left to begin the next item;
+//     a doubled quote "" stands for one '"'. With no closing quote the item
+//     runs to the end of the file. After the closing quote spaces are
+//     skipped, then a comma or a line end ends the item and is consumed;
+//     the end of the file ends it too; any other byte is left to begin the
+//     next item;
 //   - unquoted item: the bytes up to the next comma or line end, which is
-//     consumed (or the end of the file); NUL bytes dropped; then leading
-//     spaces and tabs and trailing spaces removed. Quotes inside it are
-//     ordinary bytes.
-// An item has no length limit; a line is cut to its field width (30 for
-// lines 1-4, 25 for 5-8, 4 for 9) only as it is placed into a name; an item
-// of a UTF-8 file is converted to code page 437 first, so that the width
-// counts characters (see pc/utf8.h). Every
-// successful read consumes at least one byte, so a reading loop always ends.
+//     consumed (or the end of the file); then leading spaces and tabs and
+//     trailing spaces removed. Quotes inside it are ordinary bytes.
+// An item has no length limit. As it is placed into a name it becomes a
+// line: a line end inside it (a spreadsheet cell of two lines) becomes one
+// blank and every other control character (below 32, and 127; NUL among
+// them) is dropped, then it is cut to its field width (30 for lines 1-4, 25
+// for 5-8, 4 for 9); an item of a UTF-8 file is converted to code page 437
+// before the cut, so that the width counts characters (see pc/utf8.h). What
+// was replaced, dropped or cut off is counted. Every successful read
+// consumes at least one byte, so a reading loop always ends.
 //
 // Lines map (LOAD INTO LINES, LINES TO WRITE): a string of digits, one per
 // item of a name in order. Digit d from 1 to 9 is line d of the name (1 NAME,
@@ -46,7 +48,7 @@
 //   "JOHN DOE SR","12 MAIN ST","","SPRINGFIELD"<CR><LF>
 // Read back with the same map, every line comes back as written (NAME
 // without its sort mark) unless it holds a byte 26, which ends the file, or
-// a NUL byte, which is dropped.
+// another control character, which no line read in keeps.
 
 #include <array>
 #include <cstddef>
@@ -100,10 +102,10 @@ class AsciiNameReader {
   // every call gives that error).
   int ReadItem(std::string* item);
   // The next name: slots 1 to 10 of *record emptied (11 to 13 left as they
-  // are), then one item read per digit of the map and placed, cut to its
-  // line's width. 0, or the error of the item that could not be read (62
-  // when the file ends inside the name); the record then holds the items
-  // placed before it.
+  // are), then one item read per digit of the map and placed as a line, its
+  // control characters replaced and cut to its width. 0, or the error of
+  // the item that could not be read (62 when the file ends inside the
+  // name); the record then holds the items placed before it.
   int ReadName(const LinesMap& lines, NameRecord* record);
 
   // The items are UTF-8 from here on (the caller has found the whole file
@@ -112,6 +114,11 @@ class AsciiNameReader {
   // The characters of the last name read that had no code page 437 form
   // and were placed as "?"; those cut off by a line's width are not counted.
   int Unkept() const { return unkept_; }
+  // The control characters of the last name's lines that were replaced by
+  // a blank or dropped.
+  int Replaced() const { return replaced_; }
+  // The lines of the last name that lost more than blanks to their width.
+  int Cut() const { return cut_; }
 
   // Bytes consumed so far, counted from the start of the file.
   size_t Position() const { return bytes_.Position(); }
@@ -128,15 +135,24 @@ class AsciiNameReader {
   // Appends the bytes from the position up to the first of `stops` or the
   // end of the window to *item and moves past them.
   void TakeRun(const ByteSet& stops, std::string* item);
-  // The same for a quoted item: up to the next quote or NUL.
+  // The same for a quoted item: up to the next quote.
   void TakeQuotedRun(std::string* item);
   void ReadQuoted(std::string* item);
   void ReadUnquoted(std::string* item);
+
+  // What became of one line of a name as it was placed.
+  struct LineCounts {
+    int unkept = 0;
+    int replaced = 0;
+    bool cut = false;
+  };
 
   ByteWindow bytes_;
   bool begun_ = false;
   bool utf8_ = false;
   int unkept_ = 0;
+  int replaced_ = 0;
+  int cut_ = 0;
   // The item being read into a name; kept for its room.
   std::string item_;
 };

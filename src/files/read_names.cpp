@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "console/text.h"
 #include "core/file_check.h"
@@ -45,10 +46,15 @@ constexpr int kLeaveCheckpoint = 2038;
 
 // A name file or vCard source always gives its nine lines to lines 1 to 9.
 constexpr std::string_view kAllLines = "123456789";
-// The line under the completion that tells of characters written "?".
-constexpr int kUnkeptRow = 22;
-constexpr int kUnkeptColumn = 13;
+// The rows of the message area that the completion and the error boxes
+// leave free, in the order the notices of what a read-in changed take them:
+// under the completion, under its count, over it.
+constexpr std::array<int, 3> kNoticeRows = {22, 24, 20};
+constexpr int kNoticeColumn = 13;
 constexpr int kMessageAreaEnd = 44;
+// The row between an error box's title and its text, which no box uses:
+// the count of names added stays in sight beside the box.
+constexpr int kAddedRow = 21;
 // Bytes asked of the disk at a time for a plain-text source.
 constexpr size_t kPieceSize = 65536;
 // Pointers are 16-bit: no name file holds a name beyond this one.
@@ -106,6 +112,18 @@ bool AllLinesGiven(const std::string& type) { return type == "K" || type == "V";
 
 std::string UnkeptNotice(int count) {
   return NumberText(count) + (count == 1 ? " CHARACTER" : " CHARACTERS") + " COULD NOT BE KEPT";
+}
+
+std::string ReplacedNotice(int count) {
+  return NumberText(count) + (count == 1 ? " CONTROL CHARACTER" : " CONTROL CHARACTERS") + " REPLACED";
+}
+
+std::string CutNotice(int count) {
+  return NumberText(count) + (count == 1 ? " LINE" : " LINES") + " CUT TO FIT";
+}
+
+std::string AddedNotice(int count) {
+  return NumberText(count) + (count == 1 ? " NAME" : " NAMES") + " ADDED";
 }
 
 const SetupField& ReadInField(int entry) { return kFields[static_cast<size_t>(entry - 1)]; }
@@ -202,6 +220,7 @@ NamesReader::Outcome NamesReader::Read() {
   outcome.error =
       Trapped(errors_, [&] { return disk.Open(entries_[e::kFile - 1], pc::OpenMode::kInput, &source); });
   if (outcome.error != 0) return outcome;
+  outcome.began = true;
   names_before_ = index_.NameCount;
   count_shown_ = -1;
   store_error_ = 0;
@@ -295,6 +314,8 @@ void NamesReader::ReadAscii(pc::FileId source, Outcome* outcome) {
     }
     if (!AddName(outcome)) return;
     outcome->unkept += reader.Unkept();
+    outcome->replaced += reader.Replaced();
+    outcome->cut += reader.Cut();
   }
 }
 
@@ -319,6 +340,8 @@ void NamesReader::ReadVCards(pc::FileId source, Outcome* outcome) {
     }
     if (!AddName(outcome)) return;
     outcome->unkept += reader.Unkept();
+    outcome->replaced += reader.Replaced();
+    outcome->cut += reader.Cut();
   }
 }
 
@@ -371,9 +394,16 @@ void NamesReader::ReadNameFile(pc::FileId source, Outcome* outcome) {
     DecodeNameRecord(bytes, record);
     if (IsDeletedName(record)) continue;
     errors_.Checkpoint(kFieldsCheckpoint);
-    for (int line = 1; line <= NameRecord::kVisibleLines; ++line)
-      names_.CurrentRecord.Line(line) = record.Line(line);
+    // A damaged file, or one another program wrote, may hold control
+    // characters in its lines; the names added hold none.
+    int replaced = 0;
+    for (int line = 1; line <= NameRecord::kVisibleLines; ++line) {
+      std::string& text = names_.CurrentRecord.Line(line);
+      text = record.Line(line);
+      replaced += ReplaceControlCharacters(text);
+    }
     if (!AddName(outcome)) return;
+    outcome->replaced += replaced;
   }
 }
 
@@ -424,9 +454,16 @@ void NamesReader::End(const Outcome& outcome) {
     // last word, in place of a completion that did not happen.
     if (outcome.reported) {
       console_.ShowInMessageArea(ErrorBoxFor(outcome.error));
+    } else if (outcome.error == pc::err::kPastEnd) {
+      // Here the input that ran out is the source, ended inside a name.
+      console_.ErrorBeep();
+      console_.ShowInMessageArea(screen::kEndsInsideAName);
     } else {
       console_.ReportError();
     }
+    // The box covers the running count: how many names went in stays in
+    // sight, so that nobody reads them in twice.
+    if (outcome.began) console_.PrintAt(AddedNotice(outcome.added), kAddedRow * 100 + kNoticeColumn);
   } else if (outcome.not_a_name_file) {
     console_.ShowInMessageArea(screen::kNotANameFile);
   } else if (outcome.added == 0) {
@@ -434,12 +471,16 @@ void NamesReader::End(const Outcome& outcome) {
   } else {
     console_.ShowInMessageArea(screen::kReadNamesDone);
     console_.ShowRecordCount(outcome.added);
-    if (outcome.unkept > 0) {
-      // Nothing is lost without a word: the characters written "?" are
-      // counted under the completion, within the message area.
-      const std::string notice = UnkeptNotice(outcome.unkept);
-      const int column = std::min(kUnkeptColumn, kMessageAreaEnd + 1 - static_cast<int>(notice.size()));
-      console_.PrintAt(notice, kUnkeptRow * 100 + column);
+    // Nothing is changed without a word: what the names added lost or had
+    // replaced is counted beside the completion, a row for each kind,
+    // within the message area.
+    std::vector<std::string> notices;
+    if (outcome.unkept > 0) notices.push_back(UnkeptNotice(outcome.unkept));
+    if (outcome.replaced > 0) notices.push_back(ReplacedNotice(outcome.replaced));
+    if (outcome.cut > 0) notices.push_back(CutNotice(outcome.cut));
+    for (size_t i = 0; i < notices.size(); ++i) {
+      const int column = std::min(kNoticeColumn, kMessageAreaEnd + 1 - static_cast<int>(notices[i].size()));
+      console_.PrintAt(notices[i], kNoticeRows[i] * 100 + column);
     }
   }
   errors_.Checkpoint(kLeaveCheckpoint);

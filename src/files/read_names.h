@@ -26,6 +26,13 @@ const SetupField& ReadInField(int entry);
 // "?": the count, " CHARACTERS COULD NOT BE KEPT" (" 1 CHARACTER ..." for
 // one).
 std::string UnkeptNotice(int count);
+// The same for control characters replaced by a blank or dropped ("...
+// CONTROL CHARACTERS REPLACED"), for lines cut to their width ("... LINES
+// CUT TO FIT"), and, beside the box of an error that ended reading, for
+// the names added before it ("... NAMES ADDED").
+std::string ReplacedNotice(int count);
+std::string CutNotice(int count);
+std::string AddedNotice(int count);
 
 // R of the advanced menu: adds the names of another file to the loaded one,
 // each exactly as a name typed in as new would be added. The other file is
@@ -33,8 +40,10 @@ std::string UnkeptNotice(int count);
 // UTF-8 when the whole file is well-formed UTF-8 beyond ASCII, else in code
 // page 437), another name file (type K, its nine lines as they are; deleted
 // names skipped; its stored index not used, so a file marked bad reads as
-// well) or a file of vCards (type V, a name a card). Characters with no
-// code page 437 form are written "?" and counted at the end. Owns no file
+// well) or a file of vCards (type V, a name a card). No line added holds a
+// control character, whatever the source. Characters with no code page 437
+// form are written "?", control characters replaced or dropped and lines
+// cut to their width, and each kind is counted at the end. Owns no file
 // beyond the source, which is open only while it is read.
 class NamesReader {
  public:
@@ -49,6 +58,11 @@ class NamesReader {
     // Characters of the names added written "?" for want of a code page
     // 437 form.
     int unkept = 0;
+    // Control characters of the names added replaced by a blank or dropped.
+    int replaced = 0;
+    // Lines of the names added that lost more than blanks to their width.
+    int cut = 0;
+    bool began = false;  // the source was opened and reading began
     int error = 0;  // 0, or the error that stopped reading
     // The error's box has been shown already (by the store of a name).
     bool reported = false;

@@ -113,6 +113,20 @@ std::string DecodeQuotedPrintable(std::string_view value) {
   return out;
 }
 
+// Drops the control characters of a value but its line breaks, which part
+// its lines; returns how many were dropped. Done before anything is made of
+// the value, so that a NUL or a tab changes no word of it ("TEL\0:" is no
+// "tel:") and no line of the name holds one.
+int DropControlCharacters(Text& value) {
+  int dropped = 0;
+  std::erase_if(value, [&dropped](char32_t c) {
+    const bool drop = IsControlCharacter(c) && c != U'\r' && c != U'\n';
+    if (drop) ++dropped;
+    return drop;
+  });
+  return dropped;
+}
+
 // The characters of a value, escapes still in it.
 Text DecodeValue(const ContentLine& line, bool cut) {
   std::string bytes = line.quoted_printable ? DecodeQuotedPrintable(line.value) : line.value;
@@ -396,15 +410,15 @@ VCardReader::VCardReader(std::string bytes) : VCardReader(WholeBytes(std::move(b
 
 VCardReader::VCardReader(ByteSource source) : bytes_(std::move(source), false) {}
 
+void VCardReader::SkipByteOrderMark() {
+  size_t matched = 0;
+  while (matched < kByteOrderMark.size() &&
+         Peek(matched) == static_cast<unsigned char>(kByteOrderMark[matched]))
+    ++matched;
+  if (matched == kByteOrderMark.size()) bytes_.Advance(matched);
+}
+
 bool VCardReader::AddPhysicalLine(std::string* line) {
-  if (!begun_) {
-    begun_ = true;
-    size_t matched = 0;
-    while (matched < kByteOrderMark.size() &&
-           Peek(matched) == static_cast<unsigned char>(kByteOrderMark[matched]))
-      ++matched;
-    if (matched == kByteOrderMark.size()) bytes_.Advance(matched);
-  }
   if (Peek() < 0) return false;
   for (int c = Peek(); c >= 0; c = Peek()) {
     bytes_.Advance();
@@ -425,6 +439,9 @@ bool VCardReader::AddPhysicalLine(std::string* line) {
 bool VCardReader::NextLine(std::string* line) {
   line->clear();
   cut_ = false;
+  // Files of cards put one after the other keep each one's byte-order
+  // mark: where a line begins, it is none of the line.
+  SkipByteOrderMark();
   if (!AddPhysicalLine(line)) return false;
   for (;;) {
     // A quoted-printable soft line break.
@@ -452,7 +469,7 @@ bool VCardReader::AtEnd() {
 
 int VCardReader::ReadCard(NameRecord* record) {
   for (int slot = 1; slot <= kSlotsEmptiedOnRead; ++slot) record->Line(slot).clear();
-  unkept_ = 0;
+  unkept_ = replaced_ = lines_cut_ = 0;
   if (AtEnd()) return pc::err::kPastEnd;
   CardValues card;
   std::string line;
@@ -470,16 +487,29 @@ int VCardReader::ReadCard(NameRecord* record) {
       std::optional<ContentLine> content = ParseContentLine(line);
       if (!content) continue;
       std::optional<Text>* slot = Slot(card, content->name);
-      if (slot != nullptr && !*slot) *slot = DecodeValue(*content, cut_);
+      if (slot != nullptr && !*slot) {
+        *slot = DecodeValue(*content, cut_);
+        replaced_ += DropControlCharacters(**slot);
+      }
     }
   }
   in_card_ = false;
 
-  const std::array<Text, NameRecord::kVisibleLines> lines = LinesOfCard(card);
+  std::array<Text, NameRecord::kVisibleLines> lines = LinesOfCard(card);
   for (int n = 1; n <= NameRecord::kVisibleLines; ++n) {
-    pc::Cp437Text text =
-        pc::ToCp437(lines[static_cast<size_t>(n - 1)], static_cast<size_t>(NameRecord::kWidths[n - 1]));
+    Text& characters = lines[static_cast<size_t>(n - 1)];
+    // The values held none, and their line breaks were made ", ": this only
+    // makes sure.
+    replaced_ += ReplaceControlCharacters(characters);
+    const auto width = static_cast<size_t>(NameRecord::kWidths[n - 1]);
+    pc::Cp437Text text = pc::ToCp437(characters, width);
     unkept_ += text.unkept;
+    // The code page 437 form has no more bytes than the text characters;
+    // blanks beyond the width are no loss, as a line is padded with them.
+    if (characters.size() > width) {
+      const std::string whole = pc::ToCp437(characters).bytes;
+      if (whole.find_first_not_of(' ', width) != std::string::npos) ++lines_cut_;
+    }
     record->Line(n) = std::move(text.bytes);
   }
   return pc::err::kNone;

@@ -6,7 +6,8 @@
 // Reading (cards of vCard 2.1, 3.0 and 4.0). A file holds any number of
 // cards, each from a line BEGIN:VCARD to its line END:VCARD (a card inside
 // a card is passed over); lines outside cards are passed over too, and a
-// UTF-8 byte-order mark at the start is skipped. A line ends with CR LF, LF
+// UTF-8 byte-order mark at the start of a line is skipped (files of cards
+// joined one after the other keep each one's). A line ends with CR LF, LF
 // or CR. A line that begins with a blank or a tab continues the line before
 // it (that one character dropped), and so does the line after a
 // quoted-printable value that ends in "=". A content line is
@@ -20,7 +21,8 @@
 //
 // The lines of the name a card gives, each converted to code page 437 and
 // cut to its width (pc/utf8.h), the line breaks inside one written ", ",
-// trailing blanks removed:
+// every other control character (below 32, and 127) dropped, trailing
+// blanks removed:
 //   NAME    FN; where FN is missing or empty, the parts of N (prefix, given
 //           name, additional names, family name, suffix) in that order;
 //   ADD1    the street of the first ADR, its first line (the post office
@@ -65,8 +67,8 @@
 // demands). In the text \ , ; and a line break are written \\ \, \; \n.
 //
 // So a card written and read back gives every line as it was, trailing
-// blanks removed, with two exceptions: a line holding a line break (made
-// by reading a comma-separated file) comes back with ", " in its place, and
+// blanks removed, with two exceptions: a line holding a line break (which
+// only a damaged name file has) comes back with ", " in its place, and
 // a NAME whose sort mark sorts by nothing ("ACME SUPPLY*") or stands before
 // its last word ("Jane *Doe") comes back printed and sorted as it was, the
 // mark at the end ("ACME SUPPLY", "Jane*Doe").
@@ -102,9 +104,16 @@ class VCardReader {
   // The characters of the last card's lines that had no code page 437 form
   // and were placed as "?"; those cut off by a line's width are not counted.
   int Unkept() const { return unkept_; }
+  // The control characters of the last card's values that were dropped
+  // (a NUL, a tab, a quoted-printable =00; not the line breaks, which part
+  // a value's lines).
+  int Replaced() const { return replaced_; }
+  // The lines of the last card that lost more than blanks to their width.
+  int Cut() const { return lines_cut_; }
 
  private:
   int Peek(size_t ahead = 0) { return bytes_.Peek(ahead); }
+  void SkipByteOrderMark();
   // Adds the next line of the file (without its line end) to *line,
   // keeping the line within kLineRoom bytes; false at the end of the file.
   bool AddPhysicalLine(std::string* line);
@@ -112,12 +121,13 @@ class VCardReader {
   bool NextLine(std::string* line);
 
   ByteWindow bytes_;
-  bool begun_ = false;
   // A BEGIN:VCARD line has been read and its card not yet.
   bool in_card_ = false;
   // The line being read was longer than kLineRoom and lost its end.
   bool cut_ = false;
   int unkept_ = 0;
+  int replaced_ = 0;
+  int lines_cut_ = 0;
 };
 
 // The bytes of one name's card, CR LF line ends included.

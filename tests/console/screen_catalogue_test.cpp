@@ -76,7 +76,7 @@ TEST(ScreenCatalogueTest, LinesAscendAndEntryLinesBeginWithTheirHeaders) {
   const struct {
     int line;
     std::string_view header;
-  } kEntries[] = {{69, "#1"}, {98, "#20"}, {168, "#50"}, {186, "#60"}, {249, "#80"}};
+  } kEntries[] = {{69, "#1"}, {98, "#20"}, {168, "#50"}, {186, "#60"}, {252, "#80"}};
   for (const auto& entry : kEntries) {
     const ScriptLine* found = nullptr;
     for (const ScriptLine& line : kScreenCatalogue) {
@@ -110,7 +110,7 @@ TEST(ScreenCatalogueTest, NumberWithoutAScreenDrawsTheNextHigherOne) {
   const struct {
     int asked;
     int drawn;
-  } kCases[] = {{0, 1}, {14, 20}, {19, 20}, {40, 50}, {57, 60}, {67, 70}, {79, 80}};
+  } kCases[] = {{0, 1}, {14, 20}, {19, 20}, {40, 50}, {57, 60}, {68, 70}, {79, 80}};
   for (const auto& c : kCases) {
     EXPECT_EQ(Read(c.asked).lines, screens.at(c.drawn)) << "asked " << c.asked;
   }

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "console/text.h"
+#include "namefile/file_bytes.h"
 #include "namefile/record_layout.h"
 #include "support/scenario.h"
 
@@ -171,6 +172,53 @@ TEST_F(EditorTest, F2CopiesTheLineOfTheNameLeftLastAndMarksTheNameChanged) {
       PgUp());
   EXPECT_EQ(OnDisk(2).Line(3), PadTo("Springfield", 30));
   EXPECT_EQ(ShownName(), PadTo("Ann Doe", 30));
+}
+
+// No line of a name is stored with a byte below 32 or 127: typed as keys
+// (Ctrl-A ... and 127) they are refused, and a name that came from a
+// damaged file with them in its lines is written without them, whether it
+// is edited or one of its lines is copied with F2. A line end becomes one
+// blank, the rest is dropped.
+TEST_F(EditorTest, NoLineIsStoredWithAControlCharacter) {
+  struct Case {
+    const char* what;
+    KeyScript keys;  // from the first name shown, Ann Lee (pointer 1)
+    int pointer;     // the name written
+    int line;
+    std::string stored;
+  };
+  KeyScript controls;
+  for (int code = 1; code <= 31; ++code) {
+    // Backspace, Tab, Enter and Esc edit or end the field.
+    if (code != 8 && code != 9 && code != 13 && code != 27)
+      controls = controls + Key(pc::CharKey(static_cast<uint8_t>(code)));
+  }
+  controls = controls + Key(pc::CharKey(127));
+  const Case cases[] = {
+      {"control keys typed are refused",
+       Down() + Down() + Down() + Down() + Down() + Text("555") + controls + Text("-0101") + Enter() + PgDn(),
+       1, 6, "555-0101"},
+      {"a damaged line is written without them when the name is", Down() + Text("1 Elm St") + PgDn(), 1, 4,
+       "55 Rue Royale Apt 3"},
+      {"F2 copies a damaged line without them", PgDn() + Down() + Down() + Down() + F(2) + PgUp(), 2, 4,
+       "55 Rue Royale Apt 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunFresh({}, [](pc::HeadlessMachine& machine) {
+      std::ofstream(machine.PathOf("NAMES"), std::ios::binary)
+          << NameFileBytes({NameRecordBytes({"Ann Lee", "55 Rue Royale\r\nApt 3", "LEE  ", "APT3  "}),
+                            NameRecordBytes({"Bob Roe", "Salem OR 97301", "ROE  ", "97301 "})},
+                           std::nullopt);
+    });
+    Run(Start() + Keys("R") + Text("NAMES") + Enter() + Keys("E") +
+        Then([&] { EXPECT_EQ(ShownName(), PadTo("Ann Lee", 30)); }) + c.keys);
+    const NameRecord stored = OnDisk(c.pointer);
+    EXPECT_EQ(TrimTrailingBlanks(stored.Line(c.line)), c.stored);
+    for (int line = 1; line <= NameRecord::kVisibleLines; ++line) {
+      for (char ch : stored.Line(line)) EXPECT_FALSE(IsControlCharacter(ch)) << "line " << line;
+    }
+  }
 }
 
 TEST_F(EditorTest, EscInAFieldRestoresItWritesTheOtherLinesAndEndsEditing) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/text.h"
 #include "pc/error_numbers.h"
 
 namespace orvanel {
@@ -81,7 +82,7 @@ TEST(AsciiNameReaderTest, ReadsNamesItemByItem) {
       {"unquoted items keep inner blanks, lose leading blanks and tabs and trailing blanks",
        " \t JOHN  DOE  , 12 MAIN ST\t,\t  X  \r\n,,\r\n",
        "123",
-       {Expect({"JOHN  DOE", "12 MAIN ST\t", "X"}), Expect({"", "", ""})},
+       {Expect({"JOHN  DOE", "12 MAIN ST", "X"}), Expect({"", "", ""})},
        0},
       {"1234 on four-item lines",
        four,
@@ -149,7 +150,7 @@ TEST(AsciiNameReaderTest, ReadsNamesItemByItem) {
       {"a missing closing quote runs to the end of the file",
        "A,\"B\r\nC,D\r\n",
        "12",
-       {Expect({"A", "B\r\nC,D\r\n"})},
+       {Expect({"A", "B C,D "})},
        0},
       {"a missing closing quote leaves the rest of the name unread",
        "A,\"B\r\nC,D\r\n",
@@ -183,6 +184,78 @@ TEST(AsciiNameReaderTest, ReadsNamesItemByItem) {
       EXPECT_EQ(result.error, c.error);
     }
   }
+}
+
+// No line of a name holds a byte below 32 or 127: a line end inside an
+// item is one blank, any other control character is dropped, and both are
+// counted; a line that loses more than blanks to its width is counted too.
+TEST(AsciiNameReaderTest, ControlCharactersAndCutLinesAreReplacedAndCounted) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* digits;
+    bool utf8;
+    Lines name;
+    int replaced;
+    int cut;
+  };
+  const std::string a30(30, 'a');
+  const std::string acute30 = [] {
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "\xC3\xA9";
+    return text;
+  }();
+  const Case cases[] = {
+      {"a spreadsheet cell of two lines", "\"55 Rue Royale\r\nApt 3\",Paris\r\n", "23", false,
+       Expect({"", "55 Rue Royale Apt 3", "Paris"}), 2, 0},
+      {"LF, LF CR and a lone CR are one blank each", "\"a\nb\n\rc\rd\"\r\n", "1", false, Expect({"a b c d"}),
+       4, 0},
+      {"two line ends are two blanks", "\"a\r\n\r\nb\"\r\n", "1", false, Expect({"a  b"}), 4, 0},
+      {"NUL, tab, bell and 127 are dropped, quoted or not",
+       "\"A\0B\tC\aD\x7F\",E\x01\x1F"
+       "F\r\n"s,
+       "12", false, Expect({"ABCD", "EF"}), 6, 0},
+      {"leading tabs of an unquoted item are no line's: not counted", "\t\tA\tB,C\r\n", "12", false,
+       Expect({"AB", "C"}), 1, 0},
+      {"an item dropped by 0 is not counted", "\"a\r\nb\",c\r\n", "02", false, Expect({"", "c"}), 0, 0},
+      {"a line named twice counts the later item", "\"a\x01\",b\r\n", "11", false, Expect({"b"}), 0, 0},
+      {"an e-mail cut to its 25", "\"maggie@example.org,m.smith@example.org\"\r\n", "7", false,
+       Expect({"", "", "", "", "", "", "maggie@example.org,m.smit"}), 0, 1},
+      {"an address cut to its 30", "\"1600 Pennsylvania Ave NW, Room 5 East Wing\"\r\n", "2", false,
+       Expect({"", "1600 Pennsylvania Ave NW, Room"}), 0, 1},
+      {"CODE keeps four", "12345\r\n", "9", false, Expect({"", "", "", "", "", "", "", "", "1234"}), 0, 1},
+      {"each line cut counts once", "\"" + a30 + "bb\",\"" + a30 + "c\",x\r\n", "123", false,
+       Expect({a30, a30, "x"}), 0, 2},
+      {"exactly the width is not cut", a30 + "\r\n", "1", false, Expect({a30}), 0, 0},
+      {"only blanks beyond the width are not cut", "\"" + a30 + "    \"\r\n", "1", false, Expect({a30}), 0,
+       0},
+      {"the width counts what is left of the line", "\"" + a30 + "\x01\"\r\n", "1", false, Expect({a30}), 1,
+       0},
+      {"UTF-8: a line break is one blank", "\"Zo\xC3\xAB\r\nX\"\r\n", "1", true, Expect({"Zo\x89 X"}), 2, 0},
+      {"UTF-8: the width counts characters", "\"" + acute30 + "\xC3\xA9\"\r\n", "1", true,
+       Expect({std::string(30, '\x82')}), 0, 1},
+      {"UTF-8: thirty characters fit", "\"" + acute30 + "  \"\r\n", "1", true,
+       Expect({std::string(30, '\x82')}), 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AsciiNameReader reader(c.bytes);
+    if (c.utf8) reader.ReadUtf8();
+    NameRecord record;
+    ASSERT_EQ(reader.ReadName(LinesMap(c.digits), &record), 0);
+    EXPECT_EQ(ReadLines(record), c.name);
+    EXPECT_EQ(reader.Replaced(), c.replaced);
+    EXPECT_EQ(reader.Cut(), c.cut);
+    EXPECT_TRUE(reader.AtEnd());
+  }
+  // The counts are the last name's, not a running total.
+  AsciiNameReader reader(std::string("\"a\r\nb\"\r\nc\r\n"));
+  NameRecord record;
+  ASSERT_EQ(reader.ReadName(LinesMap("1"), &record), 0);
+  EXPECT_EQ(reader.Replaced(), 2);
+  ASSERT_EQ(reader.ReadName(LinesMap("1"), &record), 0);
+  EXPECT_EQ(reader.Replaced(), 0);
 }
 
 TEST(AsciiNameReaderTest, AFailedReadEndsReadingWithItsError) {
@@ -265,7 +338,7 @@ TEST(AsciiNameReaderTest, BinaryFileReadsToItsEndWithLinesCut) {
     ASSERT_GT(reader.Position(), before);
     for (int line = 1; line <= NameRecord::kVisibleLines; ++line) {
       EXPECT_LE(record.Line(line).size(), static_cast<size_t>(NameRecord::kWidths[line - 1]));
-      EXPECT_EQ(record.Line(line).find('\0'), std::string::npos);
+      for (char c : record.Line(line)) EXPECT_FALSE(IsControlCharacter(c)) << static_cast<int>(c);
     }
     if (error == 0) ++names;
   }
@@ -361,8 +434,8 @@ TEST(AsciiNameWriterTest, GoldenLines) {
   }
 }
 
-// Every line a map names comes back as written; the lines it does not name
-// come back empty.
+// Every line a map names comes back as written, a line end in it as one
+// blank; the lines it does not name come back empty.
 TEST(AsciiNameRoundTripTest, WrittenNamesReadBackLineForLine) {
   const std::vector<NameRecord> records = {
       Name({"JOHN DOE", "12 MAIN ST, APT 4", "SPRINGFIELD, IL 62704", "", "DEAR \"JACK\"", "555-0134", "\"",
@@ -380,7 +453,10 @@ TEST(AsciiNameRoundTripTest, WrittenNamesReadBackLineForLine) {
     for (const NameRecord& record : records) {
       Lines want(10);
       for (size_t i = 0; i < lines.Items(); ++i) {
-        if (int line = lines.LineOf(i); line != 0) want[line - 1] = record.Line(line);
+        if (int line = lines.LineOf(i); line != 0) {
+          want[line - 1] = record.Line(line);
+          ReplaceControlCharacters(want[line - 1]);
+        }
       }
       expected.push_back(want);
     }

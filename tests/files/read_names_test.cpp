@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -61,7 +62,7 @@ TEST_F(ReadNamesTest, PlainTextFiles) {
       "\"Ann Lee\",\"1 Elm St\",\"x\",\"Dover DE 19901\"\r\n"
       "\"Bob Roe\",\"2 Oak Av\",\"y\",\"Salem OR 97301\"\r\n";
   const Box kDone = {21, 13, "READ NAMES COMPLETED"};
-  const Box kNameCutShort = {20, 13, "FILE NAME INVALID"};
+  const Box kNameCutShort = {20, 6, "FILE ENDS PART WAY THROUGH A NAME"};
   const Box kNothing = {21, 13, std::string(20, ' ')};
   const std::vector<Case> cases = {
       {"quoted items hold commas",
@@ -73,7 +74,7 @@ TEST_F(ReadNamesTest, PlainTextFiles) {
       {"unquoted items keep inner blanks, lose leading blanks and tabs",
        "\t  Bob  Brown ,  5 Oak  Ave\t\r\n",
        "12",
-       {{"Bob  Brown", "5 Oak  Ave\t"}},
+       {{"Bob  Brown", "5 Oak  Ave"}},
        kDone},
       {"1234 on four-item lines",
        four,
@@ -124,7 +125,7 @@ TEST_F(ReadNamesTest, PlainTextFiles) {
       {"a missing closing quote runs to the end",
        "\"Ann Lee\",\"1 Elm St\r\nBob,x\r\n",
        "12",
-       {{"Ann Lee", "1 Elm St\r\nBob,x\r\n"}},
+       {{"Ann Lee", "1 Elm St Bob,x"}},
        kDone},
       {"doubled quotes inside an item",
        "\"Ann \"\"Red\"\" Lee\",\"1 \"\"A\"\" St\"\r\n",
@@ -270,7 +271,7 @@ TEST_F(ReadNamesTest, VCardFiles) {
        cards + "BEGIN:VCARD\r\nFN:Cut Short\r\n",
        {{"Bo S?rensen", "", "", "", "", "", "?"},
         {"Zo\x89 \x8Fngstr\x94m", "12 Main St", "", "Springfield, IL 62704", "", "555-0101"}},
-       {20, 13, "FILE NAME INVALID"},
+       {20, 6, "FILE ENDS PART WAY THROUGH A NAME"},
        "",
        1},
   };
@@ -297,6 +298,168 @@ TEST_F(ReadNamesTest, VCardFiles) {
   for (int line = 1; line <= index.NameCount; ++line)
     keys.push_back(index.ReadLineAlpha(line) + "/" + index.ReadLineZip(line));
   EXPECT_EQ(keys, (std::vector<std::string>{"S?REN/000000", "ZULU /99999 ", "\x8FNGST/62704 "}));
+}
+
+// The message area from column 2 to 44 on one row: blank but for `text`
+// from `column` on.
+std::string AreaRow(int column, const std::string& text = "") {
+  return PadTo(std::string(static_cast<size_t>(column - 2), ' ') + text, 43);
+}
+
+// Whatever a read-in replaced, dropped or cut in the names it added is
+// counted beside the completion, one row for each kind, the rows apart and
+// within the message area; and no name added holds a control character,
+// whichever way it came in.
+TEST_F(ReadNamesTest, TheCompletionCountsWhatTheNamesLost) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string file;
+    KeyScript keys;
+    std::vector<Lines> added;
+    // Rows 20, 22 and 24 of the message area.
+    std::string row_20, row_22, row_24;
+  };
+  const std::string blank = AreaRow(2);
+  const std::string long_street = "1600 Pennsylvania Ave NW, Room 5 East Wing";
+  const auto plain = [](const char* lines) { return ReadInKeys("IN.TXT", "A", lines); };
+  const KeyScript vcard = Over(ReadInField(e::kFile), "IN.TXT") + Enter() + Text("V") + Enter();
+  const std::string damaged =
+      NameFileBytes({NameRecordBytes({"Cy Clark", "55 Rue Royale\r\nApt 3", "CLARK", "     ",
+                                      "555\x01"
+                                      "0101"})},
+                    std::nullopt);
+  std::string many;
+  for (int n = 0; n < 1000; ++n)
+    many += "\"N" + std::to_string(n) + "\r\n\xC3\xB8\",\"" + long_street + "\"\r\n";
+  const std::vector<Case> cases = {
+      {"a spreadsheet cell of two lines",
+       "\"Ann Lee\",\"55 Rue Royale\r\nApt 3\",\"Paris\"\r\n",
+       plain("124"),
+       {{"Ann Lee", "55 Rue Royale Apt 3", "", "Paris"}},
+       blank,
+       AreaRow(13, " 2 CONTROL CHARACTERS REPLACED"),
+       blank},
+      {"lines cut to fit",
+       "\"maggie@example.org,m.smith@example.org\",\"" + long_street + "\"\r\n",
+       plain("72"),
+       {{"", "1600 Pennsylvania Ave NW, Room", "", "", "", "", "maggie@example.org,m.smit"}},
+       blank,
+       AreaRow(13, " 2 LINES CUT TO FIT"),
+       blank},
+      {"one of each kind, UTF-8",
+       "Bj\xC3\xB8rn\x01,\"" + long_street + "\"\r\n",
+       plain("12"),
+       {{"Bj?rn", "1600 Pennsylvania Ave NW, Room"}},
+       AreaRow(13, " 1 LINE CUT TO FIT"),
+       AreaRow(13, " 1 CHARACTER COULD NOT BE KEPT"),
+       AreaRow(13, " 1 CONTROL CHARACTER REPLACED")},
+      {"NUL bytes and =00 of a card",
+       "BEGIN:VCARD\r\nFN:A\0nn Lee\r\nTEL;ENCODING=QUOTED-PRINTABLE:555=000101\r\nEND:VCARD\r\n"s,
+       vcard,
+       {{"Ann Lee", "", "", "", "", "5550101"}},
+       blank,
+       AreaRow(13, " 2 CONTROL CHARACTERS REPLACED"),
+       blank},
+      {"a name file holding control characters",
+       damaged,
+       ReadInKeys("IN.TXT", "K"),
+       {{"Cy Clark", "", "", "55 Rue Royale Apt 3", "", "5550101"}},
+       blank,
+       AreaRow(13, " 3 CONTROL CHARACTERS REPLACED"),
+       blank},
+      {"great counts move left to stay within the area",
+       many,
+       plain("12"),
+       {},
+       AreaRow(13, " 1000 LINES CUT TO FIT"),
+       AreaRow(11, " 1000 CHARACTERS COULD NOT BE KEPT"),
+       AreaRow(12, " 2000 CONTROL CHARACTERS REPLACED")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Load({kZed}));
+    MakeFile("IN.TXT", c.file);
+    ReadIn(c.keys);
+    if (!c.added.empty()) {
+      EXPECT_EQ(Added(), Sorted(c.added));
+    }
+    const int added = index.NameCount - 1;
+    EXPECT_TRUE(ShowsCompleted(added));
+    EXPECT_EQ(m.TextAt(20, 2, 43), c.row_20);
+    EXPECT_EQ(m.TextAt(22, 2, 43), c.row_22);
+    EXPECT_EQ(m.TextAt(24, 2, 43), c.row_24);
+    EXPECT_EQ(ErrorBeeps(), 0);
+    for (const Lines& name : Names()) {
+      for (const std::string& line : name) {
+        for (char ch : line) EXPECT_FALSE(IsControlCharacter(ch)) << static_cast<int>(ch);
+      }
+    }
+    ExpectIndexSound();
+  }
+  // The keys come from the lines as added: a NUL in a card's name is in
+  // neither.
+  ASSERT_NO_FATAL_FAILURE(Load({kZed}));
+  MakeFile("IN.TXT", "BEGIN:VCARD\r\nFN:Ann L\0ee\r\nEND:VCARD\r\n"s);
+  ReadIn(vcard);
+  EXPECT_EQ(index.ReadLineAlpha(1), "LEE  ");
+}
+
+// A read-in that an error ends shows the error's box and, on the row of the
+// message area that no box uses, how many names went in before it, so that
+// nobody reads them in again; a source that ends inside a name has a box of
+// its own.
+TEST_F(ReadNamesTest, AnErrorEndKeepsTheCountOfNamesAddedInSight) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string type;
+    std::function<void()> fault;  // armed as reading starts
+    // The box, from row 20 on.
+    std::vector<Box> box;
+    bool some_added;  // else exactly two
+  };
+  std::string many;
+  for (int n = 0; n < 2000; ++n) many += "Name " + std::to_string(n) + ",x\r\n";
+  const std::vector<Box> ends_inside = {{20, 6, "FILE ENDS PART WAY THROUGH A NAME"},
+                                        {22, 3, "All the names before it were added."},
+                                        {23, 3, "The part of a name at the end of the"},
+                                        {24, 3, "file was left out."}};
+  const std::vector<Case> cases = {
+      {"a plain-text file ends inside a name", "Ann Lee,1 Elm St\r\nBob Roe,2 Oak Av\r\nCy\r\n", "A", nullptr,
+       ends_inside, false},
+      {"a card file ends inside a card",
+       "BEGIN:VCARD\r\nFN:Ann\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:Bob\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:Cy\r\n",
+       "V", nullptr, ends_inside, false},
+      {"the disk fills while names are written",
+       many,
+       "A",
+       [this] { m.disk.FailNth(Op::kWrite, 3, pc::err::kDiskFull); },
+       {{20, 17, "DISK F-U-L-L"}, {22, 3, "You must either ERASE unused files on"}},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    names.CloseNameFile();
+    MakeFile("NAMES", "");
+    ASSERT_NO_FATAL_FAILURE(Load({kZed}));
+    MakeFile("IN.TXT", c.file);
+    KeyScript keys = Over(ReadInField(e::kFile), "IN.TXT") + Enter() + Text(c.type) + Enter();
+    if (c.type == "A") keys = keys + Over(ReadInField(e::kLines), "12");
+    if (c.fault) keys = keys + Then(c.fault);
+    ReadIn(c.type == "A" ? keys + Enter() : keys);
+    const int added = index.NameCount - 1;
+    if (c.some_added) {
+      EXPECT_GT(added, 0);
+      EXPECT_LT(added, 2000);
+    } else {
+      EXPECT_EQ(added, 2);
+    }
+    for (const Box& line : c.box) EXPECT_TRUE(Shows(line.row, line.column, line.text));
+    EXPECT_EQ(m.TextAt(21, 2, 43), AreaRow(13, AddedNotice(added)));
+    EXPECT_EQ(ErrorBeeps(), 1);
+    ExpectIndexSound();
+  }
 }
 
 TEST_F(ReadNamesTest, NamesAreAddedAsIfTypedWithTheirKeys) {
@@ -337,7 +500,13 @@ TEST_F(ReadNamesTest, ABinaryFileReadsWithoutHarmAndNamesCutToTheirWidths) {
       EXPECT_LE(name[n].size(), static_cast<size_t>(NameRecord::kWidths[n]));
   }
   // The file ended inside a name or between two.
-  EXPECT_TRUE(Shows(21, 13, "READ NAMES COMPLETED") || Shows(20, 13, "FILE NAME INVALID"));
+  EXPECT_TRUE(Shows(21, 13, "READ NAMES COMPLETED") || Shows(20, 6, "FILE ENDS PART WAY THROUGH A NAME"));
+  // No line holds a control character.
+  for (const Lines& name : Names()) {
+    for (const std::string& line : name) {
+      for (char c : line) EXPECT_FALSE(IsControlCharacter(c)) << static_cast<int>(c);
+    }
+  }
 }
 
 // A file of a name file's records: pointers 1 ... n, deleted ones among

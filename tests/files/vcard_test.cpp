@@ -181,6 +181,108 @@ TEST(VCardReaderTest, SeveralCardsInAFile) {
             (std::vector<Lines>{{"Mary Ann *Lee Jones"}, {"Smith, John*Smith"}, {"John Smith"}}));
 }
 
+// Files of cards put one after the other ("cat a.vcf b.vcf") keep the
+// byte-order mark each began with: where a line begins it is skipped, so
+// no card is lost.
+TEST(VCardReaderTest, AByteOrderMarkWhereALineBeginsIsSkipped) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::vector<Lines> names;
+  };
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string ann = "BEGIN:VCARD\r\nFN:Ann Lee\r\nEND:VCARD\r\n";
+  const std::string bob = "BEGIN:VCARD\nFN:Bob Roe\nEND:VCARD\n";
+  const Case cases[] = {
+      {"at the start", bom + ann, {{"Ann Lee"}}},
+      {"two files joined", bom + ann + bom + ann, {{"Ann Lee"}, {"Ann Lee"}}},
+      {"joined after LF line ends", bob + bom + ann, {{"Bob Roe"}, {"Ann Lee"}}},
+      {"before a line inside the card",
+       "BEGIN:VCARD\r\n" + bom + "FN:Ann Lee\r\nEND:VCARD\r\n",
+       {{"Ann Lee"}}},
+      {"inside a line it is a character",
+       "BEGIN:VCARD\r\nFN:Ann" + bom + "Lee\r\nEND:VCARD\r\n",
+       {{"Ann?Lee"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (size_t size : {1, 2, 4096}) {
+      ReadResult result = ReadAll(VCardReader(Pieces(c.file, size)));
+      EXPECT_EQ(result.error, 0) << "pieces of " << size;
+      EXPECT_EQ(result.names, c.names) << "pieces of " << size;
+    }
+  }
+}
+
+// No line of a name holds a byte below 32 or 127, however a card spells
+// it; the ones dropped are counted, and so are the lines cut to their
+// width.
+TEST(VCardReaderTest, ControlCharactersAreDroppedAndCutLinesCounted) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string lines;  // between BEGIN:VCARD and END:VCARD
+    Lines name;
+    int replaced;
+    int cut;
+    std::string alpha_key;
+  };
+  const Case cases[] = {
+      {"a NUL in FN", "FN:A\0nn Lee\r\n"s, {"Ann Lee"}, 1, 0, "LEE  "},
+      {"a NUL in the family name of N", "N:L\0ee;Ann;;;\r\n"s, {"Ann Lee"}, 1, 0, "LEE  "},
+      {"quoted-printable =00 and =09",
+       "FN;ENCODING=QUOTED-PRINTABLE:A=00nn =09Lee\r\n",
+       {"Ann Lee"},
+       2,
+       0,
+       "LEE  "},
+      {"127 and a bell in a note",
+       "FN:X\r\nNOTE:a\x7F"
+       "b\x07"
+       "c\r\n",
+       {"X", "", "", "", "", "", "abc"},
+       2,
+       0,
+       "X    "},
+      {"a tab in a street", "FN:X\r\nADR:;;12\tMain St;;;;\r\n", {"X", "12Main St"}, 1, 0, "X    "},
+      {"a line break in a value stays \", \"",
+       "FN:X\r\nNOTE:a\\nb\r\n",
+       {"X", "", "", "", "", "", "a, b"},
+       0,
+       0,
+       "X    "},
+      {"a quoted-printable line break too",
+       "FN:X\r\nNOTE;QUOTED-PRINTABLE:a=0D=0Ab\r\n",
+       {"X", "", "", "", "", "", "a, b"},
+       0,
+       0,
+       "X    "},
+      {"an e-mail-like note cut to its 25",
+       "FN:X\r\nNOTE:maggie@example.org\\,m.smith@example.org\r\n",
+       {"X", "", "", "", "", "", "maggie@example.org,m.smit"},
+       0,
+       1,
+       "X    "},
+      {"a street cut to its 30",
+       "FN:X\r\nADR:;;1600 Pennsylvania Ave NW\\, Room 5 East Wing;;;;\r\n",
+       {"X", "1600 Pennsylvania Ave NW, Room"},
+       0,
+       1,
+       "X    "},
+      {"thirty characters fit", "FN:" + std::string(30, 'a') + "\r\n", {std::string(30, 'a')}, 0, 0, "AAAAA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VCardReader reader("BEGIN:VCARD\r\n" + c.lines + "END:VCARD\r\n");
+    NameRecord record;
+    ASSERT_EQ(reader.ReadCard(&record), 0);
+    EXPECT_EQ(Utf8Lines(record), c.name);
+    EXPECT_EQ(reader.Replaced(), c.replaced);
+    EXPECT_EQ(reader.Cut(), c.cut);
+    EXPECT_EQ(MakeAlphaKey(record), c.alpha_key);
+  }
+}
+
 TEST(VCardReaderTest, TheEndOfTheFile) {
   struct Case {
     const char* what;

@@ -69,7 +69,8 @@ bool HasManual(const std::string& current_dir) {
 
 }  // namespace
 
-std::vector<std::string> InstalledDataDirs(std::string_view relative_to_program, std::string_view configured) {
+std::vector<std::string> InstalledDataDirs(std::string_view relative_to_program,
+                                           std::string_view configured) {
   std::vector<std::string> dirs;
   std::string program_dir = ProgramDir();
   if (!program_dir.empty()) dirs.push_back(program_dir + "/" + std::string(relative_to_program));

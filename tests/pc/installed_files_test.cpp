@@ -118,8 +118,9 @@ TEST_F(QuickManualCopy, NothingIsLeftWhenTheManualCannotBeHad) {
 
 TEST(InstalledDataDirs, BesideTheProgramFirstThenWhereConfigured) {
   fs::path program = fs::read_symlink("/proc/self/exe");
-  EXPECT_EQ(InstalledDataDirs("../share/orvanel", "/usr/share/orvanel"),
-            (std::vector<std::string>{program.parent_path().string() + "/../share/orvanel", "/usr/share/orvanel"}));
+  EXPECT_EQ(
+      InstalledDataDirs("../share/orvanel", "/usr/share/orvanel"),
+      (std::vector<std::string>{program.parent_path().string() + "/../share/orvanel", "/usr/share/orvanel"}));
 }
 
 }  // namespace

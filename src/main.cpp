@@ -281,7 +281,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  orvanel::pc::ProvideQuickManual(orvanel::pc::InstalledDataDirs(ORVANEL_DATA_FROM_PROGRAM, ORVANEL_DATA_DIR), ".");
+  orvanel::pc::ProvideQuickManual(orvanel::pc::InstalledDataDirs(ORVANEL_DATA_FROM_PROGRAM, ORVANEL_DATA_DIR),
+                                  ".");
   if (!options.keys.empty()) return RunKeyScript(options);
 
   std::string problem;

@@ -14,16 +14,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(ascii_name_file letter catalogue configuration vcard key_script name_file)
 
-if ! command -v clang++ >/dev/null 2>&1; then
-  if [ "$(id -u)" -eq 0 ]; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang
-  elif command -v sudo >/dev/null 2>&1; then
-    sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang
-  else
-    echo "Fuzzing needs clang; please run: apt-get install clang" >&2
-    exit 1
-  fi
-fi
+command -v clang++ >/dev/null 2>&1 || "$top/scripts/deps.sh" clang
 
 dir="$top/build/fuzz"
 cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

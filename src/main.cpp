@@ -17,6 +17,7 @@
 
 #include "pc/headless/key_script.h"
 #include "pc/headless_stop.h"
+#include "pc/installed_files.h"
 #include "pc/terminal/terminal_machine.h"
 #include "core/version.h"
 #include "pc/paper_layout.h"
@@ -84,7 +85,8 @@ constexpr const char* kHelp =
     "The program needs a terminal of at least 80 x 25. Keys: the letters of the\n"
     "menus, Enter, Esc (back), F1 to F10, the cursor keys, Home, End, PgUp,\n"
     "PgDn, Ins and Del, Backspace and Tab. The quick manual KIVQUICK.MAN is\n"
-    "read from the current directory.\n";
+    "read from the current directory; the program copies it there from its\n"
+    "installed files when it is missing.\n";
 
 static_assert(orvanel::pc::HostPrinter::kWriteDeadline == std::chrono::seconds(10),
               "the help text names the printer's deadline");
@@ -318,6 +320,8 @@ int Run(int argc, char** argv) {
     return 0;
   }
 
+  orvanel::pc::ProvideQuickManual(orvanel::pc::InstalledDataDirs(ORVANEL_DATA_FROM_PROGRAM, ORVANEL_DATA_DIR),
+                                  ".");
   if (!options.keys.empty()) return RunKeyScript(options);
 
   std::string problem;

@@ -306,7 +306,7 @@ TEST_F(WriteNamesTest, AFailureWritingTheNewFileDeletesNothing) {
       points.push_back({Op::kWrite, n, pc::err::kDiskFull, 17, "DISK F-U-L-L"});
     points.push_back({Op::kSync, 1, pc::err::kDiskMedia, 17, "DISK ERROR"});
     points.push_back({Op::kClose, 1, pc::err::kDiskNotReady, 17, "DISK ERROR"});
-    points.push_back({Op::kOpen, 2, pc::err::kPermissionDenied, 12, "DISK WRITE PROTECTED"});
+    points.push_back({Op::kOpen, 1, pc::err::kPermissionDenied, 12, "DISK WRITE PROTECTED"});
     for (int n = 1; n <= 3; ++n) points.push_back({Op::kRead, n, pc::err::kDiskMedia, 17, "DISK ERROR"});
     for (const Point& p : points) {
       SCOPED_TRACE(std::string(type) + " op " + std::to_string(static_cast<int>(p.op)) + " #" +
@@ -322,9 +322,8 @@ TEST_F(WriteNamesTest, AFailureWritingTheNewFileDeletesNothing) {
       EXPECT_EQ(names.FileState, FileState::kStored);
       EXPECT_TRUE(Shows(20, p.box_column, p.box));
       EXPECT_EQ(ErrorBeeps(), 1);
-      // Every file opened was closed (a failed close gives the file up); the
-      // name check's open found nothing.
-      const int failed_opens = 1 + (p.op == Op::kOpen ? 1 : 0);
+      // Every file opened was closed (a failed close gives the file up).
+      const int failed_opens = p.op == Op::kOpen ? 1 : 0;
       EXPECT_EQ(m.disk.Count(Op::kOpen) - opens - failed_opens, m.disk.Count(Op::kClose) - closes);
       ++covered;
     }

@@ -316,7 +316,11 @@ TEST_F(DiskChoicesTest, TheLoadedFileUnderAnyOfItsNames) {
          EXPECT_FALSE(Exists("NAMES.KIV"));
          EXPECT_NE(ReadBytes(m.PathOf("PEOPLE.KIV")).find("Ann Adams"), std::string::npos);
        }},
-      {"read in", [](const KeyScript& typed) { return Keys("AR") + typed + Esc(); },
+      {"read in",
+       [&](const KeyScript& typed) {
+         // Refused: the file to read is asked again.
+         return Keys("AR") + typed + Then([&] { EXPECT_EQ(m.video.CursorRow(), 10); }) + Esc();
+       },
        [&] {
          EXPECT_EQ(program.index()->NameCount, 3);
          EXPECT_EQ(ReadBytes(m.PathOf("NAMES.KIV")), NameFile());

@@ -194,7 +194,10 @@ int Configuration::SaveConfiguration() {
   pc::Disk& disk = machine_.disk;
   errors_.SetErrorMode("Trap", kTrapCheckpoint);
   pc::FileId file = 0;
-  if (errors_.Check(disk.Open(kNewFileName, pc::OpenMode::kOutput, &file)) == 0) {
+  // A temporary file left by a save cut short is the program's own; what
+  // is there now (a link even) goes, and the new one is made afresh.
+  (void)disk.Remove(kNewFileName);
+  if (errors_.Check(disk.Open(kNewFileName, pc::OpenMode::kCreate, &file)) == 0) {
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(line.data()), line.size());
     bool written = errors_.Check(disk.WriteAt(file, 0, bytes)) == 0 && errors_.Check(disk.Sync(file)) == 0;
     int closed = disk.Close(file);

@@ -186,11 +186,15 @@ EntryVerdict NamesReader::ExamineEntry(int entry, const std::string& answer) {
         console_.ShowInMessageArea(screen::kFileNameInvalid);
         return EntryVerdict::AskAgain(0, true);
       }
-      // Reading the loaded file into itself would only double its names.
-      if (answer == names_.FileName) return EntryVerdict::Rejected();
       errors_.Checkpoint(kOpenTestCheckpoint);
       errors_.SetErrorMode("Trap", kDiskTrapCheckpoint);
-      OpenAndClose(machine_.disk, errors_, answer);
+      // Reading the loaded file into itself would only double its names,
+      // under whatever spelling of its name.
+      if (bool loaded = false; errors_.Check(names_.IsLoadedFile(answer, &loaded)) == 0 && loaded) {
+        errors_.SetErrorMode("Abort", kDiskTrapCheckpoint);
+        return EntryVerdict::Rejected();
+      }
+      if (errors_.ErrFlag == 0) OpenAndClose(machine_.disk, errors_, answer);
       errors_.SetErrorMode("Abort", kDiskTrapCheckpoint);
       if (errors_.ErrFlag != 0) {
         console_.ReportError();

@@ -20,10 +20,6 @@ constexpr int kDeletePos = 2452;
 
 constexpr size_t kPrefix = 2;
 
-// File names compare as the disk compares them: letters without regard to
-// case.
-bool SameFileName(std::string_view a, std::string_view b) { return UpperLetters(a) == UpperLetters(b); }
-
 }  // namespace
 
 FileNameAnswer DiskFiles::AskName(std::string_view label, int label_pos, std::string_view offered) {
@@ -49,10 +45,14 @@ void DiskFiles::RenameFile() {
   FileNameAnswer new_name = AskName(kNewLabel, kNewPos, old_name.name.substr(0, kPrefix));
   if (!new_name.Accepted() || !new_name.LongEnough()) return;
 
-  // The disk refuses a new name that is already there (in any case) and a
-  // name on another drive: nothing is ever replaced or moved.
+  // The disk refuses a new name that is already there (in any case, a link
+  // included), a name on another drive and an old name that is no file:
+  // nothing is ever replaced or moved. Whether the old name is the loaded
+  // file is asked first, while it still leads somewhere.
   errors_.SetErrorMode("Trap", kTrapCheckpoint);
-  errors_.Check(machine_.disk.Rename(old_name.name, new_name.name));
+  bool loaded = false;
+  errors_.Check(names_.IsLoadedFile(old_name.name, &loaded));
+  if (errors_.ErrFlag == 0) errors_.Check(machine_.disk.Rename(old_name.name, new_name.name));
   errors_.SetErrorMode("Abort", kTrapCheckpoint);
   if (errors_.ErrFlag != 0) {
     console_.ReportError();
@@ -60,7 +60,7 @@ void DiskFiles::RenameFile() {
   }
   // The open file keeps its place on the disk under the new name, so it
   // stays loaded; FileName is upper case like every name the program holds.
-  if (SameFileName(old_name.name, names_.FileName)) names_.FileName = UpperLetters(new_name.name);
+  if (loaded) names_.FileName = UpperLetters(new_name.name);
   console_.ShowInMessageArea(screen::kFileRenamed);
 }
 
@@ -76,7 +76,11 @@ void DiskFiles::DeleteFile() {
   if (!answer.Accepted() || !answer.LongEnough()) return;
 
   errors_.SetErrorMode("Trap", kTrapCheckpoint);
-  if (SameFileName(answer.name, names_.FileName)) {
+  // By the file on the disk, however its name is spelt: a loaded file whose
+  // name is gone would be stored into nothing.
+  bool loaded = false;
+  errors_.Check(names_.IsLoadedFile(answer.name, &loaded));
+  if (loaded) {
     // The loaded file goes first, changes not stored or not.
     names_.CloseNameFile();
     names_.ClearNames();

@@ -122,7 +122,8 @@ EntryVerdict NamesWriter::ExamineEntry(int entry, const std::string& answer) {
         console_.ShowInMessageArea(screen::kFileNameInvalid);
         return EntryVerdict::AskAgain(0, true);
       }
-      const int on_disk = answer == names_.FileName ? pc::err::kFileExists : NameOnDisk(answer);
+      // The loaded file is on the disk too, under any spelling of its name.
+      const int on_disk = NameOnDisk(answer);
       if (on_disk == pc::err::kFileExists) {
         console_.ErrorBeep();
         console_.ShowInMessageArea(screen::kNameOnDisk);
@@ -152,22 +153,9 @@ EntryVerdict NamesWriter::ExamineEntry(int entry, const std::string& answer) {
 }
 
 int NamesWriter::NameOnDisk(const std::string& name) {
-  pc::Disk& disk = machine_.disk;
-  pc::FileId id = 0;
-  const int error = Trapped(errors_, [&] { return disk.Open(name, pc::OpenMode::kInput, &id); });
+  const int error = Trapped(errors_, [&] { return machine_.disk.CheckFree(name); });
   errors_.ErrFlag = 0;
-  switch (error) {
-    case 0:
-      Trapped(errors_, [&] { return disk.Close(id); });
-      errors_.ErrFlag = 0;
-      return pc::err::kFileExists;
-    case pc::err::kFileNotFound:
-      return 0;
-    case pc::err::kPathAccess:  // a directory, or something else that is no plain file
-      return pc::err::kFileExists;
-    default:
-      return error;
-  }
+  return error;
 }
 
 NamesWriter::Outcome NamesWriter::Write() {
@@ -181,8 +169,10 @@ NamesWriter::Outcome NamesWriter::Write() {
 
   errors_.Checkpoint(kOpenCheckpoint);
   pc::FileId file = 0;
+  // Created new, never over anything: a file that took the name since it
+  // was accepted, or a link there, is refused (58) and left whole.
   outcome.error =
-      Trapped(errors_, [&] { return disk.Open(entries_[e::kFile - 1], pc::OpenMode::kOutput, &file); });
+      Trapped(errors_, [&] { return disk.Open(entries_[e::kFile - 1], pc::OpenMode::kCreate, &file); });
   if (outcome.error != 0) return outcome;
   file_ = file;
   if (!WriteSelected(file, &outcome)) return outcome;

@@ -55,8 +55,9 @@ class NamesWriter {
   };
 
   EntryVerdict ExamineEntry(int entry, const std::string& answer);
-  // Whether the disk holds a file (or anything else) of that name: 0 for
-  // none, kFileExists for one, or the error that kept the disk from telling.
+  // Whether anything answers to the name on the disk (a file, a folder, a
+  // link, even one to nothing): 0 for nothing, kFileExists for something,
+  // or the error that kept the disk from telling.
   int NameOnDisk(const std::string& name);
   Outcome Write();
   // Writes the selected names; false when an error stopped it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/console.h"
+#include "console/text.h"
 #include "pc/error_numbers.h"
 
 namespace orvanel {
@@ -50,6 +51,37 @@ int NameFile::OpenNameFile() {
   }
   errors_.SetErrorMode("Abort", 4004);
   return errors_.ErrFlag;
+}
+
+int NameFile::CreateNameFile() {
+  errors_.Checkpoint(4023);
+  errors_.SetErrorMode("Trap", 4004);
+  pc::FileId id = 0;
+  int error = file_ ? pc::err::kFileAlreadyOpen : disk_.Open(FileName, pc::OpenMode::kCreateOverEmpty, &id);
+  if (errors_.Check(error) == 0) {
+    file_ = id;
+    past_end_ = false;
+    read_ahead_.reset();
+    if (MarkIndexBad() != 0) {
+      // Nothing of it is a name file yet: an empty file is taken as new by
+      // the next create, a cut record 1 reads as no record.
+      disk_.Close(*file_);
+      file_.reset();
+    }
+  }
+  errors_.SetErrorMode("Abort", 4004);
+  return errors_.ErrFlag;
+}
+
+int NameFile::IsLoadedFile(std::string_view name, bool* loaded) {
+  *loaded = false;
+  if (FileState == FileState::kNone) return 0;
+  // A store whose reopen failed leaves no file open: only the text can tell.
+  if (!file_) {
+    *loaded = UpperLetters(name) == FileName;
+    return 0;
+  }
+  return disk_.SameFile(name, *file_, loaded);
 }
 
 int NameFile::CloseNameFile() {

@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/errors.h"
@@ -98,6 +99,19 @@ class NameFile {
   // failure nothing else has changed (a file already open stays open). On
   // success the file opened replaces the one open before.
   int OpenNameFile();
+  // Creates FileName as a new name file, with errors trapped: never over
+  // anything already on the disk (58; only an empty plain file, which a
+  // create cut short leaves, is taken as new), never through a link. Record
+  // 1, the marker with the index marked bad, is written and synced at once,
+  // so the file is a name file from its first moment, whatever stops the
+  // program before its first store. Returns ErrFlag; on a failure no file
+  // is open.
+  int CreateNameFile();
+  // Whether the name leads to the loaded file, however it is spelt (the
+  // drive, "./", another drive on the same directory): decided by the file
+  // on the disk, not by the text. 0 and *loaded (false while nothing is
+  // loaded), or the error of the lookup, not yet passed to the error state.
+  int IsLoadedFile(std::string_view name, bool* loaded);
   // Closes the open file, if any. Returns the error number (through the
   // error state, in its mode).
   int CloseNameFile();

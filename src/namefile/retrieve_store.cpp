@@ -117,14 +117,17 @@ void NameFile::RetrieveFile() {
 }
 
 void NameFile::LoadIndex() {
-  if (OpenNameFile() != 0) {
+  const bool creating = FileState == FileState::kNone;
+  IndexDirty = 0;
+  if ((creating ? CreateNameFile() : OpenNameFile()) != 0) {
+    // To the user naming a new file, a name taken is a name already used.
+    if (creating && errors_.ErrFlag == pc::err::kFileExists) errors_.ErrFlag = pc::err::kNameAlreadyUsed;
     console_.ReportError();
     FileState = FileState::kNone;
     return;
   }
   index_.LineCount = 0;
-  IndexDirty = 0;
-  if (FileState == FileState::kNone) {  // a new file: empty until its first name
+  if (creating) {  // a new file: no names, record 1 marked bad until the first store
     FileState = FileState::kStored;
     return;
   }

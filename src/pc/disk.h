@@ -20,6 +20,14 @@ enum class OpenMode {
   kOutput,  // created or emptied, writing
   kAppend,  // created if missing, writing at its end
   kRandom,  // created if missing, reading and writing anywhere
+  // Created new, reading and writing anywhere: never over anything that
+  // answers to the name (58), a link included, even one that leads nowhere,
+  // so nothing is ever written through a link.
+  kCreate,
+  // As kCreate, but an empty plain file of the name (not a link) is taken
+  // as the new file: what a create that stopped before its first write
+  // left behind.
+  kCreateOverEmpty,
 };
 
 using FileId = int;
@@ -47,14 +55,28 @@ class Disk {
   virtual int Sync(FileId id) = 0;
 
   // Gives a file a new name on the same drive; an existing file of the new
-  // name is never replaced (58).
+  // name (a link included) is never replaced (58), and only a file is
+  // renamed (a directory is 75).
   virtual int Rename(std::string_view from, std::string_view to) = 0;
   // Renames a file over another of the same drive, replacing it in one step:
   // a reader of `to` finds the old file or the new one, never neither. For
-  // the program's own files, never for a name the user typed. A disk that
-  // cannot do it in one step refuses.
+  // the program's own files, never for a name the user typed. The new file
+  // takes the permissions of the one it replaces. A disk that cannot do it
+  // in one step refuses.
   virtual int RenameOver(std::string_view /*from*/, std::string_view /*to*/) { return err::kDeviceIo; }
   virtual int Remove(std::string_view name) = 0;
+  // Whether a new file may take the name: 0 when nothing answers to it, 58
+  // when something does, whatever it is (a file, a directory, a link, even
+  // one that leads nowhere), else the error of the lookup.
+  virtual int CheckFree(std::string_view /*name*/) { return err::kDeviceIo; }
+  // Whether the name leads to the file open under id: the same file on the
+  // disk, however the name is spelt, a link followed. 0 and *same, or the
+  // error of the lookup with *same false (a name that leads nowhere is no
+  // open file).
+  virtual int SameFile(std::string_view /*name*/, FileId /*id*/, bool* same) {
+    *same = false;
+    return err::kDeviceIo;
+  }
   // Free and total bytes of a drive (letter in either case).
   virtual int FreeSpace(char drive, uint64_t* free_bytes, uint64_t* total_bytes) = 0;
   // The files and subdirectories of a drive's directory, sorted by name

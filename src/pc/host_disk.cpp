@@ -23,6 +23,7 @@ struct ErrnoError {
   int error;
 };
 
+// EFBIG, the file size limit, is a disk as full as it can get for the file.
 constexpr ErrnoError kErrnoErrors[] = {
     {ENOENT, err::kFileNotFound},       {EEXIST, err::kFileExists},
     {ENOSPC, err::kDiskFull},           {EDQUOT, err::kDiskFull},
@@ -31,6 +32,7 @@ constexpr ErrnoError kErrnoErrors[] = {
     {ENAMETOOLONG, err::kBadFileName},  {EINVAL, err::kBadFileName},
     {ENOTDIR, err::kPathNotFound},      {EISDIR, err::kPathAccess},
     {EMFILE, err::kTooManyFiles},       {ENFILE, err::kTooManyFiles},
+    {EFBIG, err::kDiskFull},
 };
 
 // Offsets beyond this do not fit off_t.
@@ -93,11 +95,35 @@ int OpenFlags(OpenMode mode) {
       return O_WRONLY | O_CREAT | O_APPEND;
     case OpenMode::kRandom:
       return O_RDWR | O_CREAT;
+    case OpenMode::kCreate:
+    case OpenMode::kCreateOverEmpty:
+      // O_EXCL fails on a link of the name, even a dangling one; O_NOFOLLOW
+      // says the same should anything change.
+      return O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
   }
   return O_RDONLY;
 }
 
 std::string DirOrDot(std::string dir) { return dir.empty() ? std::string(".") : dir; }
+
+int OpenRetrying(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0644);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// An empty plain file at path, no link, opened for reading and writing; -1
+// when there is none such.
+int OpenEmptyFile(const std::string& path) {
+  int fd = OpenRetrying(path, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) return fd;
+  ::close(fd);
+  return -1;
+}
 
 }  // namespace
 
@@ -188,10 +214,11 @@ int HostDisk::Open(std::string_view name, OpenMode mode, FileId* id) {
   if (int error = Resolve(name, &path)) return error;
   // O_NONBLOCK keeps a FIFO from holding the program until a writer comes;
   // anything but a regular file is refused below.
-  int fd;
-  do {
-    fd = ::open(path.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0644);
-  } while (fd < 0 && errno == EINTR);
+  int fd = OpenRetrying(path, OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0 && errno == EEXIST && mode == OpenMode::kCreateOverEmpty) {
+    fd = OpenEmptyFile(path);
+    if (fd < 0) return err::kFileExists;
+  }
   if (fd < 0) return ErrorFromErrno(errno);
   struct stat st;
   int error = err::kNone;
@@ -329,7 +356,10 @@ int HostDisk::Rename(std::string_view from, std::string_view to) {
   if (int error = Resolve(to, &to_path)) return error;
 
   struct stat st;
-  if (::lstat(from_path.c_str(), &st) != 0) return ErrorFromErrno(errno);
+  // Only a file is renamed, as only a file opens: a link to one is taken as
+  // what it leads to.
+  if (::stat(from_path.c_str(), &st) != 0) return ErrorFromErrno(errno);
+  if (!S_ISREG(st.st_mode)) return err::kPathAccess;
   // The host would replace an existing file; the old disks refused. The
   // lookup above found any file that differs only in case.
   if (::lstat(to_path.c_str(), &st) == 0) return err::kFileExists;
@@ -353,6 +383,13 @@ int HostDisk::RenameOver(std::string_view from, std::string_view to) {
   std::string from_path, to_path;
   if (int error = Resolve(from, &from_path)) return error;
   if (int error = Resolve(to, &to_path)) return error;
+  // The file replaced keeps its permissions: a settings file made read-only
+  // on purpose stays so.
+  struct stat old_file;
+  if (::stat(to_path.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode) &&
+      ::chmod(from_path.c_str(), old_file.st_mode & 07777) != 0) {
+    return ErrorFromErrno(errno);
+  }
   if (::rename(from_path.c_str(), to_path.c_str()) != 0) return ErrorFromErrno(errno);
   // The new name is durable only once its directory is.
   std::string parent = to_path.substr(0, to_path.find_last_of('/'));
@@ -371,6 +408,27 @@ int HostDisk::Remove(std::string_view name) {
   std::string path;
   if (int error = Resolve(name, &path)) return error;
   if (::unlink(path.c_str()) != 0) return ErrorFromErrno(errno);
+  return err::kNone;
+}
+
+int HostDisk::CheckFree(std::string_view name) {
+  std::string path;
+  if (int error = Resolve(name, &path)) return error;
+  struct stat st;
+  // lstat: a link is a name taken, wherever it leads.
+  if (::lstat(path.c_str(), &st) == 0) return err::kFileExists;
+  return errno == ENOENT ? err::kNone : ErrorFromErrno(errno);
+}
+
+int HostDisk::SameFile(std::string_view name, FileId id, bool* same) {
+  *same = false;
+  auto it = files_.find(id);
+  if (it == files_.end()) return err::kBadFileNumber;
+  std::string path;
+  if (int error = Resolve(name, &path)) return error;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return ErrorFromErrno(errno);
+  *same = st.st_dev == it->second.device && st.st_ino == it->second.inode;
   return err::kNone;
 }
 

@@ -22,7 +22,7 @@ namespace orvanel::pc {
 // takes the name as given. "\" and "/" both separate subdirectories. An empty
 // name is error 64; a name whose path would climb out of its drive's
 // directory (".." past the top, or an absolute path) is error 76. errno maps
-// onto the program's numbers: ENOENT 53, EEXIST 58, ENOSPC/EDQUOT 61,
+// onto the program's numbers: ENOENT 53, EEXIST 58, ENOSPC/EDQUOT/EFBIG 61,
 // EACCES/EPERM/EROFS 70, EIO 72, ENAMETOOLONG/EINVAL 64, ENOTDIR 76, EISDIR
 // 75, EMFILE/ENFILE 67, anything else 57; an unmapped drive or a drive whose
 // directory is missing is 71. Nothing here ever waits for the user.
@@ -30,8 +30,11 @@ namespace orvanel::pc {
 // As on the old disks: a ':' after the drive prefix, or a name ending in a
 // separator, is 64; only regular files open (anything else is 75, so a FIFO
 // never blocks); Rename refuses an existing target (58, where the host would
-// replace it) and a target on another drive (64); RenameOver replaces, with
-// the directory synced after. A write that fails part-way gives the file its
+// replace it), a target on another drive (64) and anything but a file as
+// the old name (75); RenameOver replaces, with the directory synced after.
+// The last part of a name is looked up with lstat, so a link that leads
+// nowhere still answers to its name: kCreate finds it taken, as does
+// CheckFree. A write that fails part-way gives the file its
 // old length back. List gives regular files and directories, links as what
 // they point to.
 //
@@ -59,6 +62,8 @@ class HostDisk final : public Disk {
   int Rename(std::string_view from, std::string_view to) override;
   int RenameOver(std::string_view from, std::string_view to) override;
   int Remove(std::string_view name) override;
+  int CheckFree(std::string_view name) override;
+  int SameFile(std::string_view name, FileId id, bool* same) override;
   int FreeSpace(char drive, uint64_t* free_bytes, uint64_t* total_bytes) override;
   int List(char drive, std::vector<DirEntry>* entries) override;
 

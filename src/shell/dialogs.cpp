@@ -84,33 +84,24 @@ void Program::CreateDialog() {
       // The file dropped from memory is closed first.
       names_->CloseNameFile();
     }
+    errors_.SetErrorMode("Abort", kGroupOneTrap);
     if (errors_.ErrFlag == 0) {
-      pc::FileId file = 0;
-      const int open_error = errors_.Check(machine_.disk.Open(name, pc::OpenMode::kInput, &file));
-      // Only a file that is not there makes the name free. A file that is
-      // there but cannot be read just now (a disk error, a drive not ready)
-      // would otherwise be taken for an empty new file, and its names
-      // written over by the first names added.
-      if (open_error == pc::err::kFileNotFound) {
-        errors_.SetErrorMode("Abort", kGroupOneTrap);
-        errors_.Checkpoint(1020);
-        names_->FileName = name;
-        names_->RetrieveFile();  // with no file loaded: sets up the new, empty file
-        if (names_->FileState == FileState::kNone) return;
-        names_->AddMode = 1;
-        console_.ShowInMultiUseArea(screen::kNone);
-        errors_.Checkpoint(1021);
-        editor_->EditNames();
+      errors_.Checkpoint(1020);
+      // The create is the test of the name: it makes the file only where
+      // nothing answers to the name, a link included, and says 84 (shown)
+      // where something does.
+      names_->FileName = name;
+      names_->RetrieveFile();  // with no file loaded: creates the new file
+      if (names_->FileState == FileState::kNone) {
+        if (errors_.ErrFlag == pc::err::kNameAlreadyUsed) continue;
         return;
       }
-      if (open_error == 0 && errors_.Check(machine_.disk.Close(file)) == 0) {
-        errors_.SetErrorMode("Abort", kGroupOneTrap);
-        errors_.ErrFlag = pc::err::kNameAlreadyUsed;
-        console_.ReportError();
-        continue;
-      }
+      names_->AddMode = 1;
+      console_.ShowInMultiUseArea(screen::kNone);
+      errors_.Checkpoint(1021);
+      editor_->EditNames();
+      return;
     }
-    errors_.SetErrorMode("Abort", kGroupOneTrap);
     console_.ReportError();
     return;
   }

@@ -4,16 +4,20 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "pc/headless/headless_machine.h"
 #include "support/keys.h"
+#include "support/outside_dir.h"
 
 namespace orvanel {
 namespace {
 
 using Op = pc::FaultyDisk::Op;
+using orvanel::testing::OutsideDir;
 
 std::string Blanks(size_t n) { return std::string(n, ' '); }
 
@@ -230,6 +234,62 @@ TEST_F(SaveConfigurationTest, AFailedSaveLeavesTheOldFileWhole) {
   // The next save that works writes the file.
   EXPECT_EQ(configuration.SaveConfiguration(), 0);
   EXPECT_EQ(FileOnDisk("KIV.DEF").substr(14, 14), " 15" + Blanks(11));
+}
+
+// The settings file is replaced only by a file made afresh: a link left
+// where the temporary file goes (leading nowhere, or to a file out of the
+// drive) is removed, never written through; and the file replaced keeps
+// its permissions.
+TEST_F(SaveConfigurationTest, TheNewFileIsMadeAfreshAndKeepsTheOldOnesMode) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(const pc::HeadlessMachine& mm, const OutsideDir& outside)> arrange;
+    fs::perms mode;
+  };
+  const std::string temporary(Configuration::kNewFileName);
+  const Case cases[] = {
+      {"a read-only settings file",
+       [](const pc::HeadlessMachine& mm, const OutsideDir&) {
+         fs::permissions(mm.PathOf("KIV.DEF"), fs::perms(0444));
+       },
+       fs::perms(0444)},
+      {"a temporary file left behind",
+       [&](const pc::HeadlessMachine& mm, const OutsideDir&) {
+         std::ofstream(mm.PathOf(temporary)) << "stale";
+       },
+       fs::perms(0644)},
+      {"a link leading nowhere, out of the drive",
+       [&](const pc::HeadlessMachine& mm, const OutsideDir& o) {
+         fs::create_symlink(o.PathOf("TARGET"), mm.PathOf(temporary));
+       },
+       fs::perms(0644)},
+      {"a link to a file out of the drive",
+       [&](const pc::HeadlessMachine& mm, const OutsideDir& o) {
+         std::ofstream(o.PathOf("TARGET")) << "theirs";
+         fs::create_symlink(o.PathOf("TARGET"), mm.PathOf(temporary));
+       },
+       fs::perms(0644)},
+  };
+  console.TextColour = 15;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const OutsideDir outside;
+    std::error_code ignored;
+    fs::remove(m.PathOf(temporary), ignored);
+    fs::permissions(m.PathOf("KIV.DEF"), fs::perms(0644));
+    c.arrange(m, outside);
+    const std::vector<std::string> outside_before = outside.Names();
+    EXPECT_EQ(configuration.SaveConfiguration(), 0);
+    EXPECT_EQ(FileOnDisk("KIV.DEF").substr(14, 14), " 15" + Blanks(11));
+    EXPECT_EQ(fs::status(m.PathOf("KIV.DEF")).permissions(), c.mode);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(m.PathOf(temporary))));
+    EXPECT_EQ(outside.Names(), outside_before);
+    if (!outside_before.empty()) {
+      std::ifstream in(outside.PathOf("TARGET"), std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "theirs");
+    }
+  }
 }
 
 TEST_F(SaveConfigurationTest, ACrashWhileWritingLeavesTheOldFileWhole) {

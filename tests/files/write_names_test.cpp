@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "files/exchange_rig.h"
 #include "files/vcard.h"
 #include "namefile/file_bytes.h"
+#include "support/outside_dir.h"
 
 namespace orvanel {
 namespace {
@@ -306,7 +310,7 @@ TEST_F(WriteNamesTest, AFailureWritingTheNewFileDeletesNothing) {
       points.push_back({Op::kWrite, n, pc::err::kDiskFull, 17, "DISK F-U-L-L"});
     points.push_back({Op::kSync, 1, pc::err::kDiskMedia, 17, "DISK ERROR"});
     points.push_back({Op::kClose, 1, pc::err::kDiskNotReady, 17, "DISK ERROR"});
-    points.push_back({Op::kOpen, 2, pc::err::kPermissionDenied, 12, "DISK WRITE PROTECTED"});
+    points.push_back({Op::kOpen, 1, pc::err::kPermissionDenied, 12, "DISK WRITE PROTECTED"});
     for (int n = 1; n <= 3; ++n) points.push_back({Op::kRead, n, pc::err::kDiskMedia, 17, "DISK ERROR"});
     for (const Point& p : points) {
       SCOPED_TRACE(std::string(type) + " op " + std::to_string(static_cast<int>(p.op)) + " #" +
@@ -322,9 +326,8 @@ TEST_F(WriteNamesTest, AFailureWritingTheNewFileDeletesNothing) {
       EXPECT_EQ(names.FileState, FileState::kStored);
       EXPECT_TRUE(Shows(20, p.box_column, p.box));
       EXPECT_EQ(ErrorBeeps(), 1);
-      // Every file opened was closed (a failed close gives the file up); the
-      // name check's open found nothing.
-      const int failed_opens = 1 + (p.op == Op::kOpen ? 1 : 0);
+      // Every file opened was closed (a failed close gives the file up).
+      const int failed_opens = p.op == Op::kOpen ? 1 : 0;
       EXPECT_EQ(m.disk.Count(Op::kOpen) - opens - failed_opens, m.disk.Count(Op::kClose) - closes);
       ++covered;
     }
@@ -382,6 +385,70 @@ TEST_F(WriteNamesTest, TheNewFileNameIsChecked) {
   EXPECT_EQ(FileOnDisk("drive-B/NEW.CSV"),
             "\"Ann Van Dyke\",\"1 Elm St\",\"\",\"Springfield IL 62704\",\"555-0101\"\r\n");
   EXPECT_TRUE(ShowsCompleted(1));
+}
+
+// The new file is made only where nothing answers to its name, whatever
+// the type: a link there (even one leading nowhere, out of the drive) is a
+// name on the disk, and so is a file that took the name after it was
+// accepted; neither is written, and nothing is deleted.
+TEST_F(WriteNamesTest, TheNewFileIsNeverMadeThroughALinkNorOverAFileThatAppeared) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    // Made before the set-up (refused at the name) or once the name was
+    // accepted (refused when writing starts).
+    bool after_accepted;
+    std::function<void(const std::string& out, const OutsideDir& outside)> make;
+    std::string outside_bytes;  // what TARGET holds outside, "-" for nothing there
+  };
+  const Case cases[] = {
+      {"a link leading nowhere, out of the drive", false,
+       [](const std::string& out, const OutsideDir& o) { fs::create_symlink(o.PathOf("TARGET"), out); }, "-"},
+      {"a link to a file", false,
+       [](const std::string& out, const OutsideDir& o) {
+         std::ofstream(o.PathOf("TARGET")) << "theirs";
+         fs::create_symlink(o.PathOf("TARGET"), out);
+       },
+       "theirs"},
+      {"a file that appeared", true,
+       [](const std::string& out, const OutsideDir&) { std::ofstream(out) << "theirs"; }, "-"},
+      {"a link leading nowhere that appeared", true,
+       [](const std::string& out, const OutsideDir& o) { fs::create_symlink(o.PathOf("TARGET"), out); }, "-"},
+  };
+  for (const char* type : {"A", "K", "V"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(type) + ": " + c.what);
+      ASSERT_NO_FATAL_FAILURE(Load({kAnn, kBob, kCid}));
+      const OutsideDir outside;
+      const std::string out = m.PathOf("out.csv");
+      fs::remove(out);
+      if (!c.after_accepted) c.make(out, outside);
+      const KeyScript name = Over(WriteOutField(e::kFile), "OUT.CSV") + Enter();
+      if (c.after_accepted) {
+        KeyScript rest = Text(type) + Enter() + Text("Y") + Enter();
+        if (std::string(type) == "A") rest = rest + Enter();  // LINES TO WRITE as they stand
+        WriteOut(name + Then([&] { c.make(out, outside); }) + rest + Text("Y") + Enter());
+      } else {
+        // Refused at once; the name is asked again.
+        WriteOut(name + Then([&] { EXPECT_TRUE(Shows(20, 5, "FILE NAME ALREADY ON DISK")); }) + Esc());
+      }
+      if (c.after_accepted) {
+        EXPECT_TRUE(Shows(20, 5, "FILE NAME ALREADY ON DISK"));
+      }
+      EXPECT_EQ(ErrorBeeps(), 1);
+      EXPECT_EQ(index.NameCount, 3);
+      EXPECT_EQ(names.FileState, FileState::kStored);
+      EXPECT_TRUE(fs::is_symlink(out) || FileOnDisk("out.csv") == "theirs");
+      if (c.outside_bytes == "-") {
+        EXPECT_EQ(outside.Names(), std::vector<std::string>{});
+      } else {
+        EXPECT_EQ(outside.Names(), std::vector<std::string>{"TARGET"});
+        std::ifstream in(outside.PathOf("TARGET"), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+                  c.outside_bytes);
+      }
+    }
+  }
 }
 
 TEST_F(WriteNamesTest, EscWritesNothingAndNothingLoadedIsRefused) {

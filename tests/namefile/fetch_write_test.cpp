@@ -128,6 +128,7 @@ TEST_F(FetchWriteTest, OutsideTheLiveNamesNothingIsMovedOrRead) {
   EXPECT_EQ(index->CurrentLine, 1);
   // Find needs a live name.
   Reopen();
+  names->FileName = "A:EMPTY.KIV";
   Create();
   const int reads = Reads();
   names->SearchKey = "A";

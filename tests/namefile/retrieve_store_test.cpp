@@ -311,13 +311,92 @@ TEST_F(RetrieveStoreTest, ANameAddedAfterATornRecordIsWrittenWhole) {
   }
 }
 
-TEST_F(RetrieveStoreTest, ANewFileIsEmptyUntilItsFirstName) {
+// A program stopped right after the create, before any name, leaves a
+// name file: record 1, synced, with the index marked bad.
+TEST_F(RetrieveStoreTest, ANewFileIsANameFileFromItsFirstMoment) {
+  const int syncs = Syncs();
   Create();
-  EXPECT_EQ(FileBytes(), "");
+  EXPECT_EQ(FileBytes(), BadIndexBytes());
+  EXPECT_GT(Syncs(), syncs);
   EXPECT_EQ(index->NameCount, 0);
   EXPECT_EQ(index->IndexOrder, IndexOrder::kAlpha);
   EXPECT_EQ(At(23, 15, 16), "      0 RECORDS ");
   EXPECT_EQ(Tones(), 0u);
+
+  // As after a kill: a fresh program finds a name file of no names.
+  Reopen();
+  Retrieve();
+  EXPECT_EQ(errors.ErrFlag, 0);
+  EXPECT_TRUE(names->IsOpen());
+  EXPECT_EQ(names->FileState, FileState::kChanged);  // rebuilt
+  EXPECT_EQ(index->NameCount, 0);
+
+  // A new file's first name needs no second mark: record 1 has it.
+  Reopen();
+  names->FileName = "A:SECOND.KIV";
+  Create();
+  const int writes = Writes();
+  Add({"Ann Able", "", "ABLE", "11111"});
+  EXPECT_EQ(Writes(), writes + 1);
+  Reopen();
+  Retrieve("A:SECOND.KIV");
+  EXPECT_EQ(LiveNames(), std::vector<std::string>{"Ann Able"});
+}
+
+// A create takes only a name nothing answers to, or an empty plain file
+// (what a create cut short leaves); anything else is a name already used,
+// and stays as it was.
+TEST_F(RetrieveStoreTest, ACreateTakesOnlyAFreeNameOrAnEmptyFile) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& dir)> arrange;
+    bool created;
+    std::string file;  // where NAMES.KIV is looked for afterwards
+  };
+  namespace fs = std::filesystem;
+  const Case cases[] = {
+      {"nothing there", [](const std::string&) {}, true, "NAMES.KIV"},
+      {"an empty file", [](const std::string& d) { std::ofstream(d + "/NAMES.KIV"); }, true, "NAMES.KIV"},
+      {"an empty file in another case", [](const std::string& d) { std::ofstream(d + "/names.kiv"); }, true,
+       "names.kiv"},
+      {"a file with bytes", [](const std::string& d) { std::ofstream(d + "/names.kiv") << "x"; }, false,
+       "names.kiv"},
+      {"a link to an empty file",
+       [](const std::string& d) {
+         std::ofstream(d + "/EMPTY");
+         fs::create_symlink(d + "/EMPTY", d + "/NAMES.KIV");
+       },
+       false, "EMPTY"},
+      {"a link that leads nowhere",
+       [](const std::string& d) { fs::create_symlink(d + "/GONE", d + "/names.kiv"); }, false, "GONE"},
+      {"a folder", [](const std::string& d) { fs::create_directory(d + "/NAMES.KIV"); }, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(m.dir())) fs::remove_all(entry.path());
+    c.arrange(m.dir());
+    const std::string before = c.file.empty() ? "" : FileBytes(c.file);
+    Reopen();
+    names->ClearNames();
+    names->FileState = FileState::kNone;
+    names->RetrieveFile();
+    if (c.created) {
+      EXPECT_EQ(names->FileState, FileState::kStored);
+      EXPECT_EQ(FileBytes(c.file), BadIndexBytes());
+      EXPECT_EQ(Tones(), 0u);
+    } else {
+      EXPECT_EQ(names->FileState, FileState::kNone);
+      EXPECT_FALSE(names->IsOpen());
+      EXPECT_EQ(errors.ErrFlag, pc::err::kNameAlreadyUsed);
+      EXPECT_EQ(names->FileName, "A:");
+      if (!c.file.empty()) {
+        EXPECT_EQ(FileBytes(c.file), before);
+      }
+      // Nothing was made through a link.
+      EXPECT_FALSE(fs::exists(m.PathOf("GONE")));
+    }
+    m.speaker.tones.clear();
+  }
 }
 
 TEST_F(RetrieveStoreTest, FailuresWhileLoadingAreReportedAndLoadNothing) {

@@ -134,9 +134,12 @@ TEST_F(FaultyDiskTest, EachKindFailsOnItsOwn) {
       {Op::kList, [&] { return disk_->List('A', &entries); }},
       {Op::kSync, [&] { return disk_->Sync(id); }},
       {Op::kLength, [&] { return disk_->Length(id, &a); }},
+      {Op::kLookup, [&] { return disk_->CheckFree("A:OTHER"); }},
+      {Op::kLookup, [&] { bool same = true; return disk_->SameFile("A:NAMES", id, &same); }},
   };
-  // Every kind, and RenameOver, which counts as a rename.
-  ASSERT_EQ(calls.size(), static_cast<size_t>(FaultyDisk::kOps) + 1);
+  // Every kind, RenameOver, which counts as a rename, and SameFile, which
+  // counts as a lookup.
+  ASSERT_EQ(calls.size(), static_cast<size_t>(FaultyDisk::kOps) + 2);
   for (const auto& [op, call] : calls) {
     disk_->FailAll(op, err::kDiskMedia);
     int before = disk_->Count(op);

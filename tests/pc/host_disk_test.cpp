@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -154,6 +155,134 @@ TEST_F(HostDiskTest, RefusedNamesCreateNothing) {
   EXPECT_EQ(NamesIn(root_), std::vector<std::string>{"drive"});
   EXPECT_EQ(NamesIn(drive_), (std::vector<std::string>{"plain", "sub"}));
   EXPECT_EQ(NamesIn(drive_ / "sub"), std::vector<std::string>{});
+}
+
+// A file the program creates is made only where nothing answers to its
+// name, and never through a link: a link in the drive to a file not yet
+// made outside it would otherwise put the new file there.
+TEST_F(HostDiskTest, CreateMakesOnlyNewFilesAndNeverThroughALink) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& drive, const fs::path& outside)> arrange;
+    int create_error;        // kCreate
+    int over_empty_error;    // kCreateOverEmpty
+  };
+  const Case cases[] = {
+      {"nothing there", [](const fs::path&, const fs::path&) {}, 0, 0},
+      {"a file", [](const fs::path& d, const fs::path&) { WriteFile(d / "NEW", "kept"); }, err::kFileExists,
+       err::kFileExists},
+      {"a file in another case", [](const fs::path& d, const fs::path&) { WriteFile(d / "new", "kept"); },
+       err::kFileExists, err::kFileExists},
+      {"an empty file", [](const fs::path& d, const fs::path&) { WriteFile(d / "new", ""); }, err::kFileExists, 0},
+      {"a link that leads nowhere, out of the drive",
+       [](const fs::path& d, const fs::path& o) { fs::create_symlink(o / "TARGET", d / "NEW"); },
+       err::kFileExists, err::kFileExists},
+      {"a link that leads nowhere, in another case",
+       [](const fs::path& d, const fs::path& o) { fs::create_symlink(o / "TARGET", d / "new"); },
+       err::kFileExists, err::kFileExists},
+      {"a link to an empty file",
+       [](const fs::path& d, const fs::path& o) {
+         WriteFile(o / "TARGET", "");
+         fs::create_symlink(o / "TARGET", d / "NEW");
+       },
+       err::kFileExists, err::kFileExists},
+      {"a folder", [](const fs::path& d, const fs::path&) { fs::create_directory(d / "NEW"); }, err::kFileExists,
+       err::kFileExists},
+  };
+  const fs::path outside = root_ / "outside";
+  for (const Case& c : cases) {
+    for (OpenMode mode : {OpenMode::kCreate, OpenMode::kCreateOverEmpty}) {
+      SCOPED_TRACE(std::string(c.what) + (mode == OpenMode::kCreate ? " (create)" : " (create over empty)"));
+      fs::remove_all(drive_);
+      fs::remove_all(outside);
+      fs::create_directory(drive_);
+      fs::create_directory(outside);
+      c.arrange(drive_, outside);
+      const std::vector<std::string> before = NamesIn(drive_);
+      const std::vector<std::string> outside_before = NamesIn(outside);
+      FileId id = 0;
+      const int error = disk_->Open("A:NEW", mode, &id);
+      EXPECT_EQ(error, mode == OpenMode::kCreate ? c.create_error : c.over_empty_error);
+      if (error == 0) {
+        // Read and written anywhere.
+        EXPECT_EQ(disk_->WriteAt(id, 4, Bytes("made")), 0);
+        std::vector<uint8_t> back(4);
+        size_t got = 0;
+        EXPECT_EQ(disk_->ReadAt(id, 4, back, &got), 0);
+        EXPECT_EQ(got, 4u);
+        EXPECT_EQ(disk_->Close(id), 0);
+        EXPECT_EQ(ReadAll("A:NEW"), std::string(4, '\0') + "made");
+      } else {
+        EXPECT_EQ(NamesIn(drive_), before);
+        if (fs::is_regular_file(drive_ / "new") && fs::file_size(drive_ / "new") > 0) {
+          EXPECT_EQ(ReadFile(drive_ / "new"), "kept");
+        }
+      }
+      EXPECT_EQ(NamesIn(outside), outside_before);
+      if (fs::exists(outside / "TARGET")) {
+        EXPECT_EQ(ReadFile(outside / "TARGET"), "");
+      }
+    }
+  }
+}
+
+TEST_F(HostDiskTest, CheckFreeSeesEveryEntryALinkIncluded) {
+  WriteFile(drive_ / "names.kiv", "x");
+  fs::create_directory(drive_ / "Sub");
+  fs::create_symlink(root_ / "nowhere", drive_ / "DANG");
+  fs::create_symlink(drive_ / "names.kiv", drive_ / "LINK");
+  struct Case {
+    const char* name;
+    int error;
+  };
+  const Case cases[] = {
+      {"A:NEW", 0},
+      {"A:SUB/NEW", 0},
+      {"A:NAMES.KIV", err::kFileExists},
+      {"names.kiv", err::kFileExists},
+      {"A:sub", err::kFileExists},
+      {"A:dang", err::kFileExists},
+      {"A:LINK", err::kFileExists},
+      {"A:../drive/NEW", err::kPathNotFound},
+      {"A:NONE/NEW", err::kPathNotFound},
+      {"B:NEW", err::kDiskNotReady},
+  };
+  for (const Case& c : cases) EXPECT_EQ(disk_->CheckFree(c.name), c.error) << c.name;
+  EXPECT_EQ(NamesIn(drive_), (std::vector<std::string>{"DANG", "LINK", "Sub", "names.kiv"}));
+}
+
+// The open file is known by what it is on the disk, under any name that
+// leads to it.
+TEST_F(HostDiskTest, SameFileKnowsTheOpenFileUnderEveryName) {
+  WriteFile(drive_ / "SMALL.KIV", "names");
+  WriteFile(drive_ / "OTHER.KIV", "names");
+  fs::create_directory(drive_ / "sub");
+  fs::create_symlink(drive_ / "SMALL.KIV", drive_ / "LINK");
+  fs::create_symlink(drive_ / "sub", drive_ / "DIRLINK");
+  ASSERT_TRUE(disk_->MapDrive('B', drive_.string()));
+  FileId id = 0;
+  ASSERT_EQ(disk_->Open("A:SMALL.KIV", OpenMode::kRandom, &id), 0);
+  struct Case {
+    const char* name;
+    bool same;
+    int error;
+  };
+  const Case cases[] = {
+      {"A:SMALL.KIV", true, 0},  {"A:./SMALL.KIV", true, 0},    {"SMALL.KIV", true, 0},
+      {"A:.\\small.kiv", true, 0}, {"B:SMALL.KIV", true, 0},    {"a:sub/../Small.Kiv", true, 0},
+      {"A:LINK", true, 0},       {"A:DIRLINK/../SMALL.KIV", true, 0},
+      {"A:OTHER.KIV", false, 0}, {"A:SUB", false, 0},           {"A:MISSING", false, err::kFileNotFound},
+      {"C:SMALL.KIV", false, err::kDiskNotReady},
+  };
+  for (const Case& c : cases) {
+    bool same = !c.same;
+    EXPECT_EQ(disk_->SameFile(c.name, id, &same), c.error) << c.name;
+    EXPECT_EQ(same, c.same) << c.name;
+  }
+  bool same = true;
+  EXPECT_EQ(disk_->SameFile("A:SMALL.KIV", id + 1, &same), err::kBadFileNumber);
+  EXPECT_FALSE(same);
+  EXPECT_EQ(disk_->Close(id), 0);
 }
 
 TEST_F(HostDiskTest, InputOfAMissingFileIsNotFoundAndCreatesNothing) {
@@ -315,8 +444,9 @@ TEST_F(HostDiskTest, AWriteThatFailsPartWayLeavesTheOldLength) {
     }
   }
 
-  EXPECT_EQ(append_error, err::kDeviceIo);  // EFBIG
-  EXPECT_EQ(random_error, err::kDeviceIo);
+  // EFBIG, the file size limit: the disk is full for this file.
+  EXPECT_EQ(append_error, err::kDiskFull);
+  EXPECT_EQ(random_error, err::kDiskFull);
   std::string on_disk = ReadFile(drive_ / "NAMES");
   EXPECT_EQ(on_disk.size(), 1000u);
   EXPECT_EQ(on_disk.substr(0, 900), std::string(900, 'n'));
@@ -357,7 +487,7 @@ TEST_F(HostDiskTest, AFailedWriteGivesBackTheLengthOfJustBefore) {
     }
   }
 
-  EXPECT_EQ(errors, (std::vector<int>{0, err::kDeviceIo, err::kDeviceIo, 0, err::kDeviceIo, err::kDeviceIo}));
+  EXPECT_EQ(errors, (std::vector<int>{0, err::kDiskFull, err::kDiskFull, 0, err::kDiskFull, err::kDiskFull}));
   EXPECT_EQ(ReadFile(drive_ / "OWN"), std::string(300, 'o') + std::string(300, 'p') + std::string(100, 'q'));
   EXPECT_EQ(ReadFile(drive_ / "SHARED"), std::string(500, 's') + std::string(300, 't'));
   EXPECT_EQ(ReadFile(drive_ / "EMPTIED"), "");
@@ -371,7 +501,7 @@ TEST(HostDiskErrno, MapsOntoTheProgramsNumbers) {
   const Case cases[] = {
       {ENOENT, 53}, {EEXIST, 58},       {ENOSPC, 61}, {EDQUOT, 61},  {EACCES, 70}, {EPERM, 70},
       {EROFS, 70},  {EIO, 72},          {EINVAL, 64}, {ENOTDIR, 76}, {EISDIR, 75}, {EMFILE, 67},
-      {ENFILE, 67}, {ENAMETOOLONG, 64}, {EXDEV, 57},  {EBADF, 57},   {EFBIG, 57},  {0, 57},
+      {ENFILE, 67}, {ENAMETOOLONG, 64}, {EXDEV, 57},  {EBADF, 57},   {EFBIG, 61},  {0, 57},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(HostDisk::ErrorFromErrno(c.errno_value), c.error) << "errno " << c.errno_value;
@@ -441,6 +571,16 @@ TEST_F(HostDiskTest, Rename) {
   EXPECT_EQ(disk_->Rename("A:NAMES.CSV", "B:NAMES.CSV"), err::kBadFileName);
   EXPECT_EQ(disk_->Rename("A:NAMES.CSV", "A:../x"), err::kPathNotFound);
   EXPECT_EQ(disk_->Rename("A:NAMES.CSV", "C:x"), err::kDiskNotReady);
+  // Only a file is renamed; a link of the new name, even one to nothing,
+  // is a name taken, and nothing is made where it leads.
+  fs::create_directory(drive_ / "folder");
+  fs::create_symlink(root_ / "outside", drive_ / "dang");
+  EXPECT_EQ(disk_->Rename("A:FOLDER", "A:NEW"), err::kPathAccess);
+  EXPECT_EQ(disk_->Rename("A:DANG", "A:NEW"), err::kFileNotFound);
+  EXPECT_EQ(disk_->Rename("A:NAMES.CSV", "A:DANG"), err::kFileExists);
+  EXPECT_FALSE(fs::exists(root_ / "outside"));
+  fs::remove(drive_ / "folder");
+  fs::remove(drive_ / "dang");
   EXPECT_EQ(NamesIn(drive_), (std::vector<std::string>{"names.csv", "other.txt"}));
   EXPECT_EQ(ReadFile(drive_ / "other.txt"), "other");
   EXPECT_TRUE(fs::is_empty(root_ / "second"));
@@ -519,6 +659,22 @@ TEST_F(HostDiskTest, RenameOverReplacesInOneStep) {
   // With nothing to replace it is a plain rename.
   EXPECT_EQ(disk_->RenameOver("A:KIV.DEF", "A:OTHER"), 0);
   EXPECT_EQ(NamesIn(drive_), std::vector<std::string>{"OTHER"});
+}
+
+// The new file takes the permissions of the one it replaces: a file made
+// read-only stays read-only.
+TEST_F(HostDiskTest, RenameOverKeepsTheModeOfTheFileReplaced) {
+  for (fs::perms mode : {fs::perms(0444), fs::perms(0600), fs::perms(0664)}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    WriteFile(drive_ / "KIV.DEF", "old");
+    fs::permissions(drive_ / "KIV.DEF", mode);
+    WriteAll("A:KIV.NEW", OpenMode::kCreate, "new");
+    EXPECT_EQ(disk_->RenameOver("A:KIV.NEW", "A:KIV.DEF"), 0);
+    EXPECT_EQ(ReadFile(drive_ / "KIV.DEF"), "new");
+    EXPECT_EQ(fs::status(drive_ / "KIV.DEF").permissions(), mode);
+    fs::permissions(drive_ / "KIV.DEF", fs::perms(0644));
+    fs::remove(drive_ / "KIV.DEF");
+  }
 }
 
 }  // namespace

@@ -159,8 +159,6 @@ TEST(EdgeInputTest, EveryFileNameDialogRefusesNamesOutsideItsDrive) {
   int runs = 0;
   for (const NameDialog& dialog : NameDialogs()) {
     for (const char* rest : kRefusedNames) {
-      // A folder in the drive is renamed as a file would be.
-      if (std::string(dialog.what) == "rename from" && std::string(rest) == "SUB") continue;
       SCOPED_TRACE(std::string(dialog.what) + " \"A:" + rest + "\"");
       Session s;
       s.Write("NAMES.KIV", StoredFileBytes());
@@ -175,10 +173,10 @@ TEST(EdgeInputTest, EveryFileNameDialogRefusesNamesOutsideItsDrive) {
                 Then([&] { EXPECT_EQ(s.program().MenuLevel, MenuLevel::kPrimary); }));
       ++runs;
       EXPECT_EQ(outcome, Session::Outcome::kWaiting);
-      // Refused as an invalid name, or as one already on the disk (a
-      // folder is), or not found.
+      // Refused as an invalid name, or as one already on the disk or used
+      // (a folder is), or not found.
       EXPECT_TRUE(box == screen::kFileNameInvalid || box == screen::kNameOnDisk ||
-                  box == screen::kFileNotFound)
+                  box == screen::kNameAlreadyUsed || box == screen::kFileNotFound)
           << "box " << box;
       EXPECT_TRUE(s.Bytes("NAMES.KIV") == before) << "NAMES.KIV changed";
       EXPECT_FALSE(std::filesystem::exists(outside)) << outside;
@@ -186,7 +184,7 @@ TEST(EdgeInputTest, EveryFileNameDialogRefusesNamesOutsideItsDrive) {
       if (HasFailure()) return;
     }
   }
-  EXPECT_EQ(runs, static_cast<int>(NameDialogs().size() * std::size(kRefusedNames)) - 1);
+  EXPECT_EQ(runs, static_cast<int>(NameDialogs().size() * std::size(kRefusedNames)));
 }
 
 // What a field holds after the text is typed into it from its start: the

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
+#include "console/text.h"
 #include "namefile/file_bytes.h"
+#include "support/outside_dir.h"
 #include "support/scenario.h"
 
 namespace orvanel {
@@ -135,6 +142,74 @@ TEST_F(DialogsTest, CreatePromptAndANameAlreadyUsed) {
   EXPECT_EQ(program.names()->FileName, "A:OTHER");
   EXPECT_EQ(Tones(), 3u);
   EXPECT_TRUE(Shows(23, 49, "SELECT BY LETTER:"));
+}
+
+// C makes its file only where nothing answers to the name, never through a
+// link (which would put it out of the drive); an empty plain file, what a
+// create cut short leaves, is taken as free. The file is a name file before
+// the editor takes its first key.
+TEST_F(DialogsTest, CreateRefusesALinkAndTakesAnEmptyFile) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(pc::HeadlessMachine& mm, const OutsideDir& outside)> arrange;
+    std::string typed;
+    bool created;
+  };
+  const Case cases[] = {
+      {"a link leading nowhere, out of the drive",
+       [](pc::HeadlessMachine& mm, const OutsideDir& o) {
+         fs::create_symlink(o.PathOf("TARGET"), mm.PathOf("DANG"));
+       },
+       "DANG", false},
+      {"the same link typed in small letters",
+       [](pc::HeadlessMachine& mm, const OutsideDir& o) {
+         fs::create_symlink(o.PathOf("TARGET"), mm.PathOf("DANG"));
+       },
+       "dang", false},
+      {"a link to an empty file out of the drive",
+       [](pc::HeadlessMachine& mm, const OutsideDir& o) {
+         std::ofstream(o.PathOf("TARGET"));
+         fs::create_symlink(o.PathOf("TARGET"), mm.PathOf("DANG"));
+       },
+       "DANG", false},
+      {"a folder",
+       [](pc::HeadlessMachine& mm, const OutsideDir&) { fs::create_directory(mm.PathOf("DANG")); }, "DANG",
+       false},
+      {"an empty file", [](pc::HeadlessMachine& mm, const OutsideDir&) { std::ofstream(mm.PathOf("DANG")); },
+       "dang", true},
+      {"nothing there", [](pc::HeadlessMachine&, const OutsideDir&) {}, "DANG", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const OutsideDir outside;
+    bool checked = false;
+    RunFresh(Start() + Keys("C") + Text(c.typed) + Enter() + Then([&] {
+               checked = true;
+               if (c.created) {
+                 EXPECT_EQ(program.names()->AddMode, 1);
+                 std::ifstream in(m.PathOf(fs::exists(m.PathOf("dang")) ? "dang" : "DANG"), std::ios::binary);
+                 EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+                           BadIndexBytes());
+               } else {
+                 EXPECT_TRUE(ShowsBox(20, 13, "FILENAME ALREADY USED"));
+                 EXPECT_EQ(program.errors().ErrFlag, 84);
+                 EXPECT_TRUE(Shows(24, 50, "NEW FILE: A:"));  // asked again
+               }
+             }) + Esc(),
+             [&](pc::HeadlessMachine& mm) { c.arrange(mm, outside); });
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(program.names()->FileName, c.created ? "A:" + UpperLetters(c.typed) : "A:");
+    if (c.created) {
+      EXPECT_EQ(program.names()->FileState, FileState::kStored);
+    } else {
+      EXPECT_FALSE(program.names()->IsOpen());
+    }
+    // Nothing was made or changed out of the drive.
+    std::vector<std::string> outside_names = outside.Names();
+    EXPECT_TRUE(outside_names.empty() || fs::file_size(outside.PathOf("TARGET")) == 0);
+    EXPECT_TRUE(Shows(23, 49, "SELECT BY LETTER:"));
+  }
 }
 
 TEST_F(DialogsTest, CreateFailuresShowTheirBoxes) {

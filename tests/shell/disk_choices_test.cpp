@@ -2,11 +2,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "namefile/file_bytes.h"
+#include "support/outside_dir.h"
 #include "support/scenario.h"
 #include "support/screen.h"
 
@@ -248,13 +250,23 @@ TEST_F(DiskChoicesTest, RenameRefusals) {
       {"a new name already on the disk", "NAMES.KIV", "OTHER.TXT", 58, 20, 5, "FILE NAME ALREADY ON DISK"},
       {"the same name in another case", "NAMES.KIV", "other.txt", 58, 20, 5, "FILE NAME ALREADY ON DISK"},
       {"the old name is not there", "MISSING", "NEW", 53, 20, 10, "FILE NOT FOUND ON DISK"},
+      {"the old name is a folder", "SUB", "NEW", 75, 20, 13, "FILE NAME INVALID"},
+      {"a new name that is a link leading nowhere", "NAMES.KIV", "dang", 58, 20, 5,
+       "FILE NAME ALREADY ON DISK"},
+      {"a new name that is a link to a file", "NAMES.KIV", "LINK", 58, 20, 5, "FILE NAME ALREADY ON DISK"},
   };
+  const OutsideDir outside;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    RunFresh(Start() + Rename(c.old_rest, c.new_rest), [](pc::HeadlessMachine& mm) {
+    RunFresh(Start() + Rename(c.old_rest, c.new_rest), [&](pc::HeadlessMachine& mm) {
       MakeFile(mm.PathOf("NAMES.KIV"), "names");
       MakeFile(mm.PathOf("OTHER.TXT"), "other");
+      std::filesystem::create_directory(mm.PathOf("SUB"));
+      std::filesystem::create_symlink(outside.PathOf("TARGET"), mm.PathOf("DANG"));
+      std::filesystem::create_symlink(mm.PathOf("OTHER.TXT"), mm.PathOf("LINK"));
     });
+    EXPECT_TRUE(std::filesystem::is_directory(m.PathOf("SUB")));
+    EXPECT_EQ(outside.Names(), std::vector<std::string>{});
     EXPECT_EQ(program.errors().ErrFlag, c.error);
     EXPECT_TRUE(Shows(c.row, c.column, c.title));
     EXPECT_EQ(Tones(), 3u);
@@ -323,6 +335,74 @@ TEST_F(DiskChoicesTest, DeletingTheLoadedFileByItsNameInSmallLettersUnloadsItFir
   EXPECT_EQ(program.names()->FileName, "A:");
   EXPECT_EQ(program.index()->NameCount, 0);
   EXPECT_TRUE(Shows(20, 8, "Kiv FILE MUST BE LOADED FIRST"));
+}
+
+// The loaded file is known by what it is on the disk, not by how its name
+// is spelt: with "./" or ".\" after the drive, without the drive, or on a
+// second drive mapped to the same folder.
+TEST_F(DiskChoicesTest, TheLoadedFileUnderAnyOfItsNames) {
+  struct Operation {
+    const char* what;
+    std::function<KeyScript(const KeyScript& typed)> keys;
+    std::function<void()> check;
+  };
+  // The field typed over from its start, the drive offered included.
+  auto over = [](const std::string& name) { return Backspace() + Backspace() + Text(name) + Enter(); };
+  const std::vector<Operation> operations = {
+      {"delete", [](const KeyScript& typed) { return Keys("AZ") + typed; },
+       [&] {
+         EXPECT_TRUE(Shows(22, 9, "File Deleted as Requested"));
+         EXPECT_FALSE(Exists("NAMES.KIV"));
+         EXPECT_FALSE(program.names()->IsOpen());
+         EXPECT_EQ(program.names()->FileState, FileState::kNone);
+         EXPECT_EQ(program.names()->FileName, "A:");
+         EXPECT_EQ(program.index()->NameCount, 0);
+       }},
+      {"rename",
+       [&](const KeyScript& typed) {
+         return Keys("AN") + typed + over("A:PEOPLE.KIV") + Keys("P") + Keys("E") + Text("Ann Adams") +
+                Enter() + Esc() + Keys("S");
+       },
+       [&] {
+         EXPECT_EQ(program.names()->FileName, "A:PEOPLE.KIV");
+         EXPECT_TRUE(Shows(18, 30, "   A:PEOPLE.KIV"));
+         EXPECT_EQ(program.names()->FileState, FileState::kStored);
+         EXPECT_FALSE(Exists("NAMES.KIV"));
+         EXPECT_NE(ReadBytes(m.PathOf("PEOPLE.KIV")).find("Ann Adams"), std::string::npos);
+       }},
+      {"read in",
+       [&](const KeyScript& typed) {
+         // Refused: the file to read is asked again.
+         return Keys("AR") + typed + Then([&] { EXPECT_EQ(m.video.CursorRow(), 10); }) + Esc();
+       },
+       [&] {
+         EXPECT_EQ(program.index()->NameCount, 3);
+         EXPECT_EQ(ReadBytes(m.PathOf("NAMES.KIV")), NameFile());
+         EXPECT_EQ(program.names()->FileState, FileState::kStored);
+         EXPECT_EQ(Tones(), 3u);  // the error sound, nothing read
+       }},
+      {"write out",
+       [&](const KeyScript& typed) {
+         return Keys("AW") + typed + Then([&] { EXPECT_TRUE(Shows(20, 5, "FILE NAME ALREADY ON DISK")); }) +
+                Esc();
+       },
+       [&] {
+         EXPECT_EQ(ReadBytes(m.PathOf("NAMES.KIV")), NameFile());
+         EXPECT_EQ(program.index()->NameCount, 3);
+       }},
+  };
+  const char* const spellings[] = {"A:./NAMES.KIV", "NAMES.KIV", "A:.\\names.kiv", "B:NAMES.KIV"};
+  for (const Operation& operation : operations) {
+    for (const char* spelling : spellings) {
+      SCOPED_TRACE(std::string(operation.what) + " " + spelling);
+      RunFresh(Start() + Retrieve("NAMES.KIV") + operation.keys(over(spelling)), [](pc::HeadlessMachine& mm) {
+        MakeFile(mm.PathOf("NAMES.KIV"), NameFile());
+        mm.host_disk.MapDrive('B', mm.dir());
+        mm.speaker.tones.clear();
+      });
+      operation.check();
+    }
+  }
 }
 
 TEST_F(DiskChoicesTest, DeletingAnotherFile) {

@@ -106,9 +106,9 @@ TEST_F(NameFileChoicesTest, RetrieveClosesTheLoadedFileFirst) {
 
 TEST_F(NameFileChoicesTest, CreateMakesAnEmptyFileAndStoreGivesItAnIndex) {
   Run(Start() + Keys("C") + Text("NEW.KIV") + Enter() + Then([&] {
-        // The new file is loaded and the editor adds its first name.
-        EXPECT_TRUE(std::filesystem::exists(m.PathOf("NEW.KIV")));
-        EXPECT_EQ(FileOnDisk("NEW.KIV"), "");
+        // The new file is loaded and the editor adds its first name; the
+        // file is a name file already, with no index stored.
+        EXPECT_EQ(FileOnDisk("NEW.KIV"), BadIndexBytes());
         EXPECT_EQ(FileState(), FileState::kStored);
         EXPECT_EQ(program.names()->FileName, "A:NEW.KIV");
         EXPECT_EQ(program.names()->AddMode, 1);
@@ -116,7 +116,7 @@ TEST_F(NameFileChoicesTest, CreateMakesAnEmptyFileAndStoreGivesItAnIndex) {
       Esc() + Then([&] {
         // Adding ended without a name: back at the menu, nothing written.
         EXPECT_TRUE(Shows(23, 49, "SELECT BY LETTER:"));
-        EXPECT_EQ(FileOnDisk("NEW.KIV"), "");
+        EXPECT_EQ(FileOnDisk("NEW.KIV"), BadIndexBytes());
         EXPECT_EQ(FileState(), FileState::kStored);
       }) +
       Keys("S"));

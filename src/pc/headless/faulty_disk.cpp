@@ -174,6 +174,19 @@ int FaultyDisk::Remove(std::string_view name) {
   return error;
 }
 
+int FaultyDisk::CheckFree(std::string_view name) {
+  if (int error = Injected(Op::kLookup)) return error;
+  return inner_.CheckFree(name);
+}
+
+int FaultyDisk::SameFile(std::string_view name, FileId id, bool* same) {
+  if (int error = Injected(Op::kLookup)) {
+    *same = false;
+    return error;
+  }
+  return inner_.SameFile(name, id, same);
+}
+
 int FaultyDisk::FreeSpace(char drive, uint64_t* free_bytes, uint64_t* total_bytes) {
   if (int error = Injected(Op::kFreeSpace)) return error;
   auto chosen = free_space_.find(AsciiUpper(drive));

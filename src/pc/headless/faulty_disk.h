@@ -21,8 +21,21 @@ namespace orvanel::pc {
 // sync, so that a test can cut the power after a crash (PowerCut).
 class FaultyDisk final : public Disk {
  public:
-  enum class Op { kOpen, kRead, kWrite, kClose, kRename, kRemove, kFreeSpace, kList, kSync, kLength };
-  static constexpr int kOps = 10;
+  // kLookup: CheckFree and SameFile, which look a name up.
+  enum class Op {
+    kOpen,
+    kRead,
+    kWrite,
+    kClose,
+    kRename,
+    kRemove,
+    kFreeSpace,
+    kList,
+    kSync,
+    kLength,
+    kLookup
+  };
+  static constexpr int kOps = 11;
 
   explicit FaultyDisk(Disk& inner) : inner_(inner) {}
 
@@ -104,6 +117,8 @@ class FaultyDisk final : public Disk {
   // Counted and failed as a rename.
   int RenameOver(std::string_view from, std::string_view to) override;
   int Remove(std::string_view name) override;
+  int CheckFree(std::string_view name) override;
+  int SameFile(std::string_view name, FileId id, bool* same) override;
   int FreeSpace(char drive, uint64_t* free_bytes, uint64_t* total_bytes) override;
   int List(char drive, std::vector<DirEntry>* entries) override;
 

@@ -116,6 +116,22 @@ int OpenRetrying(const std::string& path, int flags) {
 
 // An empty plain file at path, no link, opened for reading and writing; -1
 // when there is none such.
+// Makes the entries of the directory holding path durable: a file made or
+// renamed there is found after a power cut only once its directory is synced.
+int SyncDirectoryOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int dir_fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return errno;
+  int result;
+  do {
+    result = ::fsync(dir_fd);
+  } while (result != 0 && errno == EINTR);
+  int failure = result == 0 ? 0 : errno;
+  ::close(dir_fd);
+  return failure;
+}
+
 int OpenEmptyFile(const std::string& path) {
   int fd = OpenRetrying(path, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
@@ -234,7 +250,8 @@ int HostDisk::Open(std::string_view name, OpenMode mode, FileId* id) {
     ::close(fd);
     return error;
   }
-  OpenFile file{fd, mode, nullptr, st.st_dev, st.st_ino};
+  OpenFile file{fd, mode, nullptr, st.st_dev, st.st_ino, {}};
+  if (mode == OpenMode::kCreate || mode == OpenMode::kCreateOverEmpty) file.new_entry_dir = path;
   for (const auto& [other_id, other] : files_) {
     if (other.device == file.device && other.inode == file.inode) file.length = other.length;
   }
@@ -341,7 +358,14 @@ int HostDisk::Sync(FileId id) {
   do {
     result = ::fsync(it->second.fd);
   } while (result != 0 && errno == EINTR);
-  return result == 0 ? err::kNone : ErrorFromErrno(errno);
+  if (result != 0) return ErrorFromErrno(errno);
+  // A file made by this open is kept only if its name is: the first sync
+  // makes its directory entry durable too.
+  if (!it->second.new_entry_dir.empty()) {
+    if (int failure = SyncDirectoryOf(it->second.new_entry_dir)) return ErrorFromErrno(failure);
+    it->second.new_entry_dir.clear();
+  }
+  return err::kNone;
 }
 
 int HostDisk::Rename(std::string_view from, std::string_view to) {
@@ -364,14 +388,14 @@ int HostDisk::Rename(std::string_view from, std::string_view to) {
   // lookup above found any file that differs only in case.
   if (::lstat(to_path.c_str(), &st) == 0) return err::kFileExists;
   if (errno != ENOENT) return ErrorFromErrno(errno);
-  if (::renameat2(AT_FDCWD, from_path.c_str(), AT_FDCWD, to_path.c_str(), RENAME_NOREPLACE) == 0) {
-    return err::kNone;
+  if (::renameat2(AT_FDCWD, from_path.c_str(), AT_FDCWD, to_path.c_str(), RENAME_NOREPLACE) != 0) {
+    // Some file systems do not know RENAME_NOREPLACE; the test above stands in.
+    if ((errno != EINVAL && errno != ENOSYS) || ::rename(from_path.c_str(), to_path.c_str()) != 0)
+      return ErrorFromErrno(errno);
   }
-  // Some file systems do not know RENAME_NOREPLACE; the test above stands in.
-  if ((errno == EINVAL || errno == ENOSYS) && ::rename(from_path.c_str(), to_path.c_str()) == 0) {
-    return err::kNone;
-  }
-  return ErrorFromErrno(errno);
+  // The new name is durable only once its directory is.
+  if (int failure = SyncDirectoryOf(to_path)) return ErrorFromErrno(failure);
+  return err::kNone;
 }
 
 int HostDisk::RenameOver(std::string_view from, std::string_view to) {
@@ -392,16 +416,8 @@ int HostDisk::RenameOver(std::string_view from, std::string_view to) {
   }
   if (::rename(from_path.c_str(), to_path.c_str()) != 0) return ErrorFromErrno(errno);
   // The new name is durable only once its directory is.
-  std::string parent = to_path.substr(0, to_path.find_last_of('/'));
-  int dir_fd = ::open(parent.empty() ? "/" : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0) return ErrorFromErrno(errno);
-  int result;
-  do {
-    result = ::fsync(dir_fd);
-  } while (result != 0 && errno == EINTR);
-  int failure = result == 0 ? 0 : errno;
-  ::close(dir_fd);
-  return failure == 0 ? err::kNone : ErrorFromErrno(failure);
+  if (int failure = SyncDirectoryOf(to_path)) return ErrorFromErrno(failure);
+  return err::kNone;
 }
 
 int HostDisk::Remove(std::string_view name) {

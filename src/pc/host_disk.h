@@ -31,8 +31,9 @@ namespace orvanel::pc {
 // separator, is 64; only regular files open (anything else is 75, so a FIFO
 // never blocks); Rename refuses an existing target (58, where the host would
 // replace it), a target on another drive (64) and anything but a file as
-// the old name (75); RenameOver replaces, with the directory synced after.
-// The last part of a name is looked up with lstat, so a link that leads
+// the old name (75); RenameOver replaces. Both sync the directory after,
+// and so does the first Sync of a file a kCreate open made, so that a name
+// the program made is as durable as the bytes under it. The last part of a name is looked up with lstat, so a link that leads
 // nowhere still answers to its name: kCreate finds it taken, as does
 // CheckFree. A write that fails part-way gives the file its
 // old length back. List gives regular files and directories, links as what
@@ -78,6 +79,9 @@ class HostDisk final : public Disk {
     std::shared_ptr<uint64_t> length;
     dev_t device = 0;
     ino_t inode = 0;
+    // The directory of a file this open created, until a sync has made its
+    // entry durable along with its bytes; empty otherwise.
+    std::string new_entry_dir;
   };
   // Resolves a program file name to a host path; 0 or an error number.
   int Resolve(std::string_view name, std::string* path) const;

@@ -42,9 +42,12 @@ const KeySequence kConsoleListed[] = {
     {"\033[H", orvanel::pc::FKey(9)},
 };
 const KeySequence kVt52Listed[] = {
-    {"\033A", ExtKey(orvanel::pc::scan::kUp)},   {"\033B", ExtKey(orvanel::pc::scan::kDown)},
-    {"\033C", ExtKey(orvanel::pc::scan::kRight)}, {"\033D", ExtKey(orvanel::pc::scan::kLeft)},
-    {"\033P", orvanel::pc::FKey(1)},              {"\033[2J", ExtKey(orvanel::pc::scan::kIns)},
+    {"\033A", ExtKey(orvanel::pc::scan::kUp)},
+    {"\033B", ExtKey(orvanel::pc::scan::kDown)},
+    {"\033C", ExtKey(orvanel::pc::scan::kRight)},
+    {"\033D", ExtKey(orvanel::pc::scan::kLeft)},
+    {"\033P", orvanel::pc::FKey(1)},
+    {"\033[2J", ExtKey(orvanel::pc::scan::kIns)},
 };
 // The keys given to sequences taken from the input; never Esc, as no
 // description names a sequence for it.

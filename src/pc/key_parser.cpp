@@ -238,7 +238,8 @@ size_t KeyParser::Parse(std::u32string_view input, Arrival arrival, std::vector<
   // and stop short of its end.
   auto listed_cut_short = [&](std::u32string_view rest) {
     for (const KeySequence& entry : listed_)
-      if (entry.characters.size() > rest.size() && StartsWith(rest, entry.characters.substr(0, rest.size())) &&
+      if (entry.characters.size() > rest.size() &&
+          StartsWith(rest, entry.characters.substr(0, rest.size())) &&
           !(entry.characters.size() > 2 && (entry.characters[1] == '[' || entry.characters[1] == 'O')))
         return true;
     return false;

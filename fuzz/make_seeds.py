@@ -89,6 +89,38 @@ write("key_script", "open-bracket", b"<Enter")
 write("key_script", "not-utf8", b"A\xff\xfeB\xc3")
 
 
+# --- the key parser: choices (bit 0 typed ahead, bits 1-2 the listed sequences),
+# --- the piece sizes, then the characters ----------------------------------------
+def keys(characters, typed_ahead=False, listed=0, pieces=(16,)):
+    return bytes([int(typed_ahead) | listed << 1, len(pieces) - 1] + [p - 1 for p in pieces]) + characters
+
+
+E = b"\x1b"
+terminals = {
+    "vt100": b"".join(E + s for s in [b"[A", b"[B", b"[C", b"[D", b"OA", b"OB", b"OP", b"OQ", b"OR", b"OS",
+                                       b"OM", b"Op", b"Oy", b"Om", b"Ol"]),
+    "vt220": b"".join(E + b"[%d~" % n for n in [1, 2, 3, 4, 5, 6, 17, 18, 19, 20, 21, 23, 24]),
+    "xterm": b"".join(E + s for s in [b"[H", b"[F", b"OH", b"OF", b"[Z", b"[E", b"[15~", b"[1;5A", b"[1;3H",
+                                       b"[3;5~", b"[1;2P", b"[24;3~", b"O2P", b"[1;9A"]),
+    "linux": b"".join(E + s for s in [b"[[A", b"[[B", b"[[C", b"[[D", b"[[E", b"[G", b"[17~", b"\t"]),
+    "rxvt": b"".join(E + s for s in [b"[7~", b"[8~", b"[11~", b"Oa", b"Od", b"[a", b"[7^", b"[2$", b"[8@",
+                                      b"[23$", b"\x1b[A", b"\x1bOD"]),
+    "vt52": b"".join(E + s for s in [b"A", b"B", b"C", b"D", b"P", b"[2J"]),
+}
+for terminal, sent in terminals.items():
+    write("key_parser", terminal, keys(sent, listed={"linux": 1, "vt52": 2}.get(terminal, 0)))
+    write("key_parser", terminal + "-typed-ahead", keys(sent, typed_ahead=True, listed={"linux": 1, "vt52": 2}.get(terminal, 0), pieces=(1, 3, 7)))
+write("key_parser", "alt-and-esc", keys(E + b"q" + E + b"X" + E + b"1" + E + b"!" + E + b"\r" + E + E + E + b"\x7f" + E))
+write("key_parser", "alt-typed-ahead", keys(E + b"q" + E + b"[" + E + b"O" + E + b"[\r" + E, typed_ahead=True))
+write("key_parser", "unknown-sequences", keys(E + b"[200~ab" + E + b"[201~" + E + b"[?1;2c" + E + b"[1 q" + E +
+                                              b"Oz" + E + b"[[Z" + E + b"[12\r" + E + b"[1;5", pieces=(2, 1)))
+write("key_parser", "too-long", keys(E + b"[" + b"1;" * 40 + b"A" + E + b"O" + b"9" * 40 + b"P"))
+write("key_parser", "characters", keys(b"ab\x7f\n\r\x03\t\x9b\x85\xa0\xe1\xc4" + E + b"\x9c" + E + b"\xe1",
+                                       pieces=(1,)))
+write("key_parser", "listed-from-input", bytes([7, 0, 0, 3]) + b"[25~\n\t\nAB\n" + E + b"AB" + E + b"A" + E +
+      b"[25~" + E + b"\t")
+
+
 # --- the name file -------------------------------------------------------------
 def field(text, width):
     return text[:width].ljust(width)

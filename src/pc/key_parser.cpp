@@ -234,6 +234,17 @@ size_t KeyParser::Parse(std::u32string_view input, Arrival arrival, std::vector<
     return std::nullopt;
   };
 
+  // The characters at the end begin a listed sequence of the other forms
+  // and stop short of its end.
+  auto listed_cut_short = [&](std::u32string_view rest) {
+    for (const KeySequence& entry : listed_)
+      if (entry.characters.size() > rest.size() &&
+          StartsWith(rest, entry.characters.substr(0, rest.size())) &&
+          !(entry.characters.size() > 2 && (entry.characters[1] == '[' || entry.characters[1] == 'O')))
+        return true;
+    return false;
+  };
+
   size_t at = 0;
   while (at < input.size()) {
     if (input[at] != kEsc) {
@@ -248,6 +259,7 @@ size_t KeyParser::Parse(std::u32string_view input, Arrival arrival, std::vector<
       ++at;
       continue;
     }
+    if (arrival.more_may_follow && listed_cut_short(rest)) return at;
     if (std::optional<KeySequence> entry = listed(rest, false)) {
       keys->push_back(entry->key);
       at += entry->characters.size();
@@ -273,6 +285,7 @@ size_t KeyParser::Parse(std::u32string_view input, Arrival arrival, std::vector<
       // Esc [ or Esc O with nothing of a sequence after it: Alt-[ or Alt-O,
       // or Esc typed ahead, as below.
     }
+    if (rest[1] == kEsc && !arrival.typed_ahead && rest.size() == 2 && arrival.more_may_follow) return at;
     if (rest[1] == kEsc && !arrival.typed_ahead && rest.size() > 2 && (rest[2] == '[' || rest[2] == 'O')) {
       // rxvt sends Alt with a cursor or function key as Esc and its sequence.
       const SequenceEnd end = FindEnd(rest.substr(1));

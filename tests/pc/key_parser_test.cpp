@@ -335,6 +335,7 @@ TEST(KeyParserTest, ASequenceCutShortWaitsForItsRest) {
       {U"\x1bO", 0, {}},
       {U"\x1b[[", 0, {}},
       {U"\x1b\x1b[1", 0, {}},
+      {U"\x1b\x1b", 0, {}},  // rxvt's Alt with a key, or Esc twice
       {U"\x1b[A\x1b[2", 3, {ExtKey(scan::kUp)}},
       {U"\x1bq", 2, {ExtKey(16)}},
   };
@@ -378,6 +379,53 @@ TEST(KeyParserTest, ADescriptionAddsWhatTheRulesLack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.input.begin() + 1, c.input.end()));
     EXPECT_EQ(Keys(parser, c.input, kWhileWaiting), c.keys);
+  }
+}
+
+// A listed sequence of more than Esc and one character, begun at the end
+// while more may follow, waits for its rest as the rules' sequences do;
+// without it, it is what the rules make of it.
+TEST(KeyParserTest, AListedSequenceCutShortWaitsForItsRest) {
+  const KeySequence listed[] = {
+      {"\033AB", FKey(9)},
+      {"\033\033A", ExtKey(152)},
+  };
+  const KeyParser parser(listed);
+  struct Case {
+    std::u32string input;
+    Arrival arrival;
+    size_t used;
+    std::vector<Key> keys;
+  };
+  const Case cases[] = {
+      {U"\x1b"
+       U"A",
+       {false, true},
+       0,
+       {}},
+      {U"x\x1b\x1b", {false, true}, 1, {CharKey('x')}},
+      {U"\x1b"
+       U"AB",
+       {false, true},
+       3,
+       {FKey(9)}},
+      {U"\x1b\x1b"
+       U"A",
+       {true, true},
+       3,
+       {ExtKey(152)}},
+      {U"\x1b"
+       U"A",
+       {false, false},
+       2,
+       {ExtKey(30)}},  // Alt-A
+      {U"\x1b\x1b", {true, false}, 2, {kEsc, kEsc}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.input.begin() + 1, c.input.end()));
+    std::vector<Key> keys;
+    EXPECT_EQ(parser.Parse(c.input, c.arrival, &keys), c.used);
+    EXPECT_EQ(keys, c.keys);
   }
 }
 

@@ -825,8 +825,8 @@ TEST(LabelListingTest, AStoppedEntryIsSentAgainWholeOrOwesItsFiller) {
   const Case cases[] = {
       {"Esc after an entry: its filler follows, then the prompt", "6", kNever, ann_text.size(), 0, "N", "X",
        ann_text + filler, ann_text + filler},
-      {"a failure part way through a line: the entry again from its top", "6", first_line + 10, kNever, 0, "N",
-       "N", ann_text.substr(0, first_line + 10),
+      {"a failure part way through a line: the entry again from its top", "6", first_line + 10, kNever, 0,
+       "N", "N", ann_text.substr(0, first_line + 10),
        ann_text.substr(0, first_line + 10) + ann_text + filler + bob_text + filler},
       {"a failure before the entry reached the paper: the entry once", "6", 0, kNever, 0, "P", "N", "",
        ann_text + filler + bob_text + filler},

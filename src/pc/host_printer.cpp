@@ -206,7 +206,9 @@ uint8_t HostPrinter::EndJob() {
   if (error == 0 && fd_ >= 0 && regular_file_) {
     // The room reserved beyond the end is given back, and what the run
     // printed is on the disk before the run reports its end.
-    if (reserved_end_ > written_end_ && ::ftruncate(fd_, static_cast<off_t>(written_end_)) != 0) error = errno;
+    if (reserved_end_ > written_end_ && EndsAsWritten() &&
+        ::ftruncate(fd_, static_cast<off_t>(written_end_)) != 0)
+      error = errno;
     reserved_end_ = written_end_;
     while (error == 0 && ::fsync(fd_) != 0)
       if (errno != EINTR) error = errno;
@@ -290,7 +292,12 @@ void HostPrinter::CutBack() {
   for (uint64_t mark : marks_)
     if (mark <= written_end_) keep = mark;
   keep = std::min(keep, written_end_);
-  ::ftruncate(fd_, static_cast<off_t>(keep));
+  if (EndsAsWritten()) ::ftruncate(fd_, static_cast<off_t>(keep));
+}
+
+bool HostPrinter::EndsAsWritten() const {
+  struct stat st;
+  return ::fstat(fd_, &st) == 0 && static_cast<uint64_t>(st.st_size) == written_end_;
 }
 
 int HostPrinter::OpenPath() {
@@ -388,6 +395,9 @@ uint8_t HostPrinter::OpenStatus() {
 
 int HostPrinter::WriteLine() {
   ReapStrays();
+  // Bytes past the file size limit are refused before they are written,
+  // as a line passing it at its end is: the write would raise SIGXFSZ.
+  if (regular_file_ && written_end_ + line_.size() > size_limit_) return EFBIG;
   size_t done = 0;
   // Reckoned from the first write that finds no room, and again from every
   // byte taken after it: a file never waits, so it never asks the time.

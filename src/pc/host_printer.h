@@ -80,9 +80,11 @@ class PrinterTime {
 // the last whole entry (BeginEntry): the whole entries gathered before the
 // failing one are written (their room was reserved), and what the file got
 // of the failing entry is cut off, so that the entry sent again is printed
-// once. SIGPIPE is ignored for as long as the printer exists, so that a
-// reader that went away is an error of the write and not the end of the
-// program.
+// once. A file that another program wrote to or cut meanwhile is never cut
+// (what it holds of the other program's is kept, at the cost of a part of
+// an entry that may stay). Nothing is written past the file size limit.
+// SIGPIPE is ignored for as long as the printer exists, so that a reader
+// that went away is an error of the write and not the end of the program.
 class HostPrinter final : public Printer {
  public:
   static constexpr std::chrono::milliseconds kWriteDeadline{10000};
@@ -137,6 +139,10 @@ class HostPrinter final : public Printer {
   // After a failure: writes the whole entries gathered before the failing
   // one and cuts the file back to the end of the last whole entry in it.
   void CutBack();
+  // Whether the file ends where this printer's writes ended: nothing else
+  // wrote to it or cut it meanwhile. Where it does not, the offsets reckoned
+  // here are not the file's, and nothing of it is cut.
+  bool EndsAsWritten() const;
   // Ends the run after a failure and gives the failure's status.
   uint8_t Fail(int error);
   // Collects the exit of commands left running by earlier runs.

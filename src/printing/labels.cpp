@@ -219,8 +219,7 @@ bool LabelPrinter::Print() {
   index_.CurrentLine = 0;
   // A row or entry a printer failure kept belongs to the set-up before.
   LabelRow.Clear();
-  entry_lines_ = -1;
-  line_open_ = false;
+  owed_ = begun_ = Owed::kNothing;
   sent_row_.Clear();
   sets_done_ = false;
   SetCounter = 1;
@@ -295,19 +294,23 @@ LabelPrinter::Run LabelPrinter::NonStop() {
   }
 }
 
-bool LabelPrinter::Pending() const { return layout_.listing ? entry_lines_ >= 0 : LabelRow.count > 0; }
+bool LabelPrinter::Pending() const { return layout_.listing ? owed_ != Owed::kNothing : LabelRow.count > 0; }
 
 bool LabelPrinter::SendPending() { return !Pending() || FlushLabels() == 0; }
 
 bool LabelPrinter::EndJob() {
   if (!std::exchange(job_open_, false)) return true;
+  const Owed begun = std::exchange(begun_, Owed::kNothing);
   if (print_.EndPrintRun()) {
     sent_row_.Clear();
     return true;
   }
-  // The printer dropped the last row it was given (a file ends after the
-  // row before): it is kept to be sent again, as a row a failure stopped.
-  if (!layout_.listing && !Pending() && sent_row_.count > 0) {
+  // The printer dropped the last row or entry it was given (a file ends
+  // after the one before): it is kept to be sent again, as one a failure
+  // stopped.
+  if (layout_.listing) {
+    if (begun == Owed::kWhole || (begun == Owed::kFiller && owed_ == Owed::kNothing)) owed_ = begun;
+  } else if (!Pending() && sent_row_.count > 0) {
     LabelRow = sent_row_;
     LabelRow.count = LabelRowBuffers::kForceOut;
   }
@@ -319,8 +322,7 @@ void LabelPrinter::Leave() {
   errors_.Checkpoint(kLeaveCheckpoint);
   EndJob();
   LabelRow.Clear();
-  entry_lines_ = -1;
-  line_open_ = false;
+  owed_ = begun_ = Owed::kNothing;
   console_.ClearLineNumbers();
   // "Y" at USE ALL NAMES selects and leaves the selection going; whichever
   // way the labels end, it ends with them.
@@ -332,11 +334,9 @@ int LabelPrinter::PutLabel() { return layout_.listing ? ListingEntry(false) : La
 
 int LabelPrinter::FlushLabels() { return layout_.listing ? ListingEntry(true) : Labels(true); }
 
-bool LabelPrinter::Send(const std::string& text, int* bytes_sent) {
+bool LabelPrinter::Send(const std::string& text) {
   job_open_ = true;
-  PrinterSendResult result = PrinterSend(machine_.printer, PrintControl::kPrinterNumber, text);
-  if (bytes_sent != nullptr) *bytes_sent = result.bytes_sent;
-  if (result.PrinterStatus == 0) return true;
+  if (PrinterSend(machine_.printer, PrintControl::kPrinterNumber, text).PrinterStatus == 0) return true;
   print_.ReportPrintFailure();
   return false;
 }
@@ -375,6 +375,8 @@ int LabelPrinter::Labels(bool flush) {
     }
   }
   if (stopped) {
+    // A failed end of the job takes back this row, not the one before.
+    sent_row_.Clear();
     LabelRow.Clear();
     return 1;
   }
@@ -390,36 +392,34 @@ int LabelPrinter::ListingEntry(bool flush) {
   if (flush) {
     console_.EscPressed();
     if (console_.KeyCode == 1) return 1;
-    if (entry_lines_ < 0) return 0;
   } else {
     if (!FetchCurrent()) return 1;
+    entry_text_ = ListingLines(names_.CurrentRecord, layout_.margin);
+    owed_ = Owed::kWhole;
+  }
+  if (owed_ == Owed::kWhole) {
+    // From its top, however far a failure let it get before.
     machine_.printer.BeginEntry();
-    const std::array<std::string, 4> text = ListingLines(names_.CurrentRecord, layout_.margin);
-    entry_lines_ = 0;
-    line_open_ = false;
-    for (const std::string& line : text) {
-      int sent = 0;
-      if (!Send(line, &sent)) {
-        // Filler is owed only by an entry that reached the paper; a line
-        // cut off part way still needs its line end.
-        if (entry_lines_ == 0 && sent == 0) entry_lines_ = -1;
-        line_open_ = sent > 0;
-        return 1;
-      }
-      ++entry_lines_;
-    }
+    begun_ = Owed::kWhole;
+    for (const std::string& line : entry_text_)
+      if (!Send(line)) return 1;
+    owed_ = Owed::kFiller;
     console_.EscPressed();
     if (console_.KeyCode == 1) return 1;
   }
-
-  if (line_open_) {
-    if (!Send(std::string(kLineEnd))) return 1;
-    line_open_ = false;
-    ++entry_lines_;
+  if (owed_ == Owed::kFiller) {
+    // The filler is an entry of its own: its failure takes back nothing of
+    // the text before it.
+    std::string filler;
+    for (size_t n = entry_text_.size(); n < static_cast<size_t>(std::max(layout_.height, 0)); ++n)
+      filler += kLineEnd;
+    if (!filler.empty()) {
+      machine_.printer.BeginEntry();
+      begun_ = Owed::kFiller;
+      if (!Send(filler)) return 1;
+    }
+    owed_ = Owed::kNothing;
   }
-  for (; entry_lines_ < layout_.height; ++entry_lines_)
-    if (!Send(std::string(kLineEnd))) return 1;
-  entry_lines_ = -1;
   return 0;
 }
 

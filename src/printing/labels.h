@@ -128,8 +128,10 @@ class LabelPrinter {
   // Both give the stop flag: 1 when Esc or a printer failure stopped the
   // output, else 0. PutLabel adds the name at CurrentLine to the row (a full
   // row is printed) or prints its listing entry; FlushLabels prints a row
-  // that is partly filled, or the filler lines a listing entry still owes.
-  // A row a printer failure kept from being sent stays whole in LabelRow.
+  // that is partly filled, or what a listing entry still owes. A row a
+  // printer failure kept from being sent stays whole in LabelRow; a listing
+  // entry a printer failure stopped is sent again whole by the next
+  // FlushLabels, one Esc stopped owes only its filler lines.
   int PutLabel();
   int FlushLabels();
 
@@ -159,8 +161,8 @@ class LabelPrinter {
   int Labels(bool flush);
   int ListingEntry(bool flush);
   // Sends text; on a failure applies the printer failure rule and returns
-  // false. bytes_sent tells how far it got.
-  bool Send(const std::string& text, int* bytes_sent = nullptr);
+  // false.
+  bool Send(const std::string& text);
   // FetchName of the name at CurrentLine; false when it could not be read
   // (its box is shown).
   bool FetchCurrent();
@@ -175,11 +177,17 @@ class LabelPrinter {
 
   LabelLayout layout_;
   bool close_up_ = false;
-  // Lines of the listing entry being printed so far; -1 when no entry owes
-  // filler lines.
-  int entry_lines_ = -1;
-  // A listing line was cut off part way and still needs its line end.
-  bool line_open_ = false;
+  // What a listing entry still owes the printer: nothing, its filler
+  // lines (Esc stopped it after its text), or all of it (a printer failure
+  // stopped it: a file took back what it got of it, a device prints the
+  // lines before the failure again).
+  enum class Owed { kNothing, kFiller, kWhole };
+  Owed owed_ = Owed::kNothing;
+  // The text lines of the listing entry read last.
+  std::array<std::string, 4> entry_text_;
+  // The part of that entry begun last in the open job (its text with its
+  // filler, or its filler alone): what a failed end of the job takes back.
+  Owed begun_ = Owed::kNothing;
   // The last row sent whole, until the job that holds it has ended.
   LabelRowBuffers sent_row_;
   // Every set has been passed through; only sending the last row is left

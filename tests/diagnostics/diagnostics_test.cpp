@@ -246,6 +246,24 @@ TEST_F(DiagnosticsTest, APrinterFailureIsShownOnTheDiagnosticsScreenAndLeadsBack
   EXPECT_EQ(program.names()->FileState, FileState::kStored);
 }
 
+// A printed block whose end of the run cannot get it out (a full disk at
+// the sync) is a printer failure as well: the problem, not the block
+// prompt, then the memory menu.
+TEST_F(DiagnosticsTest, APrintedBlockWhoseEndFailsIsAPrinterFailure) {
+  MakeNames();
+  Run(Start() + Retrieve() + Then([&] { m.printer.failing_ends = 1; }) + Memory("2", "1") + Then([&] {
+        EXPECT_EQ(Rows(12, 16), (std::vector<std::string>{
+                                    "PRINTER PROBLEM  (error 90)", "Is printer:  ON-LINE & Full of Paper ?",
+                                    "Hooked up on both ends ?", "Power turned ON ?", "?"}));
+        EXPECT_EQ(m.Screen().find("<Enter> for next block"), std::string::npos);
+      }) +
+      Enter());
+  EXPECT_FALSE(ended);
+  EXPECT_TRUE(m.printer.bytes.empty());
+  EXPECT_EQ(m.printer.jobs, 1);
+  EXPECT_EQ(Trimmed(1), "1 - Display Index From Memory           File Loaded = A:NAMES.KIV");
+}
+
 TEST_F(DiagnosticsTest, DiskExamsShowTheStoredIndexAndTheNameRecords) {
   MakeNames();
   Run(Start() + Retrieve() + Keys("!") + Line("D") + Then([&] { EXPECT_EQ(Trimmed(1), "Filename?"); }) +

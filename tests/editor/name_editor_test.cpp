@@ -658,6 +658,17 @@ TEST_F(EditorTest, F5PrintsTheNameAsItStands) {
   EXPECT_EQ(m.video.CursorRow(), 9);  // still on the line
 }
 
+// F5 whose end of the run cannot get the name out (a full disk at the
+// sync): PRINTER PROBLEM, and the editor goes on at the same line.
+TEST_F(EditorTest, F5WhoseEndFailsShowsThePrinterProblem) {
+  Run(Create({{"Ann Doe", "1 Main St"}}) + Down() + Then([&] { m.printer.failing_ends = 1; }) + F(5));
+  EXPECT_TRUE(Shows(20, 18, "PRINTER PROBLEM"));
+  EXPECT_EQ(program.errors().ErrFlag, 90);
+  EXPECT_EQ(m.printer.bytes, "");
+  EXPECT_EQ(m.printer.jobs, 1);
+  EXPECT_EQ(m.video.CursorRow(), 9);
+}
+
 TEST_F(EditorTest, F7AndF8MarkNamesOnlyWhileSelecting) {
   auto select_by_hand = [&] { program.selection()->SelectionMenu([&] { program.editor()->EditNames(); }); };
   Run(Create({{"Ann Aoe"}, {"Bob Boe"}, {"Cid Coe"}}) + F(7) + Then([&] {

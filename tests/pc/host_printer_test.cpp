@@ -12,12 +12,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "support/file_size_limit.h"
+#include "support/scratch_mount.h"
 
 namespace orvanel::pc {
 namespace {
@@ -183,6 +185,107 @@ TEST_F(HostPrinterTest, AFullFileEndsAfterTheLastWholeEntry) {
     EXPECT_EQ(printer.EndJob(), Printer::kSelected | Printer::kNotBusy);
     EXPECT_EQ(ReadFile(path), expected + entry(failed) + entry(failed + 1));
   }
+}
+
+// Another program that writes to the file or cuts it while a run is open
+// makes the printer's offsets wrong: the file is then never cut, so that
+// nothing of the other program's is lost and no gap of zero bytes is made.
+TEST_F(HostPrinterTest, AFileChangedByAnotherProgramIsNeverCut) {
+  const std::string path = PathOf("out.txt");
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;
+    bool disk_fills;  // the next line passes the file size limit
+    std::string file;
+  };
+  auto append_other = [&] { std::ofstream(path, std::ios::binary | std::ios::app) << "other\n"; };
+  const Case cases[] = {
+      {"another program appends, then the run ends", append_other, false, "A\r\nother\nB\r\n"},
+      {"another program appends, then the disk fills", append_other, true, "A\r\nother\n"},
+      {"another program empties the file, then the run ends", [&] { fs::resize_file(path, 0); }, false,
+       "B\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(path);
+    testing::FileSizeLimit limit(50);
+    HostPrinter printer(path);
+    printer.BeginEntry();
+    EXPECT_EQ(Send(printer, "A\r\n"), 0);
+    printer.Flush();
+    c.meanwhile();
+    printer.BeginEntry();
+    if (c.disk_fills) {
+      EXPECT_EQ(Send(printer, std::string(100, 'x') + "\r\n"), Printer::kOutOfPaper);
+    } else {
+      EXPECT_EQ(Send(printer, "B\r\n"), 0);
+    }
+    printer.EndJob();
+    EXPECT_EQ(ReadFile(path), c.file);
+  }
+}
+
+// Nothing is written past the file size limit, not even a line without its
+// end that a flush or the end of a run writes, and a limit the file has
+// passed already fails the first line and leaves the file as it was. Each
+// case runs in a child with SIGXFSZ as it comes (a write past the limit
+// would end it).
+TEST_F(HostPrinterTest, NothingIsWrittenPastTheFileSizeLimit) {
+  const std::string path = PathOf("out.txt");
+  const std::string before(2000, 'k');
+  struct Case {
+    const char* what;
+    rlim_t limit;
+    const char* send;
+    bool end_run;  // else a flush
+  };
+  const std::string unended(150, 'x');
+  const Case cases[] = {
+      {"a line without its end, flushed", 2100, unended.c_str(), false},
+      {"a line without its end, at the end of the run", 2100, unended.c_str(), true},
+      {"a limit below the file's size: the first line", 1000, "A\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << before;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::signal(SIGXFSZ, SIG_DFL);
+      rlimit limit = {};
+      ::getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = c.limit;
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      HostPrinter printer(path);
+      printer.BeginEntry();
+      uint8_t status = Send(printer, c.send);
+      if (status == 0) status = c.end_run ? printer.EndJob() : printer.Flush();
+      printer.EndJob();
+      if (status != Printer::kOutOfPaper) ::_exit(1);
+      ::_exit(ReadFile(path) == before ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not out of paper; 2: the file changed";
+  }
+}
+
+// A file system that cannot reserve room (ramfs) has each line written at
+// its end, so that the write itself meets a full disk at its line.
+TEST_F(HostPrinterTest, WithoutRoomReservedEachLineIsWrittenAtItsEnd) {
+  testing::ScratchMount disk("ramfs", "");
+  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a ramfs here: " << disk.Refusal();
+  const std::string path = disk.PathOf("out.txt");
+  HostPrinter printer(path);
+  EXPECT_EQ(Send(printer, "A\r\n"), 0);
+  EXPECT_EQ(ReadFile(path), "A\r\n");
+  EXPECT_EQ(Send(printer, "B"), 0);
+  EXPECT_EQ(ReadFile(path), "A\r\n");
+  EXPECT_EQ(Send(printer, "\r\n"), 0);
+  EXPECT_EQ(ReadFile(path), "A\r\nB\r\n");
+  EXPECT_EQ(printer.EndJob(), Printer::kSelected | Printer::kNotBusy);
+  EXPECT_EQ(ReadFile(path), "A\r\nB\r\n");
 }
 
 // The judge the program uses: bit 6 inverted, then the failure mask.

@@ -750,6 +750,25 @@ TEST(LabelFailureTest, AFailedEndOfTheRunKeepsTheLastRow) {
   EXPECT_EQ(r.ErrorBeeps(), 1);
 }
 
+// Esc stops a row part way; the failed end of the job takes that row back
+// (a file ends after the row before), and nothing is sent again: the row
+// before is in the file, and the stopped row was dropped by Esc.
+TEST(LabelFailureTest, AFailedEndAfterEscTakesBackOnlyTheStoppedRow) {
+  Rig r;
+  r.Load({kAnn, kBob, kCid});
+  r.Preset({{e::kLines, "12"}, {e::kHeight, "3"}});
+  const std::string ann_row = "Ann Adams\r\n1 Elm St\r\n\r\n";
+  r.printer.esc_after = ann_row.size() + std::string("Bob Baker\r\n").size();
+  r.printer.failing_ends = 1;
+  r.Labels(r.AcceptSetUp() + Keys("N") + Then([&] {
+             EXPECT_EQ(r.console.MessageAreaScreen, 80);
+             EXPECT_EQ(r.printer.bytes, ann_row);
+             r.printer.esc_after = TestPrinter::kNever;
+           }) +
+           Keys("N"));
+  EXPECT_EQ(r.printer.bytes, ann_row + "Cid Clark\r\n3 Ash Rd\r\n\r\n");
+}
+
 TEST(LabelFailureTest, XDropsAKeptRow) {
   Rig r;
   r.Load({kAnn});
@@ -780,44 +799,61 @@ TEST(LabelFailureTest, ANameThatCannotBeReadIsLeftOutWithItsBox) {
   EXPECT_EQ(r.ErrorBeeps(), 1);  // the read's box only
 }
 
-TEST(LabelListingTest, EscAndFailuresOweTheFillerLines) {
-  const Lines ann = {"Ann Adams"};
+// A listing entry a printer failure stopped is sent again whole by the
+// flush that follows the stop (here on a device, which keeps what it
+// printed before the failure; a file takes it back); one Esc stopped owes
+// only its filler lines. A failed end of the job takes back the part begun
+// last, which is sent again once.
+TEST(LabelListingTest, AStoppedEntryIsSentAgainWholeOrOwesItsFiller) {
   const std::string blank_pair = Pad("", 60) + "\r\n";
-  const std::string ann_entry = Pad("Ann Adams", 65) + "    \r\n" + blank_pair + blank_pair + blank_pair;
-  const std::string bob_entry = Pad("Bob Baker", 65) + "    \r\n" + blank_pair + blank_pair + blank_pair;
-  {
-    SCOPED_TRACE("Esc after an entry: its filler follows, then the prompt");
+  const std::string ann_text = Pad("Ann Adams", 65) + "    \r\n" + blank_pair + blank_pair + blank_pair;
+  const std::string bob_text = Pad("Bob Baker", 65) + "    \r\n" + blank_pair + blank_pair + blank_pair;
+  const std::string filler = "\r\n\r\n";  // H 6
+  const size_t first_line = Pad("Ann Adams", 65).size() + 6;
+  constexpr size_t kNever = TestPrinter::kNever;
+  struct Case {
+    const char* what;
+    const char* height;
+    size_t fail_at;
+    size_t esc_after;
+    int failing_ends;
+    const char* keys;        // at the prompt, until the printer is fixed
+    const char* after_fix;   // at the prompt after that
+    std::string before_fix;  // the bytes when the printer is fixed
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"Esc after an entry: its filler follows, then the prompt", "6", kNever, ann_text.size(), 0, "N", "X",
+       ann_text + filler, ann_text + filler},
+      {"a failure part way through a line: the entry again from its top", "6", first_line + 10, kNever, 0,
+       "N", "N", ann_text.substr(0, first_line + 10),
+       ann_text.substr(0, first_line + 10) + ann_text + filler + bob_text + filler},
+      {"a failure before the entry reached the paper: the entry once", "6", 0, kNever, 0, "P", "N", "",
+       ann_text + filler + bob_text + filler},
+      {"a failure in the filler lines: the filler again", "6", ann_text.size() + 1, kNever, 0, "N", "N",
+       ann_text + "\r", ann_text + "\r" + filler + bob_text + filler},
+      {"a failed end of the run takes back the last entry: sent once more", "4", kNever, kNever, 1, "N", "N",
+       ann_text, ann_text + bob_text},
+      {"a failed end of the run takes back the last filler: sent once more", "6", kNever, kNever, 1, "N", "N",
+       ann_text + filler + bob_text, ann_text + filler + bob_text + filler},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     Rig r;
-    r.Load({ann, {"Bob Baker"}});
-    r.Preset({{e::kZipOrder, "N"}, {e::kLines, "LISTING"}, {e::kHeight, "6"}});
-    r.printer.esc_after = ann_entry.size();
-    r.Labels(r.AcceptSetUp() + Keys("N") + Keys("X"));
-    EXPECT_EQ(r.printer.bytes, ann_entry + "\r\n\r\n");
-  }
-  {
-    SCOPED_TRACE("a failure part way through a line: the line is ended and the entry filled out first");
-    Rig r;
-    r.Load({ann, {"Bob Baker"}});
-    r.Preset({{e::kZipOrder, "N"}, {e::kLines, "LISTING"}, {e::kHeight, "6"}});
-    const size_t first_line = Pad("Ann Adams", 65).size() + 6;
-    r.printer.fail_at = first_line + 10;
-    r.Labels(r.AcceptSetUp() + Keys("N") + Then([&] {
-               EXPECT_EQ(r.printer.bytes, ann_entry.substr(0, first_line + 10));
-               EXPECT_EQ(r.console.MessageAreaScreen, 80);
+    r.Load({{"Ann Adams"}, {"Bob Baker"}});
+    r.Preset({{e::kZipOrder, "N"}, {e::kLines, "LISTING"}, {e::kHeight, c.height}});
+    r.printer.fail_at = c.fail_at;
+    r.printer.esc_after = c.esc_after;
+    r.printer.failing_ends = c.failing_ends;
+    const bool fails = c.fail_at != kNever || c.failing_ends > 0;
+    r.Labels(r.AcceptSetUp() + Keys(c.keys) + Then([&] {
+               EXPECT_EQ(r.printer.bytes, c.before_fix);
+               EXPECT_EQ(r.console.MessageAreaScreen, fails ? 80 : 0);
+               EXPECT_EQ(r.console.PromptAreaScreen, 28);
                r.printer.Fix();
              }) +
-             Keys("N"));
-    EXPECT_EQ(r.printer.bytes,
-              ann_entry.substr(0, first_line + 10) + "\r\n\r\n\r\n\r\n\r\n" + bob_entry + "\r\n\r\n");
-  }
-  {
-    SCOPED_TRACE("a failure before the entry reached the paper owes nothing");
-    Rig r;
-    r.Load({ann});
-    r.Preset({{e::kZipOrder, "N"}, {e::kLines, "LISTING"}, {e::kHeight, "6"}});
-    r.printer.fail_at = 0;
-    r.Labels(r.AcceptSetUp() + Keys("P") + Then([&] { r.printer.Fix(); }) + Keys("R") + Keys("X"));
-    EXPECT_EQ(r.printer.bytes, ann_entry + "\r\n\r\n");
+             Keys(c.after_fix));
+    EXPECT_EQ(r.printer.bytes, c.bytes);
   }
 }
 

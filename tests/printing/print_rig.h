@@ -101,6 +101,11 @@ class TestPrinter final : public pc::Printer {
 // machine whose printer and keyboard the test controls.
 class PrintRig {
  public:
+  PrintRig() = default;
+  // Prints to the target given (which outlives the rig) in place of the
+  // test printer.
+  explicit PrintRig(pc::Printer& target) : target_(&target) {}
+
   // Writes the people to a name file with a stored index, as a retrieve
   // leaves it: alphabetical, nothing selected, FileState 1.
   void Load(const std::vector<Lines>& people, const std::string& file = "A:NAMES") {
@@ -137,7 +142,12 @@ class PrintRig {
   pc::HeadlessMachine m;
   PrintingKeyboard keyboard{m.keyboard};
   TestPrinter printer{keyboard};
-  pc::Machine machine{m.video, keyboard, m.speaker, m.clock, printer, m.disk, m.memory};
+
+ private:
+  pc::Printer* target_ = &printer;
+
+ public:
+  pc::Machine machine{m.video, keyboard, m.speaker, m.clock, *target_, m.disk, m.memory};
   ErrorState errors{m.video};
   Console console{machine, errors};
   NameIndex index{4538, errors};

@@ -233,6 +233,19 @@ TEST_F(MenuTest, QPrintsTheQuickManualWithTheVersion) {
   EXPECT_TRUE(ShowsScreen(m, 1));
 }
 
+// The manual is printed but the end of the run cannot get it out (a full
+// disk at the sync): PRINTER PROBLEM, and the file took the manual back.
+TEST_F(MenuTest, QWhoseEndFailsShowsThePrinterProblem) {
+  std::ofstream(m.PathOf("KIVQUICK.MAN")) << "QUICK MANUAL @VER\nsecond line\n";
+  m.printer.failing_ends = 1;
+  Run(Start() + Keys("Q") + Keys(" "));
+  EXPECT_TRUE(Shows(20, 18, "PRINTER PROBLEM"));
+  EXPECT_EQ(program.errors().ErrFlag, 90);
+  EXPECT_EQ(m.printer.bytes, "");
+  EXPECT_EQ(m.printer.jobs, 1);
+  EXPECT_TRUE(ShowsScreen(m, 1));
+}
+
 TEST_F(MenuTest, QWithoutTheManualShowsItsBox) {
   Run(Start() + Keys("Q") + Keys(" "));
   EXPECT_TRUE(Shows(20, 5, "Missing File:  KIVQUICK.MAN"));

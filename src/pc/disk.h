@@ -33,7 +33,7 @@ enum class OpenMode {
 using FileId = int;
 
 struct DirEntry {
-  std::string name;  // as stored on the disk
+  std::string name;  // in code page 437, as the program shows it
   uint64_t size = 0;
   bool directory = false;  // a subdirectory (its size is 0)
 };

@@ -653,7 +653,7 @@ TEST_F(HostDiskTest, NewNamesAreUtf8OnTheHost) {
   const Case cases[] = {
       {"A:CAF\x82", OpenMode::kCreate, "CAF\xC3\xA9"},                       // CAFé
       {"A:M\x9ALLER.CSV", OpenMode::kOutput, "M\xC3\x9CLLER.CSV"},           // MÜLLER.CSV
-      {"A:STRA\xE1" "E", OpenMode::kRandom, "STRA\xC3\x9F" "E"},             // STRAßE
+      {"A:STRA\341E", OpenMode::kRandom, "STRAßE"},             // STRAßE
       {"A:\xB3LINE\xFF", OpenMode::kAppend, "\xE2\x94\x82LINE\xC2\xA0"},      // │LINE and a no-break space
       {"A:SUB\\\x82t\x82.TXT", OpenMode::kCreate, fs::path("Sub") / "\xC3\xA9t\xC3\xA9.TXT"},  // été
   };
@@ -666,7 +666,7 @@ TEST_F(HostDiskTest, NewNamesAreUtf8OnTheHost) {
     EXPECT_EQ(disk_->CheckFree(c.typed), err::kFileExists);
   }
   EXPECT_EQ(NamesIn(drive_),
-            (std::vector<std::string>{"CAF\xC3\xA9", "M\xC3\x9CLLER.CSV", "STRA\xC3\x9F" "E", "Sub",
+            (std::vector<std::string>{"CAF\xC3\xA9", "M\xC3\x9CLLER.CSV", "STRAßE", "Sub",
                                       "\xE2\x94\x82LINE\xC2\xA0"}));
   EXPECT_EQ(NamesIn(drive_ / "Sub"), std::vector<std::string>{"\xC3\xA9t\xC3\xA9.TXT"});
 }
@@ -676,13 +676,13 @@ TEST_F(HostDiskTest, NewNamesAreUtf8OnTheHost) {
 TEST_F(HostDiskTest, AccentedNamesAnswerInEitherCase) {
   WriteFile(drive_ / "m\xC3\xBCller.csv", "m\xC3\xBCller");  // müller.csv
   WriteFile(drive_ / "CAF\xC3\x89", "CAFÉ");                // CAFÉ
-  WriteFile(drive_ / "\xC3\xB1" "and\xC3\xBA", "ñandú");      // ñandú
-  WriteFile(drive_ / "stra\xC3\x9F" "e", "straße");           // straße
+  WriteFile(drive_ / "ñandú", "ñandú");      // ñandú
+  WriteFile(drive_ / "straße", "straße");           // straße
   WriteFile(drive_ / "Mu\xCC\x88nster", "decomposed");       // Münster, u and a combining diaeresis
   WriteFile(drive_ / "\xE6\x97\xA5\xE6\x9C\xAC.txt", "nihon");  // 日本.txt
   WriteFile(drive_ / "caf\xE9.old", "latin-1");              // not UTF-8
   fs::create_directory(drive_ / "\xC3\x85r");                  // År
-  WriteFile(drive_ / "\xC3\x85r" / "\xC3\xA6" "ble", "inside");  // År/æble
+  WriteFile(drive_ / "\xC3\x85r" / "æble", "inside");  // År/æble
   struct Case {
     const char* typed;
     const char* content;  // nullptr: no such file
@@ -695,15 +695,15 @@ TEST_F(HostDiskTest, AccentedNamesAnswerInEitherCase) {
       {"A:M?LLER.CSV", nullptr},
       {"A:caf\x82", "CAFÉ"},                  // café
       {"A:CAF\x90", "CAFÉ"},
-      {"A:\xA5" "AND\xA3", "ñandú"},          // ÑANDú: ú has no capital here
-      {"A:\xA5" "ANDU", nullptr},
-      {"A:STRA\xE1" "E", "straße"},           // ß is its own capital
+      {"A:\245AND\243", "ñandú"},          // ÑANDú: ú has no capital here
+      {"A:\245ANDU", nullptr},
+      {"A:STRA\341E", "straße"},           // ß is its own capital
       {"A:M\x9ANSTER", "decomposed"},
       {"A:??.TXT", nullptr},                  // the listing's "?" is no character
       {"A:CAF?.OLD", nullptr},
       {"A:caf\xE9.old", nullptr},             // the byte as code page 437 is Θ
-      {"A:\x8FR\\\x92" "BLE", "inside"},      // ÅR\ÆBLE
-      {"A:\x86r/\x91" "ble", "inside"},       // år/æble
+      {"A:\x8FR\\\222BLE", "inside"},      // ÅR\ÆBLE
+      {"A:\x86r/\221ble", "inside"},       // år/æble
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -740,7 +740,7 @@ TEST_F(HostDiskTest, ListShowsHostNamesInCodePage437) {
   const Case cases[] = {
       {"m\xC3\xBCller.csv", "m\x81ller.csv"},        // müller.csv
       {"CAF\xC3\x89", "CAF\x90"},                    // CAFÉ
-      {"\xE2\x94\x82" "box", "\xB3" "box"},          // │box
+      {"│box", "\263box"},          // │box
       {"Mu\xCC\x88nster", "M\x81nster"},             // a letter and a combining accent: one letter
       {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "??.txt"},    // 日本: not in the code page
       {"S\xC3\xB8ren", "S?ren"},                     // ø
@@ -749,7 +749,7 @@ TEST_F(HostDiskTest, ListShowsHostNamesInCodePage437) {
       {"tab\there", "tab?here"},
       {"esc\x1b[2J", "esc?[2J"},
       {"del\x7F", "del?"},
-      {"c1\xC2\x85" "x", "c1?x"},                    // U+0085, a C1 control
+      {"c1\xC2\x85x", "c1?x"},                    // U+0085, a C1 control
       {"caf\xE9.old", "caf?.old"},                   // Latin-1, not UTF-8
       {"\xFF\xFE", "??"},
       {"cut\xC3", "cut?"},                           // a sequence cut short

@@ -651,10 +651,10 @@ TEST_F(HostDiskTest, NewNamesAreUtf8OnTheHost) {
     fs::path host;  // under the drive's folder
   };
   const Case cases[] = {
-      {"A:CAF\x82", OpenMode::kCreate, "CAF\xC3\xA9"},                       // CAFé
-      {"A:M\x9ALLER.CSV", OpenMode::kOutput, "M\xC3\x9CLLER.CSV"},           // MÜLLER.CSV
-      {"A:STRA\341E", OpenMode::kRandom, "STRAßE"},             // STRAßE
-      {"A:\xB3LINE\xFF", OpenMode::kAppend, "\xE2\x94\x82LINE\xC2\xA0"},      // │LINE and a no-break space
+      {"A:CAF\x82", OpenMode::kCreate, "CAF\xC3\xA9"},                    // CAFé
+      {"A:M\x9ALLER.CSV", OpenMode::kOutput, "M\xC3\x9CLLER.CSV"},        // MÜLLER.CSV
+      {"A:STRA\341E", OpenMode::kRandom, "STRAßE"},                       // STRAßE
+      {"A:\xB3LINE\xFF", OpenMode::kAppend, "\xE2\x94\x82LINE\xC2\xA0"},  // │LINE and a no-break space
       {"A:SUB\\\x82t\x82.TXT", OpenMode::kCreate, fs::path("Sub") / "\xC3\xA9t\xC3\xA9.TXT"},  // été
   };
   for (const Case& c : cases) {
@@ -665,45 +665,44 @@ TEST_F(HostDiskTest, NewNamesAreUtf8OnTheHost) {
     EXPECT_EQ(ReadAll(c.typed), "made");
     EXPECT_EQ(disk_->CheckFree(c.typed), err::kFileExists);
   }
-  EXPECT_EQ(NamesIn(drive_),
-            (std::vector<std::string>{"CAF\xC3\xA9", "M\xC3\x9CLLER.CSV", "STRAßE", "Sub",
-                                      "\xE2\x94\x82LINE\xC2\xA0"}));
+  EXPECT_EQ(NamesIn(drive_), (std::vector<std::string>{"CAF\xC3\xA9", "M\xC3\x9CLLER.CSV", "STRAßE", "Sub",
+                                                       "\xE2\x94\x82LINE\xC2\xA0"}));
   EXPECT_EQ(NamesIn(drive_ / "Sub"), std::vector<std::string>{"\xC3\xA9t\xC3\xA9.TXT"});
 }
 
 // An accented letter the code page has in both cases answers in either;
 // one it has in one case only, and every sign, answers only as it is.
 TEST_F(HostDiskTest, AccentedNamesAnswerInEitherCase) {
-  WriteFile(drive_ / "m\xC3\xBCller.csv", "m\xC3\xBCller");  // müller.csv
-  WriteFile(drive_ / "CAF\xC3\x89", "CAFÉ");                // CAFÉ
-  WriteFile(drive_ / "ñandú", "ñandú");      // ñandú
-  WriteFile(drive_ / "straße", "straße");           // straße
-  WriteFile(drive_ / "Mu\xCC\x88nster", "decomposed");       // Münster, u and a combining diaeresis
+  WriteFile(drive_ / "m\xC3\xBCller.csv", "m\xC3\xBCller");     // müller.csv
+  WriteFile(drive_ / "CAF\xC3\x89", "CAFÉ");                    // CAFÉ
+  WriteFile(drive_ / "ñandú", "ñandú");                         // ñandú
+  WriteFile(drive_ / "straße", "straße");                       // straße
+  WriteFile(drive_ / "Mu\xCC\x88nster", "decomposed");          // Münster, u and a combining diaeresis
   WriteFile(drive_ / "\xE6\x97\xA5\xE6\x9C\xAC.txt", "nihon");  // 日本.txt
-  WriteFile(drive_ / "caf\xE9.old", "latin-1");              // not UTF-8
-  fs::create_directory(drive_ / "\xC3\x85r");                  // År
-  WriteFile(drive_ / "\xC3\x85r" / "æble", "inside");  // År/æble
+  WriteFile(drive_ / "caf\xE9.old", "latin-1");                 // not UTF-8
+  fs::create_directory(drive_ / "\xC3\x85r");                   // År
+  WriteFile(drive_ / "\xC3\x85r" / "æble", "inside");           // År/æble
   struct Case {
     const char* typed;
     const char* content;  // nullptr: no such file
   };
   const Case cases[] = {
-      {"A:M\x9ALLER.CSV", "m\xC3\xBCller"},   // MÜLLER.CSV
-      {"A:m\x81ller.csv", "m\xC3\xBCller"},   // müller.csv, the exact spelling
+      {"A:M\x9ALLER.CSV", "m\xC3\xBCller"},  // MÜLLER.CSV
+      {"A:m\x81ller.csv", "m\xC3\xBCller"},  // müller.csv, the exact spelling
       {"a:M\x81LLER.csv", "m\xC3\xBCller"},
-      {"A:MULLER.CSV", nullptr},              // a u is not a ü
+      {"A:MULLER.CSV", nullptr},  // a u is not a ü
       {"A:M?LLER.CSV", nullptr},
-      {"A:caf\x82", "CAFÉ"},                  // café
+      {"A:caf\x82", "CAFÉ"},  // café
       {"A:CAF\x90", "CAFÉ"},
-      {"A:\245AND\243", "ñandú"},          // ÑANDú: ú has no capital here
+      {"A:\245AND\243", "ñandú"},  // ÑANDú: ú has no capital here
       {"A:\245ANDU", nullptr},
-      {"A:STRA\341E", "straße"},           // ß is its own capital
+      {"A:STRA\341E", "straße"},  // ß is its own capital
       {"A:M\x9ANSTER", "decomposed"},
-      {"A:??.TXT", nullptr},                  // the listing's "?" is no character
+      {"A:??.TXT", nullptr},  // the listing's "?" is no character
       {"A:CAF?.OLD", nullptr},
-      {"A:caf\xE9.old", nullptr},             // the byte as code page 437 is Θ
-      {"A:\x8FR\\\222BLE", "inside"},      // ÅR\ÆBLE
-      {"A:\x86r/\221ble", "inside"},       // år/æble
+      {"A:caf\xE9.old", nullptr},      // the byte as code page 437 is Θ
+      {"A:\x8FR\\\222BLE", "inside"},  // ÅR\ÆBLE
+      {"A:\x86r/\221ble", "inside"},   // år/æble
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -738,23 +737,23 @@ TEST_F(HostDiskTest, ListShowsHostNamesInCodePage437) {
     const char* shown;
   };
   const Case cases[] = {
-      {"m\xC3\xBCller.csv", "m\x81ller.csv"},        // müller.csv
-      {"CAF\xC3\x89", "CAF\x90"},                    // CAFÉ
-      {"│box", "\263box"},          // │box
-      {"Mu\xCC\x88nster", "M\x81nster"},             // a letter and a combining accent: one letter
-      {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "??.txt"},    // 日本: not in the code page
-      {"S\xC3\xB8ren", "S?ren"},                     // ø
+      {"m\xC3\xBCller.csv", "m\x81ller.csv"},      // müller.csv
+      {"CAF\xC3\x89", "CAF\x90"},                  // CAFÉ
+      {"│box", "\263box"},                         // │box
+      {"Mu\xCC\x88nster", "M\x81nster"},           // a letter and a combining accent: one letter
+      {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "??.txt"},  // 日本: not in the code page
+      {"S\xC3\xB8ren", "S?ren"},                   // ø
       {"emoji\xF0\x9F\x98\x80", "emoji?"},
       {"line\nfeed", "line?feed"},
       {"tab\there", "tab?here"},
       {"esc\x1b[2J", "esc?[2J"},
       {"del\x7F", "del?"},
-      {"c1\xC2\x85x", "c1?x"},                    // U+0085, a C1 control
-      {"caf\xE9.old", "caf?.old"},                   // Latin-1, not UTF-8
+      {"c1\xC2\x85x", "c1?x"},      // U+0085, a C1 control
+      {"caf\xE9.old", "caf?.old"},  // Latin-1, not UTF-8
       {"\xFF\xFE", "??"},
-      {"cut\xC3", "cut?"},                           // a sequence cut short
-      {"over\xC0\xAF", "over??"},                    // an overlong "/"
-      {"surr\xED\xA0\x80", "surr???"},               // a surrogate
+      {"cut\xC3", "cut?"},              // a sequence cut short
+      {"over\xC0\xAF", "over??"},       // an overlong "/"
+      {"surr\xED\xA0\x80", "surr???"},  // a surrogate
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.host);

@@ -41,7 +41,28 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+// Latin-1 puts a small letter 0x20 above its capital, from U+00E0 up to
+// U+00FE; U+00F7 is the division sign.
+constexpr bool Latin1Small(char32_t c) { return c >= 0xE0 && c <= 0xFE && c != 0xF7; }
+
+// The capitals, derived from the glyphs: a small letter whose capital the
+// code page also has maps to that byte.
+constexpr std::array<uint8_t, 256> MakeUppers() {
+  std::array<uint8_t, 256> upper{};
+  for (int byte = 0; byte < 256; ++byte) {
+    upper[byte] = static_cast<uint8_t>(byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte);
+    if (byte < 0x80 || !Latin1Small(kGlyphs[byte])) continue;
+    for (int capital = 0x80; capital < 256; ++capital) {
+      if (kGlyphs[capital] == kGlyphs[byte] - 0x20) upper[byte] = static_cast<uint8_t>(capital);
+    }
+  }
+  return upper;
+}
+constexpr std::array<uint8_t, 256> kUppers = MakeUppers();
+
 }  // namespace
+
+uint8_t Cp437Upper(uint8_t byte) { return kUppers[byte]; }
 
 char32_t Cp437Glyph(uint8_t byte) { return kGlyphs[byte]; }
 

@@ -17,6 +17,11 @@ char32_t Cp437Glyph(uint8_t byte);
 // glyph (the blank of 0x00 and 0x20) the printable one answers.
 std::optional<uint8_t> Cp437Byte(char32_t glyph);
 
+// The capital of a letter: a-z and the accented letters the code page has
+// in both cases (ç ü é ä å æ ö ñ); every other byte, the letters
+// with no capital here (á, ß, ÿ …) among them, as it is.
+uint8_t Cp437Upper(uint8_t byte);
+
 // The glyphs of a byte string as UTF-8.
 std::string Cp437ToUtf8(std::string_view bytes);
 

@@ -33,7 +33,7 @@ enum class OpenMode {
 using FileId = int;
 
 struct DirEntry {
-  std::string name;  // as stored on the disk
+  std::string name;  // in code page 437, as the program shows it
   uint64_t size = 0;
   bool directory = false;  // a subdirectory (its size is 0)
 };
@@ -79,8 +79,8 @@ class Disk {
   }
   // Free and total bytes of a drive (letter in either case).
   virtual int FreeSpace(char drive, uint64_t* free_bytes, uint64_t* total_bytes) = 0;
-  // The files and subdirectories of a drive's directory, sorted by name
-  // ("." and ".." are not entries).
+  // The files and subdirectories of a drive's directory, sorted by their
+  // names on the host ("." and ".." are not entries).
   virtual int List(char drive, std::vector<DirEntry>* entries) = 0;
 };
 

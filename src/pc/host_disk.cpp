@@ -12,7 +12,9 @@
 #include <limits>
 #include <vector>
 
+#include "pc/cp437.h"
 #include "pc/error_numbers.h"
+#include "pc/utf8.h"
 
 namespace orvanel::pc {
 
@@ -45,22 +47,26 @@ int DriveIndex(char letter) {
   return -1;
 }
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// Names compare as the old disks did: ASCII letters without regard to case,
-// every other byte exactly.
+// Names compare as the old disks did: letters without regard to case (a-z
+// and the accented letters the code page has in both cases), every other
+// byte exactly. Both names are code page 437.
 bool SameName(std::string_view a, std::string_view b) {
+  auto upper = [](char c) { return Cp437Upper(static_cast<uint8_t>(c)); };
   return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
 }
 
-// The entry of dir that answers to name: the exact spelling if it exists,
-// else the first (in byte order) that differs only in case.
+// The entry of dir that answers to name (code page 437): the exact
+// spelling in UTF-8 if it exists, else the first (in byte order) that
+// differs only in case. A host name with a character the code page lacks,
+// a control character or a byte that is no UTF-8 answers only to its exact
+// spelling, never to the "?" it is listed with.
 bool FindEntry(const std::string& dir, std::string_view name, std::string* actual) {
   struct stat st;
-  std::string exact = dir + '/' + std::string(name);
+  const std::string host_name = Cp437TextToUtf8(name);
+  std::string exact = dir + '/' + host_name;
   if (::lstat(exact.c_str(), &st) == 0) {
-    *actual = std::string(name);
+    *actual = host_name;
     return true;
   }
   DIR* d = ::opendir(dir.c_str());
@@ -68,7 +74,9 @@ bool FindEntry(const std::string& dir, std::string_view name, std::string* actua
   bool found = false;
   while (const dirent* entry = ::readdir(d)) {
     std::string_view candidate = entry->d_name;
-    if (SameName(candidate, name) && (!found || candidate < *actual)) {
+    if (found && candidate >= *actual) continue;
+    const Cp437Text shown = Utf8NameToCp437(candidate);
+    if (shown.unkept == 0 && SameName(shown.bytes, name)) {
       *actual = std::string(candidate);
       found = true;
     }
@@ -219,7 +227,7 @@ int HostDisk::Resolve(std::string_view name, std::string* path) const {
     bool found = FindEntry(resolved, parts[i], &actual);
     if (!found && i + 1 < parts.size()) return err::kPathNotFound;
     resolved += '/';
-    resolved += found ? actual : std::string(parts[i]);
+    resolved += found ? actual : Cp437TextToUtf8(parts[i]);
   }
   *path = std::move(resolved);
   return err::kNone;
@@ -483,7 +491,9 @@ int HostDisk::List(char drive, std::vector<DirEntry>* entries) {
   int failure = errno;
   ::closedir(d);
   if (failure != 0) return ErrorFromErrno(failure);
+  // In the host's order of names; two that show alike keep it.
   std::sort(found.begin(), found.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  for (DirEntry& entry : found) entry.name = Utf8NameToCp437(entry.name).bytes;
   *entries = std::move(found);
   return err::kNone;
 }

@@ -19,7 +19,18 @@ namespace orvanel::pc {
 // after the drive (or a name without a drive, which is in the current
 // directory) is looked up component by component, case-insensitively, as the
 // old disks did: an existing "names.csv" answers to "A:NAMES.CSV"; a new file
-// takes the name as given. "\" and "/" both separate subdirectories. An empty
+// takes the name as given. "\" and "/" both separate subdirectories.
+//
+// Names are code page 437 in the program and UTF-8 on the host: a name the
+// program passes has its bytes 128-255 written as the characters the code
+// page gives them ("CAF\x82" is the file "CAFé"), and a host name comes back
+// from List in code page 437, with "?" for each character the page lacks,
+// each control character and each byte that is no part of well-formed
+// UTF-8. Case is blind for a-z and for the accented letters the page has in
+// both cases ("A:M\x9ALLER.CSV" opens "müller.csv"). A host name with a "?"
+// in its listed form answers only to its exact UTF-8 spelling, never to
+// that "?"; one stored decomposed (a letter and a combining accent) answers
+// as the letter it makes. An empty
 // name is error 64; a name whose path would climb out of its drive's
 // directory (".." past the top, or an absolute path) is error 76. errno maps
 // onto the program's numbers: ENOENT 53, EEXIST 58, ENOSPC/EDQUOT/EFBIG 61,

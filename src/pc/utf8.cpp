@@ -162,6 +162,18 @@ Cp437Text Utf8ToCp437(std::string_view utf8, size_t max_bytes) {
   return ToCp437(text, max_bytes);
 }
 
+Cp437Text Utf8NameToCp437(std::string_view utf8) {
+  Cp437Text name = Utf8ToCp437(utf8);
+  // The C1 controls have no byte in the table: they are "?" already.
+  for (char& c : name.bytes) {
+    if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) {
+      c = kNoForm;
+      ++name.unkept;
+    }
+  }
+  return name;
+}
+
 std::string Cp437TextToUtf8(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());

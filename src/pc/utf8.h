@@ -60,6 +60,12 @@ Cp437Text ToCp437(std::u32string_view text, size_t max_bytes = std::string::npos
 // well-formed sequence is a character without a form.
 Cp437Text Utf8ToCp437(std::string_view utf8, size_t max_bytes = std::string::npos);
 
+// A name from the host, UTF-8 as a rule, as the screen can show it: as
+// Utf8ToCp437, and a control character (below 32, 127, and the C1 controls
+// U+0080-U+009F) is a character without a form too, so that a name never
+// moves the cursor or breaks a line.
+Cp437Text Utf8NameToCp437(std::string_view utf8);
+
 // Code page 437 text as UTF-8.
 std::string Cp437TextToUtf8(std::string_view cp437);
 

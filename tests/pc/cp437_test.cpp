@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <array>
 #include <clocale>
 #include <cstdio>
 #include <cwchar>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvanel::pc {
 namespace {
@@ -158,6 +160,32 @@ TEST(Cp437Test, TextToUtf8) {
   std::string four;
   AppendUtf8(U'\U0001F600', &four);
   EXPECT_EQ(four, "\xF0\x9F\x98\x80");
+}
+
+// Every pair of a small letter and its capital the code page holds; every
+// other byte is its own capital.
+TEST(Cp437Test, CapitalsOfEveryByte) {
+  struct Pair {
+    uint8_t small;
+    uint8_t capital;
+  };
+  std::vector<Pair> pairs = {
+      {0x87, 0x80},  // ç Ç
+      {0x81, 0x9A},  // ü Ü
+      {0x82, 0x90},  // é É
+      {0x84, 0x8E},  // ä Ä
+      {0x86, 0x8F},  // å Å
+      {0x91, 0x92},  // æ Æ
+      {0x94, 0x99},  // ö Ö
+      {0xA4, 0xA5},  // ñ Ñ
+  };
+  for (int c = 'a'; c <= 'z'; ++c) pairs.push_back({static_cast<uint8_t>(c), static_cast<uint8_t>(c - 32)});
+  std::array<int, 256> expected{};
+  for (int byte = 0; byte < 256; ++byte) expected[byte] = byte;
+  for (const Pair& pair : pairs) expected[pair.small] = pair.capital;
+  for (int byte = 0; byte < 256; ++byte) {
+    EXPECT_EQ(Cp437Upper(static_cast<uint8_t>(byte)), expected[byte]) << "byte " << byte;
+  }
 }
 
 }  // namespace

@@ -641,6 +641,142 @@ TEST_F(HostDiskTest, ListShowsFilesAndFoldersSortedByName) {
   EXPECT_EQ(entries.size(), 7u);
 }
 
+// The program's names are code page 437; the host's are UTF-8. A name
+// made by the program is the UTF-8 of its characters, in a folder as well.
+TEST_F(HostDiskTest, NewNamesAreUtf8OnTheHost) {
+  fs::create_directory(drive_ / "Sub");
+  struct Case {
+    const char* typed;
+    OpenMode mode;
+    fs::path host;  // under the drive's folder
+  };
+  const Case cases[] = {
+      {"A:CAF\x82", OpenMode::kCreate, "CAF\xC3\xA9"},                    // CAFé
+      {"A:M\x9ALLER.CSV", OpenMode::kOutput, "M\xC3\x9CLLER.CSV"},        // MÜLLER.CSV
+      {"A:STRA\341E", OpenMode::kRandom, "STRAßE"},                       // STRAßE
+      {"A:\xB3LINE\xFF", OpenMode::kAppend, "\xE2\x94\x82LINE\xC2\xA0"},  // │LINE and a no-break space
+      {"A:SUB\\\x82t\x82.TXT", OpenMode::kCreate, fs::path("Sub") / "\xC3\xA9t\xC3\xA9.TXT"},  // été
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    WriteAll(c.typed, c.mode, "made");
+    EXPECT_EQ(ReadFile(drive_ / c.host), "made");
+    // The same name finds the file again.
+    EXPECT_EQ(ReadAll(c.typed), "made");
+    EXPECT_EQ(disk_->CheckFree(c.typed), err::kFileExists);
+  }
+  EXPECT_EQ(NamesIn(drive_), (std::vector<std::string>{"CAF\xC3\xA9", "M\xC3\x9CLLER.CSV", "STRAßE", "Sub",
+                                                       "\xE2\x94\x82LINE\xC2\xA0"}));
+  EXPECT_EQ(NamesIn(drive_ / "Sub"), std::vector<std::string>{"\xC3\xA9t\xC3\xA9.TXT"});
+}
+
+// An accented letter the code page has in both cases answers in either;
+// one it has in one case only, and every sign, answers only as it is.
+TEST_F(HostDiskTest, AccentedNamesAnswerInEitherCase) {
+  WriteFile(drive_ / "m\xC3\xBCller.csv", "m\xC3\xBCller");     // müller.csv
+  WriteFile(drive_ / "CAF\xC3\x89", "CAFÉ");                    // CAFÉ
+  WriteFile(drive_ / "ñandú", "ñandú");                         // ñandú
+  WriteFile(drive_ / "straße", "straße");                       // straße
+  WriteFile(drive_ / "Mu\xCC\x88nster", "decomposed");          // Münster, u and a combining diaeresis
+  WriteFile(drive_ / "\xE6\x97\xA5\xE6\x9C\xAC.txt", "nihon");  // 日本.txt
+  WriteFile(drive_ / "caf\xE9.old", "latin-1");                 // not UTF-8
+  fs::create_directory(drive_ / "\xC3\x85r");                   // År
+  WriteFile(drive_ / "\xC3\x85r" / "æble", "inside");           // År/æble
+  struct Case {
+    const char* typed;
+    const char* content;  // nullptr: no such file
+  };
+  const Case cases[] = {
+      {"A:M\x9ALLER.CSV", "m\xC3\xBCller"},  // MÜLLER.CSV
+      {"A:m\x81ller.csv", "m\xC3\xBCller"},  // müller.csv, the exact spelling
+      {"a:M\x81LLER.csv", "m\xC3\xBCller"},
+      {"A:MULLER.CSV", nullptr},  // a u is not a ü
+      {"A:M?LLER.CSV", nullptr},
+      {"A:caf\x82", "CAFÉ"},  // café
+      {"A:CAF\x90", "CAFÉ"},
+      {"A:\245AND\243", "ñandú"},  // ÑANDú: ú has no capital here
+      {"A:\245ANDU", nullptr},
+      {"A:STRA\341E", "straße"},  // ß is its own capital
+      {"A:M\x9ANSTER", "decomposed"},
+      {"A:??.TXT", nullptr},  // the listing's "?" is no character
+      {"A:CAF?.OLD", nullptr},
+      {"A:caf\xE9.old", nullptr},      // the byte as code page 437 is Θ
+      {"A:\x8FR\\\222BLE", "inside"},  // ÅR\ÆBLE
+      {"A:\x86r/\221ble", "inside"},   // år/æble
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    FileId id = -1;
+    const int error = disk_->Open(c.typed, OpenMode::kInput, &id);
+    if (c.content == nullptr) {
+      EXPECT_EQ(error, err::kFileNotFound);
+      EXPECT_EQ(disk_->CheckFree(c.typed), 0);
+      continue;
+    }
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(disk_->Close(id), 0);
+    EXPECT_EQ(ReadAll(c.typed), c.content);
+    // A name in another case is a name taken: nothing is made beside it.
+    EXPECT_EQ(disk_->CheckFree(c.typed), err::kFileExists);
+    EXPECT_EQ(disk_->Open(c.typed, OpenMode::kCreate, &id), err::kFileExists);
+  }
+  // A rename finds the old name in any case and refuses a new one that
+  // differs only in case from a file there.
+  EXPECT_EQ(disk_->Rename("A:CAF\x82", "A:M\x9ALLER.CSV"), err::kFileExists);
+  EXPECT_EQ(disk_->Rename("A:CAF\x82", "A:CR\x88ME"), 0);  // CRêME
+  EXPECT_EQ(ReadFile(drive_ / "CR\xC3\xAAME"), "CAFÉ");
+  EXPECT_EQ(disk_->Remove("A:M\x9ALLER.CSV"), 0);
+  EXPECT_FALSE(fs::exists(drive_ / "m\xC3\xBCller.csv"));
+}
+
+// List gives every host name in code page 437, so that the listing shows
+// one character a cell and never a control.
+TEST_F(HostDiskTest, ListShowsHostNamesInCodePage437) {
+  struct Case {
+    const char* host;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"m\xC3\xBCller.csv", "m\x81ller.csv"},      // müller.csv
+      {"CAF\xC3\x89", "CAF\x90"},                  // CAFÉ
+      {"│box", "\263box"},                         // │box
+      {"Mu\xCC\x88nster", "M\x81nster"},           // a letter and a combining accent: one letter
+      {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "??.txt"},  // 日本: not in the code page
+      {"S\xC3\xB8ren", "S?ren"},                   // ø
+      {"emoji\xF0\x9F\x98\x80", "emoji?"},
+      {"line\nfeed", "line?feed"},
+      {"tab\there", "tab?here"},
+      {"esc\x1b[2J", "esc?[2J"},
+      {"del\x7F", "del?"},
+      {"c1\xC2\x85x", "c1?x"},      // U+0085, a C1 control
+      {"caf\xE9.old", "caf?.old"},  // Latin-1, not UTF-8
+      {"\xFF\xFE", "??"},
+      {"cut\xC3", "cut?"},              // a sequence cut short
+      {"over\xC0\xAF", "over??"},       // an overlong "/"
+      {"surr\xED\xA0\x80", "surr???"},  // a surrogate
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    fs::remove_all(drive_);
+    fs::create_directory(drive_);
+    WriteFile(drive_ / c.host, "abc");
+    std::vector<DirEntry> entries;
+    ASSERT_EQ(disk_->List('A', &entries), 0);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, c.shown);
+    EXPECT_EQ(entries[0].size, 3u);
+  }
+  // A folder's name is shown the same way.
+  fs::remove_all(drive_);
+  fs::create_directory(drive_);
+  fs::create_directory(drive_ / "\xC3\x85r\n");
+  std::vector<DirEntry> entries;
+  ASSERT_EQ(disk_->List('A', &entries), 0);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "\x8Fr?");
+  EXPECT_TRUE(entries[0].directory);
+}
+
 TEST_F(HostDiskTest, RenameOverReplacesInOneStep) {
   WriteFile(drive_ / "KIV.NEW", "new");
   WriteFile(drive_ / "kiv.def", "old");

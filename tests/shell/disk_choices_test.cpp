@@ -160,6 +160,40 @@ TEST_F(DiskChoicesTest, AListingLongerThanTheScreenPauses) {
   }
 }
 
+// Host names are UTF-8; the listing shows them in code page 437, a
+// character the page lacks, a control and a byte that is no UTF-8 as "?",
+// one character a column. The name seen is the name to type, in either case.
+TEST_F(DiskChoicesTest, TheListingShowsHostNamesAsThePcCharactersTheyAre) {
+  const std::string b = m.MakeDrive('B');
+  MakeFile(b + "/\xC3\x84rzte.kiv", NameFile());           // Ärzte.kiv
+  MakeFile(b + "/m\xC3\xBCller.csv", "\"Al Adams\"");      // müller.csv
+  MakeFile(b + "/\xE6\x97\xA5\xE6\x9C\xAC.txt", "nihon");  // 日本.txt
+  MakeFile(b + "/line\nfeed", "x");
+  MakeFile(b + "/caf\xE9.old", "Latin-1");
+  m.disk.SetFreeSpace('B', 123456);
+
+  Run(Start() + Keys("D") + Keys("B") + Then([&] {
+        EXPECT_TRUE(Shows(1, 1, "B:\\ "));
+        EXPECT_TRUE(
+            Shows(2, 1, "caf?    .old      line?feed         m\x81ller  .csv      \x8Erzte   .kiv      "));
+        EXPECT_TRUE(Shows(3, 1, "??      .txt      " + std::string(62, ' ')));
+        EXPECT_TRUE(Shows(4, 1, " 123456 Bytes free "));
+        EXPECT_TRUE(Shows(5, 1, std::string(80, ' ')));
+      }) +
+      Keys(" ") + Then([&] { EXPECT_TRUE(ShowsPrompt()); }) +
+      // äRZTE.KIV: the accented letter in the other case.
+      Retrieve("\x84RZTE.KIV") + Then([&] { EXPECT_TRUE(Shows(23, 15, "      3 RECORDS ")); }) +
+      // Z deletes müller.csv typed as MÜLLER.CSV.
+      Keys("AZ") + Name("M\x9ALLER.CSV") +
+      Then([&] { EXPECT_TRUE(Shows(22, 9, "File Deleted as Requested")); }));
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(program.names()->FileName, "B:\x84RZTE.KIV");
+  EXPECT_EQ(program.names()->FileState, FileState::kStored);
+  EXPECT_EQ(program.index()->NameCount, 3);
+  EXPECT_FALSE(std::filesystem::exists(b + "/m\xC3\xBCller.csv"));
+  EXPECT_TRUE(std::filesystem::exists(b + "/\xC3\x84rzte.kiv"));
+}
+
 TEST_F(DiskChoicesTest, TheDrivePromptTakesOnlyAToH) {
   Run(Start() + Keys("D") + Keys("i") + Then([&] {
         EXPECT_EQ(Tones(), 3u);

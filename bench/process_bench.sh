@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The whole program as a process, run from key scripts (orvanel --keys) on a
-# file of 4538 generated names: start, retrieve and exit; a rebuild and a
+# The whole program as a process, run from key scripts (orvanel --keys):
+# start and exit, beside a program that only starts; then on a file of
+# 4538 generated names: start, retrieve and exit; a rebuild and a
 # store; labels three across and letters for every name to the printer
 # file. Prints the median wall time of five runs and the largest resident
 # memory of the process.
@@ -70,7 +71,33 @@ measure() {
   printf '%-34s %8.1f ms  %6d KiB max resident%s\n' "$what" "$(echo "$median / 1000" | bc -l)" "$rss" "$printed"
 }
 
+# Start-up beside its floor (bench/start_floor.cpp, which starts and ends
+# on the same base libraries), run in turn: the title picture, X and a key,
+# with no name file. Prints the median of 21 runs of each and their ratio.
+start_up() {
+  local floor="$build/bench/orvanel_start_floor"
+  printf ' X<Enter>\n' >exit.keys
+  local program=() bare=() start
+  for run in $(seq 21); do
+    start=$EPOCHREALTIME
+    "$bin" --keys exit.keys </dev/null >/dev/null || {
+      echo "start-up: the program failed" >&2
+      exit 1
+    }
+    program+=($(echo "($EPOCHREALTIME - $start) * 1000000 / 1" | bc))
+    start=$EPOCHREALTIME
+    "$floor"
+    bare+=($(echo "($EPOCHREALTIME - $start) * 1000000 / 1" | bc))
+  done
+  local a b
+  a=$(printf '%s\n' "${program[@]}" | sort -n | sed -n 11p)
+  b=$(printf '%s\n' "${bare[@]}" | sort -n | sed -n 11p)
+  printf '%-34s %8.1f ms  (a program that only starts: %.1f ms; %.2f times)\n' "start, exit" \
+    "$(echo "$a / 1000" | bc -l)" "$(echo "$b / 1000" | bc -l)" "$(echo "$a / $b" | bc -l)"
+}
+
 echo "4538 names; $(nproc) CPUs; $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2-)"
+start_up
 measure "start, retrieve (stored), exit" retrieve.keys stored
 measure "start, retrieve (rebuild), store" rebuild.keys unstored
 measure "labels three across, every name" labels.keys stored

@@ -73,6 +73,10 @@ while read -r dependency; do
   [[ "$dependency" =~ ^lib[a-z0-9.+-]*[0-9]+ && ! "$dependency" =~ -dev ]] ||
     fail "the package depends on $dependency"
 done < <(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
+# What the pdf: printer loads when it is named, which no library scan finds.
+recommends="$(dpkg-deb --field "$deb" Recommends)"
+[[ "$recommends" == *libcairo2* && "$recommends" == *fonts-dejavu-core* ]] ||
+  fail "the package recommends '$recommends', not cairo and the font the pdf: printer needs"
 dpkg-deb -x "$deb" "$scratch/root"
 check_run "$scratch/root/usr/bin/orvanel" "$scratch/root/usr/share/orvanel" package
 echo "$(basename "$deb"): $(du -k "$deb" | cut -f1) KiB; Depends: $depends"

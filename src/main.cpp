@@ -133,12 +133,15 @@ bool ParsePage(std::string_view text, Options* options) {
   return true;
 }
 
-// The printer the options name.
-std::unique_ptr<orvanel::pc::Printer> MakePrinter(const Options& options) {
+// The printer the options name; null, and why in *problem, when it cannot
+// be had (the library a pdf: printer draws with cannot be loaded).
+std::unique_ptr<orvanel::pc::Printer> MakePrinter(const Options& options, std::string* problem) {
 #ifdef ORVANEL_PDF
   if (options.printer.starts_with(kPdfPrefix))
-    return std::make_unique<orvanel::pc::PdfPrinter>(options.printer.substr(kPdfPrefix.size()),
-                                                     options.paper);
+    return orvanel::pc::PdfPrinter::Open(options.printer.substr(kPdfPrefix.size()), options.paper, problem,
+                                         orvanel::pc::PdfPrinter::kCairoLibrary);
+#else
+  (void)problem;
 #endif
   return std::make_unique<orvanel::pc::HostPrinter>(options.printer);
 }
@@ -243,7 +246,7 @@ struct Failure {
 };
 
 // --keys: the program on the key-script machine. Returns the exit status.
-int RunKeyScript(const Options& options) {
+int RunKeyScript(const Options& options, std::unique_ptr<orvanel::pc::Printer> printer) {
   std::string text;
   const std::string unread = orvanel::pc::ReadKeyScriptFile(options.keys, &text);
   if (!unread.empty()) {
@@ -258,7 +261,7 @@ int RunKeyScript(const Options& options) {
     return 2;
   }
 
-  orvanel::pc::KeyScriptMachine script(std::move(keys), MakePrinter(options));
+  orvanel::pc::KeyScriptMachine script(std::move(keys), std::move(printer));
   for (const auto& [letter, dir] : options.drives) script.disk().MapDrive(letter, dir);
   int status = 1;
   bool script_ended = false;
@@ -320,13 +323,20 @@ int Run(int argc, char** argv) {
     return 0;
   }
 
+  // Before the terminal is taken: a printer that cannot be had is told as
+  // a bad option is.
+  std::string problem;
+  std::unique_ptr<orvanel::pc::Printer> printer = MakePrinter(options, &problem);
+  if (!printer) {
+    std::fprintf(stderr, "orvanel: %s\n", problem.c_str());
+    return 2;
+  }
   orvanel::pc::ProvideQuickManual(orvanel::pc::InstalledDataDirs(ORVANEL_DATA_FROM_PROGRAM, ORVANEL_DATA_DIR),
                                   ".");
-  if (!options.keys.empty()) return RunKeyScript(options);
+  if (!options.keys.empty()) return RunKeyScript(options, std::move(printer));
 
-  std::string problem;
   std::unique_ptr<orvanel::pc::TerminalMachine> terminal =
-      orvanel::pc::TerminalMachine::Start(MakePrinter(options), &problem);
+      orvanel::pc::TerminalMachine::Start(std::move(printer), &problem);
   if (!terminal) {
     std::fprintf(stderr, "orvanel: %s\n", problem.c_str());
     return 1;

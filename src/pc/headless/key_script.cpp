@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -178,21 +179,21 @@ std::string ReadKeyScriptFile(const std::string& path, std::string* text) {
   } else if (!S_ISREG(opened.st_mode)) {
     problem = NotAFile(opened.st_mode);
   } else {
-    // One byte more than the limit tells a file that grew past it.
-    text->resize(kMaxKeyScriptBytes + 1);
-    size_t have = 0;
-    while (have < text->size()) {
-      const ssize_t got = ::read(fd, text->data() + have, text->size() - have);
+    // Up to one byte more than the limit, which tells a file that grew past
+    // it; in pieces, so that a script of a few keys costs no more than them.
+    char piece[16384];
+    while (text->size() <= kMaxKeyScriptBytes) {
+      const size_t want = std::min(sizeof piece, kMaxKeyScriptBytes + 1 - text->size());
+      const ssize_t got = ::read(fd, piece, want);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
         problem = std::strerror(errno);
         break;
       }
       if (got == 0) break;
-      have += static_cast<size_t>(got);
+      text->append(piece, static_cast<size_t>(got));
     }
-    text->resize(have);
-    if (problem.empty() && have > kMaxKeyScriptBytes) problem = kTooLarge;
+    if (problem.empty() && text->size() > kMaxKeyScriptBytes) problem = kTooLarge;
   }
   ::close(fd);
   if (!problem.empty()) text->clear();

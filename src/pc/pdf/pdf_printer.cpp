@@ -1,7 +1,5 @@
 #include "pc/pdf/pdf_printer.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +9,7 @@
 #include <utility>
 
 #include "pc/cp437.h"
+#include "pc/pdf/cairo_calls.h"
 
 // The font library behind cairo keeps what it has found until the process
 // ends, by design; the leak check of a sanitizer build is told so. Outside
@@ -64,7 +63,8 @@ cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned in
 }
 
 // Draws one text on its line, each character on its own column.
-void DrawText(cairo_t* cr, cairo_scaled_font_t* font, const PrintedText& text, const Paper& paper) {
+void DrawText(const CairoCalls& cairo, cairo_t* cr, cairo_scaled_font_t* font, const PrintedText& text,
+              const Paper& paper) {
   const std::string utf8 = Cp437ToUtf8(text.text);
   const double x = paper.left + text.column * kColumnPitch;
   const double y = paper.top + text.line * kLinePitch + kBaseLine;
@@ -73,7 +73,7 @@ void DrawText(cairo_t* cr, cairo_scaled_font_t* font, const PrintedText& text, c
   cairo_text_cluster_t* clusters = nullptr;
   int cluster_count = 0;
   cairo_text_cluster_flags_t flags = {};
-  if (cairo_scaled_font_text_to_glyphs(font, x, y, utf8.data(), static_cast<int>(utf8.size()), &glyphs,
+  if (cairo.scaled_font_text_to_glyphs(font, x, y, utf8.data(), static_cast<int>(utf8.size()), &glyphs,
                                        &glyph_count, &clusters, &cluster_count,
                                        &flags) != CAIRO_STATUS_SUCCESS)
     return;
@@ -86,16 +86,27 @@ void DrawText(cairo_t* cr, cairo_scaled_font_t* font, const PrintedText& text, c
     for (int n = 0; n < clusters[cluster].num_glyphs && glyph < glyph_count; ++n, ++glyph)
       glyphs[glyph].x += shift;
   }
-  cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs, glyph_count, clusters,
+  cairo.show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs, glyph_count, clusters,
                          cluster_count, flags);
-  cairo_glyph_free(glyphs);
-  cairo_text_cluster_free(clusters);
+  cairo.glyph_free(glyphs);
+  cairo.text_cluster_free(clusters);
 }
 
 }  // namespace
 
-PdfPrinter::PdfPrinter(std::string path, const Paper& paper)
-    : path_(AbsolutePath(path)), paper_(paper), feed_(paper.lines), at_entry_(paper.lines) {}
+std::unique_ptr<PdfPrinter> PdfPrinter::Open(std::string path, const Paper& paper, std::string* problem,
+                                             const char* library) {
+  std::shared_ptr<const CairoCalls> cairo = LoadCairo(library, problem);
+  if (!cairo) return nullptr;
+  return std::make_unique<PdfPrinter>(std::move(path), paper, std::move(cairo));
+}
+
+PdfPrinter::PdfPrinter(std::string path, const Paper& paper, std::shared_ptr<const CairoCalls> cairo)
+    : cairo_(std::move(cairo)),
+      path_(AbsolutePath(path)),
+      paper_(paper),
+      feed_(paper.lines),
+      at_entry_(paper.lines) {}
 
 PdfPrinter::~PdfPrinter() {
   if (unwritten_ && BeginJob() == 0) EndJob();
@@ -130,7 +141,7 @@ uint8_t PdfPrinter::EndJob() {
     DropNewFile();
     return kReady;
   }
-  int error = WritePdf(fd_, pages, paper_);
+  int error = WritePdf(*cairo_, fd_, pages, paper_);
   while (error == 0 && ::fsync(fd_) != 0)
     if (errno != EINTR) error = errno;
   if (::close(fd_) != 0 && error == 0) error = errno;
@@ -197,25 +208,26 @@ void PdfPrinter::DropNewFile() {
   new_path_.clear();
 }
 
-int PdfPrinter::WritePdf(int fd, const std::vector<PrintedPage>& pages, const Paper& paper) {
+int PdfPrinter::WritePdf(const CairoCalls& cairo, int fd, const std::vector<PrintedPage>& pages,
+                         const Paper& paper) {
   FileSink sink{fd};
   cairo_surface_t* surface =
-      cairo_pdf_surface_create_for_stream(WriteToFile, &sink, paper.width, paper.height);
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "ORVANEL");
-  cairo_t* cr = cairo_create(surface);
-  cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, kFontSize);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_scaled_font_t* font = cairo_get_scaled_font(cr);
+      cairo.pdf_surface_create_for_stream(WriteToFile, &sink, paper.width, paper.height);
+  cairo.pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "ORVANEL");
+  cairo_t* cr = cairo.create(surface);
+  cairo.select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo.set_font_size(cr, kFontSize);
+  cairo.set_source_rgb(cr, 0, 0, 0);
+  cairo_scaled_font_t* font = cairo.get_scaled_font(cr);
   for (const PrintedPage& page : pages) {
-    for (const PrintedText& text : page.texts) DrawText(cr, font, text, paper);
-    cairo_show_page(cr);
+    for (const PrintedText& text : page.texts) DrawText(cairo, cr, font, text, paper);
+    cairo.show_page(cr);
   }
-  cairo_status_t status = cairo_status(cr);
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
+  cairo_status_t status = cairo.status(cr);
+  cairo.destroy(cr);
+  cairo.surface_finish(surface);
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo.surface_status(surface);
+  cairo.surface_destroy(surface);
   if (sink.error != 0) return sink.error;
   if (status == CAIRO_STATUS_NO_MEMORY) return ENOMEM;
   return status == CAIRO_STATUS_SUCCESS ? 0 : EIO;

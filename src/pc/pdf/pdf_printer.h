@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,8 @@
 #include "pc/printer.h"
 
 namespace orvanel::pc {
+
+struct CairoCalls;  // pc/pdf/cairo_calls.h
 
 // The printer as a PDF file: everything printed since the printer was made
 // (one run of the program), laid out on the paper as the printer would lay
@@ -30,7 +33,16 @@ namespace orvanel::pc {
 // it is written with the next job.
 class PdfPrinter final : public Printer {
  public:
-  PdfPrinter(std::string path, const Paper& paper);
+  // The system's cairo, by the name of its run-time library.
+  static constexpr const char* kCairoLibrary = "libcairo.so.2";
+
+  // The printer, drawing with the cairo library loaded from `library`
+  // (kCairoLibrary but in a test): the program loads cairo only here, when
+  // a PDF printer is asked for. Null, and why in *problem, when the library
+  // cannot be loaded.
+  static std::unique_ptr<PdfPrinter> Open(std::string path, const Paper& paper, std::string* problem,
+                                          const char* library);
+  PdfPrinter(std::string path, const Paper& paper, std::shared_ptr<const CairoCalls> cairo);
   // Writes what the last job left unwritten.
   ~PdfPrinter() override;
   PdfPrinter(const PdfPrinter&) = delete;
@@ -43,7 +55,8 @@ class PdfPrinter final : public Printer {
 
   // Draws the pages on the paper as a PDF written to the open file
   // descriptor; 0 or an errno.
-  static int WritePdf(int fd, const std::vector<PrintedPage>& pages, const Paper& paper);
+  static int WritePdf(const CairoCalls& cairo, int fd, const std::vector<PrintedPage>& pages,
+                      const Paper& paper);
 
  private:
   static constexpr uint8_t kReady = kSelected | kNotBusy;
@@ -55,6 +68,7 @@ class PdfPrinter final : public Printer {
   // Makes the rename of the new file last; a failure loses nothing printed.
   void SyncDirectory();
 
+  std::shared_ptr<const CairoCalls> cairo_;
   std::string path_;  // made absolute
   Paper paper_;
   PaperFeed feed_;

@@ -21,6 +21,7 @@
 
 #include "core/name_record.h"
 #include "pc/cp437.h"
+#include "pc/pdf/cairo_calls.h"
 #include "printing/labels.h"
 
 namespace orvanel::pc {
@@ -206,6 +207,9 @@ class PdfPrinterTest : public ::testing::Test {
     std::string name = (fs::temp_directory_path() / "orvanel-pdf-XXXXXX").string();
     ASSERT_NE(::mkdtemp(name.data()), nullptr);
     dir_ = name;
+    std::string problem;
+    cairo_ = LoadCairo(PdfPrinter::kCairoLibrary, &problem);
+    ASSERT_NE(cairo_, nullptr) << problem;
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -219,7 +223,41 @@ class PdfPrinterTest : public ::testing::Test {
   }
 
   std::string dir_;
+  std::shared_ptr<const CairoCalls> cairo_;
 };
+
+// The printer is made only with a cairo library that has every call it
+// makes; otherwise it says why, naming what is missing, and leaves the
+// target alone.
+TEST_F(PdfPrinterTest, OpenNeedsAWholeCairoLibrary) {
+  struct Case {
+    const char* library;
+    bool made;
+    std::vector<std::string> told;  // each in the reason
+  };
+  const Case cases[] = {
+      {PdfPrinter::kCairoLibrary, true, {}},
+      {"libcairo-orvanel-missing.so.2", false,
+       {"PDF printing needs the cairo library, which cannot be loaded", "libcairo-orvanel-missing.so.2"}},
+      // A library that loads but is no cairo, as a cairo too old would be.
+      {"libc.so.6", false, {"needs a newer cairo library", "libc.so.6 has no cairo_create"}},
+  };
+  const std::string pdf = Path("out.pdf");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.library);
+    std::string problem;
+    std::unique_ptr<PdfPrinter> printer = PdfPrinter::Open(pdf, LetterPaper(), &problem, c.library);
+    ASSERT_EQ(printer != nullptr, c.made) << problem;
+    for (const std::string& part : c.told) EXPECT_NE(problem.find(part), std::string::npos) << problem;
+    if (printer) {
+      EXPECT_TRUE(PrintJob(*printer, "Made\r\n"));
+      EXPECT_EQ(Files(), std::vector<std::string>{"out.pdf"});
+      fs::remove(pdf);
+    } else {
+      EXPECT_EQ(Files(), std::vector<std::string>{});
+    }
+  }
+}
 
 // Label set-ups on common sheets of labels: every word of every label
 // falls inside the label it is meant for, on the first page and on the
@@ -272,7 +310,7 @@ TEST_F(PdfPrinterTest, LabelSetUpsFitTheirSheets) {
     people[static_cast<size_t>(across - 1)].Line(4) = std::string(static_cast<size_t>(sheet.longest), 'M');
     const std::string pdf = Path(std::string(sheet.paper) + ".pdf");
     {
-      PdfPrinter printer(pdf, paper);
+      PdfPrinter printer(pdf, paper, cairo_);
       ASSERT_TRUE(PrintJob(printer, LabelBytes(people, sheet.setup)));
     }
     const std::vector<PageBoxes> pages = Boxes(pdf);
@@ -325,7 +363,7 @@ TEST_F(PdfPrinterTest, LetterAcrossAFormFeed) {
   const std::string pdf = Path("letter.pdf");
   const Paper paper = *PaperNamed("a4");
   {
-    PdfPrinter printer(pdf, paper);
+    PdfPrinter printer(pdf, paper, cairo_);
     ASSERT_TRUE(PrintJob(printer, letter));
   }
   const std::vector<std::vector<std::string>> text = LayoutText(pdf);
@@ -405,7 +443,7 @@ TEST_F(PdfPrinterTest, LabelsPageLooksAsStored) {
   REQUIRE_POPPLER();
   const std::string pdf = Path("labels.pdf");
   {
-    PdfPrinter printer(pdf, LetterPaper());
+    PdfPrinter printer(pdf, LetterPaper(), cairo_);
     std::vector<NameRecord> people = People(9);
     people[4].Line(2) = "\xDA\xC4\xC4\xBF \xB0\xB1\xB2\xDB";  // lines and shades
     people[4].Line(3) = "\xC0\xC4\xC4\xD9 \xE0\xE1\xE3\xE4";
@@ -453,7 +491,7 @@ TEST_F(PdfPrinterTest, EachJobWritesTheWholeFile) {
   const Paper paper = LetterPaper();
   auto page_texts = [&] { return LayoutText(pdf); };
   {
-    PdfPrinter printer(pdf, paper);
+    PdfPrinter printer(pdf, paper, cairo_);
     EXPECT_EQ(FileBytes(pdf), "from an earlier run");  // nothing printed yet
     ASSERT_TRUE(PrintJob(printer, "First job\r\n"));
     EXPECT_EQ(page_texts(), (std::vector<std::vector<std::string>>{{"First job"}}));
@@ -480,7 +518,7 @@ TEST_F(PdfPrinterTest, EachJobWritesTheWholeFile) {
 
   // The next run starts afresh.
   {
-    PdfPrinter printer(pdf, paper);
+    PdfPrinter printer(pdf, paper, cairo_);
     ASSERT_TRUE(PrintJob(printer, "A new run"));
   }
   EXPECT_EQ(page_texts(), (std::vector<std::vector<std::string>>{{"A new run"}}));
@@ -488,7 +526,7 @@ TEST_F(PdfPrinterTest, EachJobWritesTheWholeFile) {
 
 TEST_F(PdfPrinterTest, TargetsThatCannotBeWritten) {
   {
-    PdfPrinter printer(Path("missing/out.pdf"), LetterPaper());
+    PdfPrinter printer(Path("missing/out.pdf"), LetterPaper(), cairo_);
     EXPECT_EQ(printer.Status(), Printer::kIoError);
     EXPECT_EQ(printer.PrintByte('A'), Printer::kIoError);
     // Asked again, it tries again.
@@ -498,7 +536,7 @@ TEST_F(PdfPrinterTest, TargetsThatCannotBeWritten) {
   }
   EXPECT_FALSE(fs::exists(Path("missing/out.pdf")));
   fs::create_directory(Path("folder.pdf"));
-  PdfPrinter printer(Path("folder.pdf"), LetterPaper());
+  PdfPrinter printer(Path("folder.pdf"), LetterPaper(), cairo_);
   EXPECT_EQ(printer.Status(), Printer::kIoError);
   EXPECT_EQ(printer.PrintByte('A'), Printer::kIoError);
 }
@@ -511,7 +549,7 @@ TEST_F(PdfPrinterTest, AFailedWriteKeepsTheOldFileAndIsToldAtTheEnd) {
   REQUIRE_POPPLER();
   const std::string pdf = Path("out.pdf");
   { std::ofstream(pdf) << "old"; }
-  PdfPrinter printer(pdf, LetterPaper());
+  PdfPrinter printer(pdf, LetterPaper(), cairo_);
 
   struct rlimit old_limit;
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);

@@ -30,7 +30,8 @@ bool RefusedAsTooShort(Console& console, const std::string& answer) {
   return true;
 }
 
-bool PassedOverLines(Console& console, const ExchangeType* type, const SetupField& field, std::string* lines) {
+bool PassedOverLines(Console& console, const ExchangeType* type, const SetupField& field,
+                     std::string* lines) {
   if (type == nullptr || type->lines_chosen) return false;
   *lines = std::string(kAllLines);
   console.PrintAt(PadTo(kAllLines, static_cast<size_t>(field.width)), field.row * 100 + field.column);

@@ -7,8 +7,8 @@
 // LINES TO WRITE) or it gives all nine, how its names stand in the file,
 // and its codec, a reader of names from the file's bytes and a writer of a
 // name's bytes. A type that is only read has no writer, one only written no
-// reader. The codecs themselves are in ascii_name_file.h (A), vcard.h (V)
-// and namefile/record_layout.h (K).
+// reader. The codecs are in ascii_name_file.h (A) and vcard.h (V); a name
+// file's records (K) are read and written by namefile/record_layout.h.
 
 #include <cstddef>
 #include <cstdint>
@@ -86,8 +86,8 @@ struct NameToWrite {
 
 // What holds for every name of the file written.
 struct WriteChoices {
-  const LinesMap& lines;       // LINES TO WRITE
-  pc::TextEncoding encoding;   // that of plain-text files
+  const LinesMap& lines;      // LINES TO WRITE
+  pc::TextEncoding encoding;  // that of plain-text files
 };
 
 struct ExchangeType {

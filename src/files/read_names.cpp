@@ -170,6 +170,7 @@ NamesReader::Outcome NamesReader::Read() {
     // The new names' records are written a piece at a time, not one by one.
     NameFile::AddingMany adding(names_);
     adding_ = &adding;
+    // The set-up accepts no other answer than the letter of a type read in.
     const ExchangeType& type = *ReadType(entries_[e::kType - 1]);
     const std::unique_ptr<ExchangeReader> reader = type.reader(
         [this, source](uint64_t offset, std::string* piece) { return ReadPiece(source, offset, piece); },

@@ -166,6 +166,7 @@ NamesWriter::Outcome NamesWriter::Write() {
 
 bool NamesWriter::WriteSelected(pc::FileId file, Outcome* outcome) {
   namespace e = write_out_entry;
+  // The set-up accepts no other answer than the letter of a type written.
   const ExchangeType& type = *WriteType(entries_[e::kType - 1]);
   const bool records = type.layout == ExchangeLayout::kRecords;
   const LinesMap lines(entries_[e::kLines - 1]);

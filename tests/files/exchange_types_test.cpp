@@ -120,8 +120,8 @@ TEST(ExchangeTypesTest, TheLettersOfTheTypes) {
     bool lines_chosen;
   };
   const Case cases[] = {
-      {"A", true, true}, {"K", true, false}, {"V", true, false},
-      {"a", false, false}, {"", false, false}, {"AK", false, false}, {"X", false, false},
+      {"A", true, true},  {"K", true, false},   {"V", true, false},  {"a", false, false},
+      {"", false, false}, {"AK", false, false}, {"X", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
@@ -141,7 +141,7 @@ TEST(ExchangeTypesTest, FilesThatAreNoneOfNames) {
   struct Case {
     const char* letter;
     std::string file;
-    bool not_names;    // told by Begin
+    bool not_names;     // told by Begin
     bool needs_a_name;  // an empty file is none either
   };
   const Case cases[] = {
@@ -152,7 +152,8 @@ TEST(ExchangeTypesTest, FilesThatAreNoneOfNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.letter);
-    const std::unique_ptr<ExchangeReader> reader = ReadType(c.letter)->reader(PiecesOf(c.file), LinesMap("12"));
+    const std::unique_ptr<ExchangeReader> reader =
+        ReadType(c.letter)->reader(PiecesOf(c.file), LinesMap("12"));
     bool not_names = false;
     EXPECT_EQ(reader->Begin(&not_names), 0);
     EXPECT_EQ(not_names, c.not_names);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -28,6 +29,39 @@ constexpr AsciiNameReader::ByteSet SetOf(std::string_view bytes) {
 }
 // The bytes that end a run of an unquoted item's bytes taken as they are.
 constexpr AsciiNameReader::ByteSet kUnquotedStops = SetOf(",\r\n");
+
+// Gives the scan the text's bytes beyond ASCII, each run of them with the
+// byte after it: between whole sequences an ASCII byte changes nothing, so
+// the rest need not be looked at one by one. False once the text is known
+// to be no UTF-8.
+bool ScanText(std::string_view text, pc::Utf8Scan& scan) {
+  auto beyond_ascii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+  // The first byte beyond ASCII from `from` on, eight bytes at a time.
+  auto next_beyond_ascii = [&](std::string_view::iterator from) {
+    constexpr uint64_t kHighBits = 0x8080808080808080;
+    while (text.end() - from >= 8) {
+      uint64_t eight = 0;
+      std::memcpy(&eight, &*from, sizeof eight);
+      if ((eight & kHighBits) != 0) break;
+      from += 8;
+    }
+    return std::find_if(from, text.end(), beyond_ascii);
+  };
+  auto at = text.begin();
+  while (at != text.end()) {
+    if (scan.WellFormed()) at = next_beyond_ascii(at);
+    if (at == text.end()) break;
+    auto end = std::find_if_not(at, text.end(), beyond_ascii);
+    // A run that ends inside the text ends with an ASCII byte; a sequence
+    // still unfinished after it never will be.
+    const bool ends_here = end != text.end();
+    if (ends_here) ++end;
+    scan.Add(std::string_view(&*at, static_cast<size_t>(end - at)));
+    if (ends_here && !scan.WellFormed()) return false;
+    at = end;
+  }
+  return true;
+}
 
 void AppendQuoted(std::string_view text, std::string* out) {
   out->push_back(kQuote);
@@ -196,6 +230,21 @@ int AsciiNameReader::ReadName(const LinesMap& lines, NameRecord* record) {
     cut_ += count.cut ? 1 : 0;
   }
   return pc::err::kNone;
+}
+
+int IsUtf8Text(const ByteSource& source, bool* utf8) {
+  pc::Utf8Scan scan;
+  std::string piece;
+  bool malformed = false;
+  while (!malformed) {
+    if (int error = source(&piece); error != 0) return error;
+    if (piece.empty()) break;
+    const size_t stop = piece.find(kCtrlZ);
+    malformed = !ScanText(std::string_view(piece).substr(0, stop), scan);
+    if (stop != std::string::npos) break;
+  }
+  *utf8 = !malformed && scan.WellFormed() && scan.BeyondAscii();
+  return 0;
 }
 
 std::string EncodeAsciiName(const NameRecord& record, const LinesMap& lines) {

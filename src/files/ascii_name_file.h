@@ -157,6 +157,13 @@ class AsciiNameReader {
   std::string item_;
 };
 
+// Looks through the whole of a plain-text file (up to its end mark):
+// *utf8 when it is well-formed UTF-8 and holds more than ASCII. 0 or the
+// error of a read. Its names are read as UTF-8 (ReadUtf8) only then, which
+// the whole of the file tells, so it is looked through before the first
+// name is read.
+int IsUtf8Text(const ByteSource& source, bool* utf8);
+
 // The bytes of one name's line in the file, CR LF included, in code page
 // 437 (pc::Cp437TextToUtf8 makes the UTF-8 line of it).
 std::string EncodeAsciiName(const NameRecord& record, const LinesMap& lines);

@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/setup_entries.h"
 #include "core/errors.h"
+#include "files/exchange_types.h"
 #include "namefile/name_file.h"
 #include "namefile/name_index.h"
 #include "pc/machine.h"
@@ -70,20 +71,21 @@ class NamesReader {
   };
 
   EntryVerdict ExamineEntry(int entry, const std::string& answer);
+  // The FILE TO READ answer: neither the loaded file nor one that cannot
+  // be opened.
+  EntryVerdict ExamineSource(const std::string& answer);
   Outcome Read();
   // Writes the names gathered so far to the loaded file; 0 or the error of
   // that write (reported), kept: once it has failed, reading is over.
   int WriteGathered();
-  // The next piece of the source from *offset on (empty at its end), with
-  // errors trapped; 0 or the error. The names gathered are written first.
-  int ReadPiece(pc::FileId source, uint64_t* offset, std::string* piece);
-  // Looks through the whole of a plain-text source (up to its end mark):
-  // *utf8 when it is well-formed UTF-8 and holds more than ASCII. 0 or the
-  // error of a read.
-  int IsUtf8Text(pc::FileId source, bool* utf8);
-  void ReadAscii(pc::FileId source, Outcome* outcome);
-  void ReadVCards(pc::FileId source, Outcome* outcome);
-  void ReadNameFile(pc::FileId source, Outcome* outcome);
+  // The piece of the source at offset (empty at its end), with errors
+  // trapped; 0 or the error. The names gathered are written first.
+  int ReadPiece(pc::FileId source, uint64_t offset, std::string* piece);
+  // What stands before the first name; false when reading is over before
+  // it (the reason is in the outcome).
+  bool BeginReading(ExchangeReader& reader, ExchangeLayout layout, Outcome* outcome);
+  // Adds every name the reader gives, until its end or an error.
+  void ReadNames(ExchangeReader& reader, ExchangeLayout layout, Outcome* outcome);
   // Derives the keys of CurrentRecord and adds it as a new name; false when
   // reading is to stop (the reason is in the outcome).
   bool AddName(Outcome* outcome);

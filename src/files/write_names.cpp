@@ -1,13 +1,13 @@
 #include "files/write_names.h"
 
-#include <algorithm>
-#include <string_view>
+#include <span>
 #include <utility>
 
 #include "console/text.h"
 #include "files/ascii_name_file.h"
+#include "files/exchange_setup.h"
+#include "files/exchange_types.h"
 #include "files/trapped.h"
-#include "files/vcard.h"
 #include "namefile/record_layout.h"
 
 namespace orvanel {
@@ -34,12 +34,6 @@ constexpr int kDeleteCheckpoint = 2065;
 constexpr int kEndCheckpoint = 2066;
 constexpr int kLeaveCheckpoint = 2067;
 
-// A name file copy always holds whole records, and a card every line.
-constexpr std::string_view kAllLines = "123456789";
-// Of a name's record, the copy takes the fields (keys included); the rest
-// is written as blanks.
-constexpr size_t kCopiedBytes = kIndexAreaSize;
-
 constexpr std::array<SetupField, kWriteOutEntries> kFields = {{
     {Console::kFileNameWidth, 10, 67, screen::kNone, true},
     {1, 11, 67, screen::kFileTypeHelp},
@@ -51,9 +45,6 @@ constexpr std::array<SetupField, kWriteOutEntries> kFields = {{
 uint64_t OffsetOf(int record_no) { return static_cast<uint64_t>(record_no - 1) * kRecordSize; }
 
 bool YesOrNo(const std::string& answer) { return answer == "Y" || answer == "N"; }
-
-// The types whose lines are given, not chosen by LINES TO WRITE.
-bool AllLinesGiven(const std::string& type) { return type == "K" || type == "V"; }
 
 }  // namespace
 
@@ -79,29 +70,17 @@ void NamesWriter::WriteNamesOut() {
     console_.ShowInMessageArea(screen::kLoadFirst);
     return;
   }
-  console_.ShowInMultiUseArea(screen::kWriteNamesSetup);
   entries_ = {names_.FileName.substr(0, 2), "A", "Y", "12346", "N"};
-  ShowEntryValues(console_, kFields, entries_);
-  // An empty name editing area with the line numbers to pick LINES TO
-  // WRITE by.
-  console_.ShowLineNumbers(names_.CurrentRecord);
+  ShowExchangeSetup(console_, screen::kWriteNamesSetup, kFields, entries_, names_.CurrentRecord);
 
-  SetupScreen screen;
-  screen.fields = kFields;
-  screen.values = entries_;
-  screen.refusal = SetupScreen::Refusal::kTypedWithErrorSound;
-  screen.beep_at_ends = true;
-  screen.accepted_checkpoint = kAcceptedCheckpoint;
+  SetupScreen screen = ExchangeSetupScreen(kFields, entries_, kAcceptedCheckpoint);
   screen.skip = [this](int entry) {
     errors_.Checkpoint(kLoopCheckpoint);
     // Every pass over the entries lets the prompt area be cleared whole
     // again, the count line of a selection made included.
     console_.SelectionActive = false;
-    if (entry != e::kLines || !AllLinesGiven(entries_[e::kType - 1])) return false;
-    entries_[e::kLines - 1] = std::string(kAllLines);
-    const SetupField& field = WriteOutField(e::kLines);
-    console_.PrintAt(PadTo(kAllLines, static_cast<size_t>(field.width)), field.row * 100 + field.column);
-    return true;
+    return entry == e::kLines && PassedOverLines(console_, WriteType(entries_[e::kType - 1]),
+                                                 WriteOutField(e::kLines), &entries_[e::kLines - 1]);
   };
   screen.examine = [this](int entry, const std::string& answer, const std::string&) {
     return ExamineEntry(entry, answer);
@@ -117,11 +96,7 @@ EntryVerdict NamesWriter::ExamineEntry(int entry, const std::string& answer) {
   switch (entry) {
     case e::kFile: {
       errors_.Checkpoint(kFileCheckpoint);
-      if (answer.size() < FileNameAnswer::kShortest) {
-        console_.ErrorBeep();
-        console_.ShowInMessageArea(screen::kFileNameInvalid);
-        return EntryVerdict::AskAgain(0, true);
-      }
+      if (RefusedAsTooShort(console_, answer)) return EntryVerdict::AskAgain(0, true);
       // The loaded file is on the disk too, under any spelling of its name.
       const int on_disk = NameOnDisk(answer);
       if (on_disk == pc::err::kFileExists) {
@@ -138,8 +113,7 @@ EntryVerdict NamesWriter::ExamineEntry(int entry, const std::string& answer) {
     }
     case e::kType:
       errors_.Checkpoint(kTypeCheckpoint);
-      return answer == "A" || answer == "K" || answer == "V" ? EntryVerdict::Accepted()
-                                                             : EntryVerdict::Rejected();
+      return WriteType(answer) != nullptr ? EntryVerdict::Accepted() : EntryVerdict::Rejected();
     case e::kAllNames:
       errors_.Checkpoint(kAllNamesCheckpoint);
       return selection_.UseAllNames(answer, select_by_hand_);
@@ -192,13 +166,13 @@ NamesWriter::Outcome NamesWriter::Write() {
 
 bool NamesWriter::WriteSelected(pc::FileId file, Outcome* outcome) {
   namespace e = write_out_entry;
-  pc::Disk& disk = machine_.disk;
-  const bool name_file = entries_[e::kType - 1] == "K";
-  const bool vcard = entries_[e::kType - 1] == "V";
+  // The set-up accepts no other answer than the letter of a type written.
+  const ExchangeType& type = *WriteType(entries_[e::kType - 1]);
+  const bool records = type.layout == ExchangeLayout::kRecords;
   const LinesMap lines(entries_[e::kLines - 1]);
-  if (name_file) {
-    const RecordBytes first = BadIndexRecord();
-    outcome->error = Trapped(errors_, [&] { return disk.WriteAt(file, 0, first); });
+  const WriteChoices choices{lines, text_encoding_};
+  if (type.head != nullptr) {
+    outcome->error = WriteBytes(file, 0, type.head());
     if (outcome->error != 0) return false;
   }
 
@@ -223,29 +197,20 @@ bool NamesWriter::WriteSelected(pc::FileId file, Outcome* outcome) {
       return false;
     }
 
-    if (name_file) {
-      errors_.Checkpoint(kRecordCheckpoint);
-      RecordBytes copy;
-      copy.fill(' ');
-      std::copy_n(names_.buffer().begin(), kCopiedBytes, copy.begin());
-      outcome->error = Trapped(
-          errors_, [&] { return disk.WriteAt(file, OffsetOf(FileRecordOf(outcome->written)), copy); });
-    } else {
-      errors_.Checkpoint(kItemsCheckpoint);
-      std::string text;
-      if (vcard) {
-        text = EncodeVCard(names_.CurrentRecord);
-      } else {
-        text = EncodeAsciiName(names_.CurrentRecord, lines);
-        if (text_encoding_ == pc::TextEncoding::kUtf8) text = pc::Cp437TextToUtf8(text);
-      }
-      const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-      outcome->error = Trapped(errors_, [&] { return disk.WriteAt(file, offset, bytes); });
-      offset += text.size();
-      errors_.Checkpoint(kLineEndCheckpoint);
-    }
+    // A record goes where its pointer says; the names of a stream follow
+    // one another.
+    errors_.Checkpoint(records ? kRecordCheckpoint : kItemsCheckpoint);
+    const std::string bytes = type.writer({names_.CurrentRecord, names_.buffer()}, choices);
+    outcome->error = WriteBytes(file, records ? OffsetOf(FileRecordOf(outcome->written)) : offset, bytes);
+    offset += bytes.size();
+    if (!records) errors_.Checkpoint(kLineEndCheckpoint);
     if (outcome->error != 0) return false;
   }
+}
+
+int NamesWriter::WriteBytes(pc::FileId file, uint64_t offset, const std::string& bytes) {
+  const std::span<const uint8_t> span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  return Trapped(errors_, [&] { return machine_.disk.WriteAt(file, offset, span); });
 }
 
 void NamesWriter::DeleteWritten(Outcome* outcome) {
@@ -286,19 +251,12 @@ void NamesWriter::End(Outcome outcome) {
     file_.reset();
     if (Trapped(errors_, [&] { return machine_.disk.Close(file); }) != 0) console_.ReportError();
   }
-  console_.ClearLineNumbers();
-  index_.IndexOrder = IndexOrder::kNone;
-  index_.WantedOrder = IndexOrder::kAlpha;
-  index_.SortIndex(SortingNotice(console_));
+  SortAfterExchange(console_, index_);
   if (outcome.error != 0) {
     errors_.ErrFlag = outcome.error;
     // A name that could not be read or deleted sounded when it failed; its
     // box is shown again, as the last word, in place of a completion.
-    if (outcome.reported) {
-      console_.ShowInMessageArea(ErrorBoxFor(outcome.error));
-    } else {
-      console_.ReportError();
-    }
+    ShowEndingError(console_, outcome.error, outcome.reported);
   } else if (outcome.written == 0) {
     console_.ShowInMessageArea(screen::kNone);
   } else {

@@ -62,6 +62,9 @@ class NamesWriter {
   Outcome Write();
   // Writes the selected names; false when an error stopped it.
   bool WriteSelected(pc::FileId file, Outcome* outcome);
+  // The bytes at offset of the new file, with errors trapped; 0 or the
+  // error.
+  int WriteBytes(pc::FileId file, uint64_t offset, const std::string& bytes);
   void DeleteWritten(Outcome* outcome);
   void End(Outcome outcome);
 

@@ -17,9 +17,9 @@ namespace orvanel {
 // ascending order of the key_width bytes at key_offset (unsigned bytes, the
 // first difference decides). The order of equal keys is fixed by the method
 // and is part of the program's behaviour: three equal lines A, B, C end as
-// C, A, B, two end swapped. While it runs it takes eight bytes a line and a
-// copy of the lines. Returns 0, or error 5 when the lines or the key do not
-// fit the span (nothing is touched then).
+// C, A, B, two end swapped. The lines are exchanged in place; beyond them
+// it needs a few words per halving of count. Returns 0, or error 5 when the
+// lines or the key do not fit the span (nothing is touched then).
 int SortLines(std::span<uint8_t> lines, size_t record_size, size_t count, size_t key_offset,
               size_t key_width);
 

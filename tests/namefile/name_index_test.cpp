@@ -624,6 +624,47 @@ TEST_F(NameIndexTest, DeletedLinesStayBehindLiveKeysThatSortAboveThem) {
   }
 }
 
+// Indexes as loading and editing leave them, sorted both ways: keys of one
+// kind to many, deleted lines, selected lines (negative pointers), live keys
+// above "|DEL|" and near it. Each ends as the steps order its lines, the
+// deleted ones then behind every live one, each group keeping its order.
+TEST_F(NameIndexTest, SortIndexGivesTheReferenceOrderOfAnyIndex) {
+  NameIndex full(4538, errors);
+  std::mt19937 random(1213);
+  const std::vector<std::string> alphas = {"ADAMS", "ADAM",    "BAKER", "|DEL ",
+                                           "}ZED",  "\x99TZI", "SMITH", "A"};
+  auto deleted = [](const Line& l) { return l.alpha == "|DEL|"; };
+  for (int trial = 0; trial < 150; ++trial) {
+    SCOPED_TRACE(trial);
+    const size_t count = random() % (trial % 10 == 0 ? 4539 : 300);
+    const size_t kinds = trial % 6 == 0 ? 1 : 1 + random() % alphas.size();
+    const bool zip = trial % 2 == 1;
+    std::vector<Line> lines;
+    for (size_t n = 1; n <= count; ++n) {
+      const int pointer = static_cast<int>(n) * (random() % 4 == 0 ? -1 : 1);
+      const bool gone = trial % 6 != 0 && random() % 5 == 0;
+      lines.push_back({gone ? "|DEL|" : alphas[random() % kinds], pointer,
+                       gone ? "|DEL||" : std::to_string(random() % (kinds * 3))});
+    }
+    for (size_t n = 0; n < count; ++n)
+      full.IndxWriteLin(static_cast<int>(n) + 1, IndexLine(lines[n].alpha, lines[n].tag, lines[n].zip));
+    full.LineCount = static_cast<int>(count);
+    full.IndexOrder = IndexOrder::kNone;
+    full.WantedOrder = zip ? IndexOrder::kZip : IndexOrder::kAlpha;
+    full.SortIndex();
+
+    ReferenceSort(lines, 1, count + 1, zip);
+    std::stable_partition(lines.begin(), lines.end(), [&](const Line& l) { return !deleted(l); });
+    for (size_t n = 0; n < count; ++n)
+      ASSERT_EQ(full.IndxReadLin(static_cast<int>(n) + 1),
+                IndexLine(lines[n].alpha, lines[n].tag, lines[n].zip))
+          << "line " << n + 1 << (zip ? " by ZIP" : " alphabetically");
+    full.CountLive();
+    EXPECT_EQ(full.NameCount,
+              std::count_if(lines.begin(), lines.end(), [&](const Line& l) { return !deleted(l); }));
+  }
+}
+
 TEST_F(NameIndexTest, SortIndexInTheWantedOrderAlreadyDoesNothing) {
   FillAlpha({"ZED", "ADAMS"});
   console.ShowInMessageArea(8);

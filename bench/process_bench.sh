@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
-# The whole program as a process, run from key scripts (orvanel --keys):
-# start and exit, beside a program that only starts; then on a file of
-# 4538 generated names: start, retrieve and exit; a rebuild and a
-# store; labels three across and letters for every name to the printer
-# file. Prints the median wall time of five runs and the largest resident
-# memory of the process.
+# The whole program as a process, run from key scripts (orvanel --keys) on a
+# file of 4538 generated names, each work timed beside its floor in one run:
+# the two commands take turns (A B A B ...) and the ratio is taken pair by
+# pair, so that a machine whose speed drifts moves both alike. Prints the
+# min, median and max of each one's wall and CPU time and of the ratios,
+# then the largest resident memory of one more run of the program.
+#
+# The floors:
+# - starting and exiting: a C program linked to the C and C++ libraries and
+#   ncurses that starts and exits (built here with cc);
+# - printing: cat of the bytes the program printed into its printer file in
+#   a first run into a new file, then sync of that file, as the program
+#   syncs its printer file at the end of a printing run.
+# Both commands run under /bin/sh, and both remove what they write first.
 #
 # usage: bench/process_bench.sh [BUILD-DIR]   (default build/release)
+#        RUNS=N sets the number of pairs (default 21).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$top/build/release}" && pwd)"
@@ -45,60 +54,60 @@ F<Enter><Enter><Enter>1235 <Enter>LETTER.TXT<Enter><Enter><Enter>N
 X<Enter>
 EOF
 
-# Runs a script five times on a fresh copy of the name file; prints the
-# median time and the largest resident set.
-measure() {
-  local what=$1 script=$2 kind=$3
-  local times=() rss=0
-  for run in 1 2 3 4 5; do
-    "$make_names" 4538 NAMES "$kind"
-    rm -f PRINTER.TXT
-    local start end peak
-    start=$(date +%s%N)
-    /usr/bin/time -f %M -o rss.txt "$bin" --keys "$script" </dev/null >/dev/null || {
-      echo "$what: the program failed" >&2
-      exit 1
-    }
-    end=$(date +%s%N)
-    times+=($(((end - start) / 1000)))
-    peak=$(cat rss.txt)
-    ((peak > rss)) && rss=$peak
-  done
-  local median
-  median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 3p)
-  local printed=""
-  [[ -f PRINTER.TXT ]] && printed="  $(wc -c <PRINTER.TXT | tr -d ' ') bytes printed"
-  printf '%-34s %8.1f ms  %6d KiB max resident%s\n' "$what" "$(echo "$median / 1000" | bc -l)" "$rss" "$printed"
+cat >exit.keys <<'EOF'
+ X<Enter>
+EOF
+
+# The timer, and the floor of starting.
+cc -O2 -o pair "$top/bench/pair_timer.c"
+printf 'int main(void) { return 0; }\n' >floor.c
+cc -O2 -o floor floor.c -Wl,--no-as-needed -lncursesw -ltinfo -lstdc++
+runs=${RUNS:-21}
+
+"$make_names" 4538 NAMES.stored stored
+"$make_names" 4538 NAMES.unstored unstored
+cp NAMES.stored NAMES
+
+run_keys="exec '$bin' --keys"
+
+# Times a work beside its floor; "what" heads it.
+paired() {
+  echo "$1"
+  ./pair "$runs" "$2" "$3"
 }
 
-# Start-up beside its floor (bench/start_floor.cpp, which starts and ends
-# on the same base libraries), run in turn: the title picture, X and a key,
-# with no name file. Prints the median of 21 runs of each and their ratio.
-start_up() {
-  local floor="$build/bench/orvanel_start_floor"
-  printf ' X<Enter>\n' >exit.keys
-  local program=() bare=() start
-  for run in $(seq 21); do
-    start=$EPOCHREALTIME
-    "$bin" --keys exit.keys </dev/null >/dev/null || {
-      echo "start-up: the program failed" >&2
-      exit 1
-    }
-    program+=($(echo "($EPOCHREALTIME - $start) * 1000000 / 1" | bc))
-    start=$EPOCHREALTIME
-    "$floor"
-    bare+=($(echo "($EPOCHREALTIME - $start) * 1000000 / 1" | bc))
-  done
-  local a b
-  a=$(printf '%s\n' "${program[@]}" | sort -n | sed -n 11p)
-  b=$(printf '%s\n' "${bare[@]}" | sort -n | sed -n 11p)
-  printf '%-34s %8.1f ms  (a program that only starts: %.1f ms; %.2f times)\n' "start, exit" \
-    "$(echo "$a / 1000" | bc -l)" "$(echo "$b / 1000" | bc -l)" "$(echo "$a / $b" | bc -l)"
+# The largest resident set of one run of the program.
+resident() {
+  /usr/bin/time -f %M -o rss.txt sh -c "$1"
+  echo "  max resident $(cat rss.txt) KiB"
 }
 
-echo "4538 names; $(nproc) CPUs; $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2-)"
-start_up
-measure "start, retrieve (stored), exit" retrieve.keys stored
-measure "start, retrieve (rebuild), store" rebuild.keys unstored
-measure "labels three across, every name" labels.keys stored
-measure "letters, every name" letters.keys stored
+# A printing run: a first run gives the bytes the floor copies; every run
+# of the program begins on no printer file, as the floor's copy does.
+printing() {
+  local what=$1 script=$2
+  rm -f PRINTER.TXT
+  "$bin" --keys "$script" </dev/null >/dev/null
+  mv PRINTER.TXT "$script.printed"
+  paired "$what, $(wc -c <"$script.printed" | tr -d ' ') bytes printed" \
+    "rm -f PRINTER.TXT; $run_keys $script </dev/null >/dev/null" \
+    "rm -f COPY.TXT; cat $script.printed >COPY.TXT; exec sync COPY.TXT"
+  cmp -s PRINTER.TXT "$script.printed" || {
+    echo "$what: a later run printed other bytes" >&2
+    exit 1
+  }
+  resident "rm -f PRINTER.TXT; $run_keys $script </dev/null >/dev/null"
+}
+
+echo "4538 names; $(nproc) CPUs; $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2-); $runs pairs"
+echo "A is the program, B its floor"
+paired "start, a key script that only exits" "$run_keys exit.keys </dev/null >/dev/null" "exec ./floor"
+resident "$run_keys exit.keys </dev/null >/dev/null"
+paired "start, retrieve (stored), exit" "$run_keys retrieve.keys </dev/null >/dev/null" "exec ./floor"
+# The store changes the file: each run, and its floor, copy it afresh.
+paired "start, retrieve (rebuild), store" \
+  "cp NAMES.unstored NAMES; $run_keys rebuild.keys </dev/null >/dev/null" \
+  "cp NAMES.unstored NAMES; exec ./floor"
+cp NAMES.stored NAMES
+printing "labels three across, every name" labels.keys
+printing "letters, every name" letters.keys

@@ -107,32 +107,64 @@ LabelLayout LayoutOf(const LabelSetupEntries& setup) {
   return layout;
 }
 
-std::string LabelPiece(const NameRecord& record, char digit, int position, const LabelLayout& layout) {
-  std::string text;
-  if (digit >= '1' && digit <= '9') {
-    const std::string& line = record.Line(digit - '0');
-    text = line.substr(0, static_cast<size_t>(std::max(layout.cut, 0)));
+namespace {
+
+// A label piece as its text and the blanks that pad it; made without
+// copying the record line unless the sort mark must go from it.
+struct PieceParts {
+  std::string_view text;
+  size_t pad = 0;
+  std::string stripped;  // the text, when the sort mark went from it
+
+  // The piece prints as blanks only.
+  bool Blank() const { return text.find_first_not_of(' ') == std::string_view::npos; }
+};
+
+void PieceOf(const NameRecord& record, char digit, int position, const LabelLayout& layout, PieceParts& piece) {
+  piece.text = {};
+  if (digit >= '1' && digit <= '9')
+    piece.text = std::string_view(record.Line(digit - '0')).substr(0, static_cast<size_t>(std::max(layout.cut, 0)));
+  if (position == 1) {
+    piece.stripped = StripSortMark(piece.text);
+    piece.text = piece.stripped;
   }
-  if (position == 1) text = StripSortMark(text);
-  auto length = static_cast<double>(text.size());
-  if (length < layout.width)
-    text.append(static_cast<size_t>(std::max(AsCount(std::nearbyint(layout.width - length)), 0)), ' ');
+  const auto length = static_cast<double>(piece.text.size());
+  piece.pad = length < layout.width
+                  ? static_cast<size_t>(std::max(AsCount(std::nearbyint(layout.width - length)), 0))
+                  : 0;
+}
+
+void Append(std::string& out, const PieceParts& piece) {
+  out += piece.text;
+  out.append(piece.pad, ' ');
+}
+
+}  // namespace
+
+std::string LabelPiece(const NameRecord& record, char digit, int position, const LabelLayout& layout) {
+  PieceParts piece;
+  PieceOf(record, digit, position, layout, piece);
+  std::string text;
+  Append(text, piece);
   return text;
 }
 
 void LabelRowBuffers::Add(const NameRecord& record, const LabelLayout& layout) {
   const size_t lines = std::min(layout.lines.size(), buffer.size());
   size_t at = 0;
+  PieceParts piece;
   for (size_t i = 0; i < lines; ++i) {
     const char digit = layout.lines[i];
-    std::string piece = LabelPiece(record, digit, static_cast<int>(at) + 1, layout);
+    PieceOf(record, digit, static_cast<int>(at) + 1, layout, piece);
     // Emptiness is judged on the piece as printed where it would go: a
     // first line that is only a sort word prints as nothing.
-    const bool empty = piece.find_first_not_of(' ') == std::string::npos;
-    if (layout.close_up && digit >= '1' && digit <= '9' && empty) continue;
-    buffer[at++] += piece;
+    if (layout.close_up && digit >= '1' && digit <= '9' && piece.Blank()) continue;
+    Append(buffer[at++], piece);
   }
-  for (; at < lines; ++at) buffer[at] += LabelPiece(record, '0', static_cast<int>(at) + 1, layout);
+  for (; at < lines; ++at) {
+    PieceOf(record, '0', static_cast<int>(at) + 1, layout, piece);
+    Append(buffer[at], piece);
+  }
   ++count;
 }
 

@@ -43,24 +43,18 @@ std::string MonthName(int month) {
   return std::string(kMonthNames.substr(start, blank + 1 - start));
 }
 
-// What the place for this digit of LINES TO USE takes from the record.
-std::string PlaceText(const NameRecord& record, char digit) {
-  if (digit < '1' || digit > '9') return {};
+// Puts in what the place for this digit of LINES TO USE takes from the
+// record; digit 0 (or no digit) takes nothing and has no step.
+void AppendPlace(std::string& text, const NameRecord& record, char digit) {
   const std::string& line = record.Line(digit - '0');
-  return digit == '1' ? StripSortMark(line) : std::string(TrimTrailingBlanks(line));
-}
-
-// Fills the places of one line; next_digit counts on over the letter.
-void FillPlaces(std::string& line, const NameRecord& record, std::string_view lines_to_use,
-                size_t& next_digit) {
-  for (size_t at = line.find(kBlankWord); at != std::string::npos; at = line.find(kBlankWord, at)) {
-    char digit = next_digit < lines_to_use.size() ? lines_to_use[next_digit] : '0';
-    ++next_digit;
-    std::string text = PlaceText(record, digit);
-    line.replace(at, kBlankWord.size(), text);
-    at += text.size();
+  if (digit == '1') {
+    text += StripSortMark(line);
+  } else {
+    text += TrimTrailingBlanks(line);
   }
 }
+
+bool TakesALine(char digit) { return digit >= '1' && digit <= '9'; }
 
 }  // namespace
 
@@ -125,7 +119,16 @@ LetterCheck ExamineLetter(std::string_view letter, std::string_view lines_to_use
 }
 
 FilledLetter FillLetter(std::string_view letter, const NameRecord& record, const LetterLayout& layout) {
+  const LetterPlan plan(letter, layout);
+  LetterPlan::Filled one;
+  plan.Fill(record, one);
   FilledLetter filled;
+  for (size_t n = 0; n < one.LineCount(); ++n) filled.lines.emplace_back(one.Line(n));
+  filled.form_feed = plan.FormFeed();
+  return filled;
+}
+
+LetterPlan::LetterPlan(std::string_view letter, const LetterLayout& layout) {
   const std::string margin(static_cast<size_t>(std::max(layout.margin, 0)), ' ');
   size_t next_digit = 0;
   size_t p = 0;
@@ -147,14 +150,49 @@ FilledLetter FillLetter(std::string_view letter, const NameRecord& record, const
       line_end = kCrLf;
       p = end + 1;
     }
-    std::string line = margin;
-    line += body;
-    FillPlaces(line, record, layout.lines, next_digit);
-    line += line_end;
-    filled.lines.push_back(std::move(line));
+    AddText(margin);
+    // The places from left to right. What a place puts in is never searched:
+    // a "BLANK" inside a name is printed as it stands.
+    size_t from = 0;
+    for (size_t at = body.find(kBlankWord); at != std::string_view::npos; at = body.find(kBlankWord, from)) {
+      AddText(body.substr(from, at - from));
+      const char digit = next_digit < layout.lines.size() ? layout.lines[next_digit] : '0';
+      ++next_digit;
+      if (TakesALine(digit)) steps_.push_back({Step::Kind::kPlace, digit, 0});
+      from = at + kBlankWord.size();
+    }
+    AddText(body.substr(from));
+    AddText(line_end);
+    steps_.push_back({Step::Kind::kLineEnd, '0', 0});
   }
-  if (layout.form_feed) filled.form_feed = kFormFeed;
-  return filled;
+  if (layout.form_feed) form_feed_ = kFormFeed;
+}
+
+void LetterPlan::AddText(std::string_view text) {
+  if (text.empty()) return;
+  fixed_ += text;
+  if (steps_.empty() || steps_.back().kind != Step::Kind::kText) steps_.push_back({Step::Kind::kText, '0', 0});
+  steps_.back().size += static_cast<uint32_t>(text.size());
+}
+
+void LetterPlan::Fill(const NameRecord& record, Filled& filled) const {
+  filled.text.clear();
+  filled.line_ends.clear();
+  size_t at = 0;
+  for (const Step& step : steps_) {
+    switch (step.kind) {
+      case Step::Kind::kText:
+        filled.text.append(fixed_, at, step.size);
+        at += step.size;
+        break;
+      case Step::Kind::kPlace:
+        AppendPlace(filled.text, record, step.digit);
+        break;
+      case Step::Kind::kLineEnd:
+        filled.line_ends.push_back(filled.text.size());
+        break;
+    }
+  }
 }
 
 // --- the set-up and printing ------------------------------------------------------
@@ -322,6 +360,7 @@ bool LetterPrinter::Print() {
   layout_.lines = LetterSetup[e::kLines];
   layout_.margin = static_cast<int>(std::clamp(WholeValue(LetterSetup[e::kMargin]), 0.0, 60.0));
   layout_.form_feed = LetterSetup[e::kFormFeed] == "Y";
+  plan_ = LetterPlan(dated_, layout_);
 
   console_.SelectionActive = false;
   index_.WantedOrder = LetterSetup[e::kZipOrder] == "Y" ? IndexOrder::kZip : IndexOrder::kAlpha;
@@ -381,14 +420,14 @@ int LetterPrinter::PrintLetter() {
   if (errors_.ErrFlag != 0) return 1;
   errors_.Checkpoint(kNameReadCheckpoint);
   errors_.Checkpoint(kSortMarkCheckpoint);
-  const FilledLetter letter = FillLetter(dated_, names_.CurrentRecord, layout_);
+  plan_.Fill(names_.CurrentRecord, filled_);
   machine_.printer.BeginEntry();
-  for (const std::string& line : letter.lines) {
+  for (size_t n = 0; n < filled_.LineCount(); ++n) {
     console_.EscPressed();
     if (console_.KeyCode == 1) return 1;
-    if (!Send(line)) return 1;
+    if (!Send(filled_.Line(n))) return 1;
   }
-  if (!Send(letter.form_feed)) return 1;
+  if (!Send(plan_.FormFeed())) return 1;
   errors_.Checkpoint(kLetterDoneCheckpoint);
   return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,6 +133,50 @@ struct FilledLetter {
 // after what was put in, so a "BLANK" inside a name is printed as it stands.
 FilledLetter FillLetter(std::string_view letter, const NameRecord& record, const LetterLayout& layout);
 
+// A letter cut into its lines and places once, for filling it for one name
+// after another: FillLetter's lines, margin and line ends made up in
+// advance, each place knowing its digit of LINES TO USE. A name is filled
+// into one text, every line of it a piece of that text.
+class LetterPlan {
+ public:
+  LetterPlan() = default;
+  LetterPlan(std::string_view letter, const LetterLayout& layout);
+
+  // The letter for one name, its lines one after the other: the text, and
+  // where each line ends in it.
+  struct Filled {
+    std::string text;
+    std::vector<size_t> line_ends;
+
+    size_t LineCount() const { return line_ends.size(); }
+    std::string_view Line(size_t n) const {
+      const size_t begin = n == 0 ? 0 : line_ends[n - 1];
+      return std::string_view(text).substr(begin, line_ends[n] - begin);
+    }
+  };
+
+  // Fills the letter for record into filled, over what it held before.
+  void Fill(const NameRecord& record, Filled& filled) const;
+  // A form feed, or empty: sent after the last line.
+  std::string_view FormFeed() const { return form_feed_; }
+
+ private:
+  // The letter is a row of steps: the next `size` bytes of the fixed text
+  // (a margin, a run of the letter, a line end), a place for the line of
+  // the record its digit names, or the end of a line.
+  struct Step {
+    enum class Kind : uint8_t { kText, kPlace, kLineEnd };
+    Kind kind = Kind::kText;
+    char digit = '0';
+    uint32_t size = 0;
+  };
+  void AddText(std::string_view text);
+
+  std::string fixed_;
+  std::vector<Step> steps_;
+  std::string_view form_feed_;
+};
+
 // --- the form letter set-up and printing ---------------------------------------
 
 constexpr int kLetterEntries = 7;
@@ -195,6 +240,9 @@ class LetterPrinter {
   // The letter with today's date put in, for the pass being printed.
   std::string dated_;
   LetterLayout layout_;
+  // That letter cut up for filling, and the letter of the name printed last.
+  LetterPlan plan_;
+  LetterPlan::Filled filled_;
   bool job_open_ = false;
 };
 

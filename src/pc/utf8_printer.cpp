@@ -60,7 +60,8 @@ Printer::Sent Utf8Printer::SendBytes(std::span<const uint8_t> bytes, Judge fails
     }
   }
   const Sent sent = printer_->SendBytes(
-      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(converted_.data()), converted_.size()), fails);
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(converted_.data()), converted_.size()),
+      fails);
   if (sent.bytes == converted_.size()) return {bytes.size(), sent.status};
   // The program's bytes whose whole form went out.
   Sent program{0, sent.status};

@@ -123,7 +123,8 @@ constexpr OptionRow kOptionRows[] = {
      "UTF-8, so that a file shows them in a Linux pager.\n"
      "Control codes go as they are. A pdf: printer draws the\n"
      "characters and ignores it.\n"},
-    {"--page", "letter|a4", "--page needs letter or a4", SetPage, "the paper of a pdf: printer; letter unless given\n"},
+    {"--page", "letter|a4", "--page needs letter or a4", SetPage,
+     "the paper of a pdf: printer; letter unless given\n"},
     {"--close-up", "", "", SetCloseUp,
      "labels leave out the lines a name has empty and move the\n"
      "lines below up, so that no address has a gap; each label\n"

@@ -41,7 +41,9 @@ class FillingPrinter final : public Printer {
   size_t room_;
 };
 
-bool Fails(uint8_t status) { return (status & (Printer::kTimeOut | Printer::kIoError | Printer::kOutOfPaper)) != 0; }
+bool Fails(uint8_t status) {
+  return (status & (Printer::kTimeOut | Printer::kIoError | Printer::kOutOfPaper)) != 0;
+}
 
 std::span<const uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
@@ -97,8 +99,9 @@ TEST(Utf8Printer, CountsWhatWasSentInTheProgramsBytes) {
   const Case cases[] = {
       {0, 0}, {2, 2}, {3, 2}, {4, 3}, {5, 3}, {6, 3}, {7, 4}, {8, 5}, {9, 6},
   };
-  const std::string_view text = "ab\x82\xc4"
-                                "cd";
+  const std::string_view text =
+      "ab\x82\xc4"
+      "cd";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.room);
     Wrapped wrapped(c.room);

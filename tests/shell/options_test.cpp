@@ -23,29 +23,40 @@ TEST(ParseOptions, EveryOptionSetsWhatItNames) {
   };
   using Pairs = std::vector<std::pair<char, std::string>>;
   const Case cases[] = {
-      {{}, [](const Options& o) {
+      {{},
+       [](const Options& o) {
          return !o.help && !o.version && o.drives.empty() && o.printer.empty() && !o.page_given &&
                 o.printer_text == pc::TextEncoding::kCp437 && !o.program.close_up &&
                 o.program.text_encoding == pc::TextEncoding::kUtf8 && o.keys.empty() && !o.screen;
        }},
       {{"--help"}, [](const Options& o) { return o.help; }},
       {{"--version"}, [](const Options& o) { return o.version; }},
-      {{"--drive", "b=/media/usb"}, [](const Options& o) { return o.drives == Pairs{{'B', "/media/usb"}}; }},
+      {{"--drive", "b=/media/usb"},
+       [](const Options& o) {
+         return o.drives == Pairs{{'B', "/media/usb"}};
+       }},
       {{"--drive=H=x", "--drive", "A=/tmp"},
-       [](const Options& o) { return o.drives == Pairs{{'H', "x"}, {'A', "/tmp"}}; }},
-      {{"--printer", "out.txt", "--printer=|lp -o raw"}, [](const Options& o) { return o.printer == "|lp -o raw"; }},
+       [](const Options& o) {
+         return o.drives == Pairs{{'H', "x"}, {'A', "/tmp"}};
+       }},
+      {{"--printer", "out.txt", "--printer=|lp -o raw"},
+       [](const Options& o) { return o.printer == "|lp -o raw"; }},
       {{"--printer", "--help"}, [](const Options& o) { return o.printer == "--help" && !o.help; }},
-      {{"--printer-text", "UTF8"}, [](const Options& o) { return o.printer_text == pc::TextEncoding::kUtf8; }},
+      {{"--printer-text", "UTF8"},
+       [](const Options& o) { return o.printer_text == pc::TextEncoding::kUtf8; }},
       {{"--printer-text=utf-8", "--printer-text", "cp437"},
        [](const Options& o) { return o.printer_text == pc::TextEncoding::kCp437; }},
       {{"--printer", "pdf:a.pdf", "--printer-text", "utf-8"},
-       [](const Options& o) { return o.printer == "pdf:a.pdf" && o.printer_text == pc::TextEncoding::kUtf8; }},
+       [](const Options& o) {
+         return o.printer == "pdf:a.pdf" && o.printer_text == pc::TextEncoding::kUtf8;
+       }},
       {{"--printer=pdf:a.pdf", "--page", "A4"},
        [](const Options& o) { return o.page_given && o.paper.name == "a4"; }},
       {{"--printer=pdf:a.pdf", "--page=letter"},
        [](const Options& o) { return o.page_given && o.paper.name == pc::LetterPaper().name; }},
       {{"--close-up"}, [](const Options& o) { return o.program.close_up; }},
-      {{"--text", "CP437"}, [](const Options& o) { return o.program.text_encoding == pc::TextEncoding::kCp437; }},
+      {{"--text", "CP437"},
+       [](const Options& o) { return o.program.text_encoding == pc::TextEncoding::kCp437; }},
       {{"--text=cp437", "--text=Utf-8"},
        [](const Options& o) { return o.program.text_encoding == pc::TextEncoding::kUtf8; }},
       {{"--keys", "a.keys", "--screen"}, [](const Options& o) { return o.keys == "a.keys" && o.screen; }},
@@ -132,7 +143,8 @@ TEST(HelpText, ListsEveryOptionAndFitsTheScreen) {
     const size_t at = std::min(help.find(beside, from), help.find(head + "\n" + block, from));
     ASSERT_NE(at, std::string::npos);
     from = at + head.size();
-    EXPECT_NE(kUsage.find("[" + std::string(row.name) + (row.value.empty() ? "" : " ")), std::string_view::npos);
+    EXPECT_NE(kUsage.find("[" + std::string(row.name) + (row.value.empty() ? "" : " ")),
+              std::string_view::npos);
   }
   std::istringstream lines(help);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;

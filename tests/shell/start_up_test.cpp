@@ -256,7 +256,8 @@ TEST_F(StartUpTest, TheExitWritesTheSettingsOnlyWhereTheFileDiffers) {
     struct stat before {};
     RunFresh(Start() + Then([&] {
                if (c.arrange) c.arrange();
-             }) + Keys("X") + Keys(" "),
+             }) + Keys("X") +
+                 Keys(" "),
              nullptr, [&](pc::HeadlessMachine& mm) {
                // The settled file, an hour old, so that a file written
                // again is seen to be.
@@ -268,8 +269,9 @@ TEST_F(StartUpTest, TheExitWritesTheSettingsOnlyWhereTheFileDiffers) {
     ASSERT_TRUE(ended);
     struct stat after {};
     ASSERT_EQ(stat(m.PathOf("KIV.DEF").c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino == before.st_ino && std::filesystem::last_write_time(m.PathOf("KIV.DEF")) == old_time,
-              c.untouched);
+    EXPECT_EQ(
+        after.st_ino == before.st_ino && std::filesystem::last_write_time(m.PathOf("KIV.DEF")) == old_time,
+        c.untouched);
     EXPECT_EQ(m.disk.Count(Op::kSync) == 0, c.untouched);
     EXPECT_EQ(SettingsOnDisk(), Line(program.console().BeepsOff, 7, 0, DisplayMode::kDirect, "A:"));
     EXPECT_FALSE(Exists(Configuration::kNewFileName));

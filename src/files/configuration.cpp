@@ -191,12 +191,33 @@ int Configuration::SaveConfiguration() {
   settings.Drive = names_.FileName.substr(0, 2);
   const std::string line = ConfigurationLine(settings);
 
-  pc::Disk& disk = machine_.disk;
   errors_.SetErrorMode("Trap", kTrapCheckpoint);
-  pc::FileId file = 0;
   // A temporary file left by a save cut short is the program's own; what
   // is there now (a link even) goes, and the new one is made afresh.
-  (void)disk.Remove(kNewFileName);
+  (void)machine_.disk.Remove(kNewFileName);
+  // Settings that are on the disk already are left there: saved at every
+  // exit, they would otherwise be written and synced each time.
+  if (!HoldsAlready(line)) WriteSettingsFile(line);
+  errors_.Checkpoint(kSavedCheckpoint);
+  errors_.SetErrorMode("Abort", kTrapCheckpoint);
+  return errors_.ErrFlag;
+}
+
+bool Configuration::HoldsAlready(std::string_view line) {
+  pc::Disk& disk = machine_.disk;
+  pc::FileId file = 0;
+  if (disk.Open(kFileName, pc::OpenMode::kInput, &file) != 0) return false;
+  // One byte more than the line, so that a longer file is seen.
+  std::vector<uint8_t> bytes(line.size() + 1);
+  size_t got = 0;
+  const bool read = disk.ReadAt(file, 0, bytes, &got) == 0;
+  (void)disk.Close(file);
+  return read && std::string_view(reinterpret_cast<const char*>(bytes.data()), got) == line;
+}
+
+void Configuration::WriteSettingsFile(std::string_view line) {
+  pc::Disk& disk = machine_.disk;
+  pc::FileId file = 0;
   if (errors_.Check(disk.Open(kNewFileName, pc::OpenMode::kCreate, &file)) == 0) {
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(line.data()), line.size());
     bool written = errors_.Check(disk.WriteAt(file, 0, bytes)) == 0 && errors_.Check(disk.Sync(file)) == 0;
@@ -205,9 +226,6 @@ int Configuration::SaveConfiguration() {
     // What did not become the settings file goes; the old file is whole.
     if (errors_.ErrFlag != 0) (void)disk.Remove(kNewFileName);
   }
-  errors_.Checkpoint(kSavedCheckpoint);
-  errors_.SetErrorMode("Abort", kTrapCheckpoint);
-  return errors_.ErrFlag;
 }
 
 int Configuration::AskCompatibility() {

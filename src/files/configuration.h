@@ -95,14 +95,21 @@ class Configuration {
   // screen is drawn. Abort mode on return.
   int LoadConfiguration(const std::function<void()>& initial_setups);
 
-  // Writes the file from the settings in use. Returns 0 or the error (also
-  // in ErrFlag); a failure leaves the file as it was. Abort mode on return.
+  // Writes the file from the settings in use, unless it holds them already
+  // (it is then left untouched). Returns 0 or the error (also in ErrFlag);
+  // a failure leaves the file as it was. Abort mode on return.
   int SaveConfiguration();
 
  private:
   // Reads the file with errors trapped; false when it could not be read,
   // with the reason in ErrFlag.
   bool ReadSettingsFile(Settings* settings);
+  // Whether the file holds exactly the line already; false when it cannot
+  // be read. Errors are not trapped: a file that cannot be read is written.
+  bool HoldsAlready(std::string_view line);
+  // Writes the line to the new file and renames it over the file, with
+  // errors trapped; a failure leaves the file as it was.
+  void WriteSettingsFile(std::string_view line);
   // The compatibility question, asked until the answer is 1 or 2; returns it.
   int AskCompatibility();
   // A line typed after the cursor, ended by Enter.

@@ -211,20 +211,21 @@ TEST_F(SaveConfigurationTest, AFailedSaveLeavesTheOldFileWhole) {
   struct Case {
     const char* what;
     Op op;
+    int n;  // the old file is opened and closed first, to see whether it holds the settings
     int error;
   };
   const Case cases[] = {
-      {"write-protected", Op::kOpen, pc::err::kPermissionDenied},
-      {"disk full", Op::kWrite, pc::err::kDiskFull},
-      {"sync fails", Op::kSync, pc::err::kDiskMedia},
-      {"close fails", Op::kClose, pc::err::kDeviceIo},
-      {"rename fails", Op::kRename, pc::err::kDiskMedia},
+      {"write-protected", Op::kOpen, 2, pc::err::kPermissionDenied},
+      {"disk full", Op::kWrite, 1, pc::err::kDiskFull},
+      {"sync fails", Op::kSync, 1, pc::err::kDiskMedia},
+      {"close fails", Op::kClose, 2, pc::err::kDeviceIo},
+      {"rename fails", Op::kRename, 1, pc::err::kDiskMedia},
   };
   const std::string old_file(pc::HeadlessMachine::kSettledSettings);
   console.TextColour = 15;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    m.disk.FailNth(c.op, 1, c.error);
+    m.disk.FailNth(c.op, c.n, c.error);
     EXPECT_EQ(configuration.SaveConfiguration(), c.error);
     EXPECT_EQ(errors.ErrFlag, c.error);
     EXPECT_FALSE(errors.Trapping());
@@ -293,6 +294,7 @@ TEST_F(SaveConfigurationTest, TheNewFileIsMadeAfreshAndKeepsTheOldOnesMode) {
 }
 
 TEST_F(SaveConfigurationTest, ACrashWhileWritingLeavesTheOldFileWhole) {
+  console.TextColour = 15;
   m.disk.CrashAfterWrites(0);
   EXPECT_THROW(configuration.SaveConfiguration(), pc::SimulatedCrash);
   EXPECT_EQ(FileOnDisk("KIV.DEF"), pc::HeadlessMachine::kSettledSettings);

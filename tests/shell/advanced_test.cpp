@@ -99,7 +99,8 @@ TEST_F(AdvancedTest, EscAtTheTextColourKeepsTheColoursAndRedrawsTheScreen) {
   EXPECT_EQ(program.console().BackColour, 0);
   EXPECT_TRUE(Shows(2, 7, "ORVANEL"));
   EXPECT_TRUE(Shows(23, 49, "SELECT BY LETTER:"));
-  EXPECT_EQ(m.disk.Count(pc::FaultyDisk::Op::kRename), 1);  // saved again all the same
+  // Saved again, and the file holds the same already: it is left as it is.
+  EXPECT_EQ(m.disk.Count(pc::FaultyDisk::Op::kRename), 0);
 }
 
 }  // namespace

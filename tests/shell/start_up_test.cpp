@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
 
 #include <filesystem>
 #include <fstream>
@@ -230,6 +233,49 @@ TEST_F(StartUpTest, AFailingSaveAtTheEndIsNotReportedAndLeavesTheOldFile) {
   EXPECT_EQ(Tones(), 0u);
   EXPECT_EQ(SettingsOnDisk(), "1,14,1,0,C:\r\n");
   EXPECT_FALSE(Exists(Configuration::kNewFileName));
+}
+
+// The exit saves the settings; a file that holds them already is left
+// as it is (not written, synced or replaced), and any other is written.
+TEST_F(StartUpTest, TheExitWritesTheSettingsOnlyWhereTheFileDiffers) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;  // before the exit
+    bool untouched;
+  };
+  const Case cases[] = {
+      {"unchanged", nullptr, true},
+      {"changed", [this] { program.console().BeepsOff = 1; }, false},
+      {"deleted", [this] { std::filesystem::remove(m.PathOf("KIV.DEF")); }, false},
+      {"a byte more", [this] { std::ofstream(m.PathOf("KIV.DEF"), std::ios::app) << " "; }, false},
+      {"unreadable", [this] { m.disk.FailNth(Op::kRead, 1, pc::err::kDiskMedia); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::file_time_type old_time;
+    struct stat before {};
+    RunFresh(Start() + Then([&] {
+               if (c.arrange) c.arrange();
+             }) + Keys("X") +
+                 Keys(" "),
+             nullptr, [&](pc::HeadlessMachine& mm) {
+               // The settled file, an hour old, so that a file written
+               // again is seen to be.
+               const std::string path = mm.PathOf("KIV.DEF");
+               old_time = std::filesystem::last_write_time(path) - std::chrono::hours(1);
+               std::filesystem::last_write_time(path, old_time);
+               ASSERT_EQ(stat(path.c_str(), &before), 0);
+             });
+    ASSERT_TRUE(ended);
+    struct stat after {};
+    ASSERT_EQ(stat(m.PathOf("KIV.DEF").c_str(), &after), 0);
+    EXPECT_EQ(
+        after.st_ino == before.st_ino && std::filesystem::last_write_time(m.PathOf("KIV.DEF")) == old_time,
+        c.untouched);
+    EXPECT_EQ(m.disk.Count(Op::kSync) == 0, c.untouched);
+    EXPECT_EQ(SettingsOnDisk(), Line(program.console().BeepsOff, 7, 0, DisplayMode::kDirect, "A:"));
+    EXPECT_FALSE(Exists(Configuration::kNewFileName));
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "shell/program.h"
 #ifdef ORVANEL_PDF
 #include "pc/pdf/pdf_printer.h"
+#include "pc/pdf/sheet_options.h"
 #endif
 
 namespace {
@@ -101,6 +102,11 @@ struct Options {
   orvanel::ProgramOptions program;
   std::string keys;  // the key script, when run from one
   bool screen = false;
+#ifdef ORVANEL_PDF
+  std::optional<orvanel::pc::SheetPrinting> sheet;
+  bool sheet_list = false;
+  std::string sheet_extra;  // a sheet option given, which needs --sheet
+#endif
 };
 
 constexpr std::string_view kPdfPrefix = "pdf:";
@@ -133,13 +139,51 @@ bool ParsePage(std::string_view text, Options* options) {
   return true;
 }
 
+#ifdef ORVANEL_PDF
+// --sheet and the options that go with it, as "--NAME" and its value;
+// "" or what is wrong.
+std::string ParseSheetOption(std::string_view name, std::string_view value, Options* options) {
+  namespace pc = orvanel::pc;
+  std::string problem;
+  if (name == "--sheet") {
+    if (value == "list") {
+      options->sheet_list = true;
+      return "";
+    }
+    std::optional<pc::LabelSheet> sheet = pc::SheetOption(value, pc::kTemplateDir, &problem);
+    if (!sheet) return problem;
+    if (!options->sheet) options->sheet.emplace();
+    options->sheet->sheet = *sheet;
+    return "";
+  }
+  pc::SheetPrinting settings = options->sheet.value_or(pc::SheetPrinting{});
+  if (name == "--sheet-outline") {
+    settings.outline = true;
+  } else if (name == "--first-label") {
+    std::optional<int> first = pc::FirstLabelOption(value, &problem);
+    if (!first) return problem;
+    settings.first_label = *first;
+  } else {
+    std::optional<std::pair<double, double>> pair = name == "--sheet-offset"
+                                                        ? pc::SheetOffsetOption(value, &problem)
+                                                        : pc::SheetScaleOption(value, &problem);
+    if (!pair) return problem;
+    (name == "--sheet-offset" ? settings.offset_x : settings.scale_x) = pair->first;
+    (name == "--sheet-offset" ? settings.offset_y : settings.scale_y) = pair->second;
+  }
+  options->sheet = settings;
+  if (options->sheet_extra.empty()) options->sheet_extra = name;
+  return "";
+}
+#endif
+
 // The printer the options name; null, and why in *problem, when it cannot
 // be had (the library a pdf: printer draws with cannot be loaded).
 std::unique_ptr<orvanel::pc::Printer> MakePrinter(const Options& options, std::string* problem) {
 #ifdef ORVANEL_PDF
   if (options.printer.starts_with(kPdfPrefix))
     return orvanel::pc::PdfPrinter::Open(options.printer.substr(kPdfPrefix.size()), options.paper, problem,
-                                         orvanel::pc::PdfPrinter::kCairoLibrary);
+                                         orvanel::pc::PdfPrinter::kCairoLibrary, options.sheet);
 #else
   (void)problem;
 #endif
@@ -205,6 +249,18 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
       options->keys = value;
     } else if (arg == "--screen") {
       options->screen = true;
+#ifdef ORVANEL_PDF
+    } else if (arg == "--sheet-outline") {
+      std::string wrong = ParseSheetOption(arg, "", options);
+      if (!wrong.empty()) return wrong;
+    } else if (const size_t eq = arg.find('=');
+               arg.substr(0, eq) == "--sheet" || arg.substr(0, eq) == "--sheet-offset" ||
+               arg.substr(0, eq) == "--sheet-scale" || arg.substr(0, eq) == "--first-label") {
+      if (eq == std::string_view::npos && at + 1 >= argc) return std::string(arg) + " needs a value";
+      std::string_view value = eq == std::string_view::npos ? std::string_view(argv[++at]) : arg.substr(eq + 1);
+      std::string wrong = ParseSheetOption(arg.substr(0, eq), value, options);
+      if (!wrong.empty()) return wrong;
+#endif
     } else if (arg.starts_with("-")) {
       return "unknown option '" + std::string(arg) + "'";
     } else {
@@ -219,6 +275,15 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
   } else if (options->page_given) {
     return "--page is for a pdf: printer";
   }
+#ifdef ORVANEL_PDF
+  if (options->sheet && options->sheet->sheet.layouts.empty())
+    return options->sheet_extra + " goes with --sheet";
+  if (options->sheet && !options->printer.starts_with(kPdfPrefix)) return "--sheet is for a pdf: printer";
+  if (options->sheet) {
+    std::string wrong = orvanel::pc::CheckSheetPrinting(*options->sheet);
+    if (!wrong.empty()) return wrong;
+  }
+#endif
   return "";
 }
 
@@ -318,6 +383,12 @@ int Run(int argc, char** argv) {
     std::fputs(kHelp, stdout);
     return 0;
   }
+#ifdef ORVANEL_PDF
+  if (options.sheet_list) {
+    std::fputs(orvanel::pc::SheetListOption(orvanel::pc::kTemplateDir).c_str(), stdout);
+    return 0;
+  }
+#endif
   if (options.version) {
     std::printf("ORVANEL %.*s\n", static_cast<int>(orvanel::kVersionText.size()), orvanel::kVersionText.data());
     return 0;
@@ -333,7 +404,21 @@ int Run(int argc, char** argv) {
   }
   orvanel::pc::ProvideQuickManual(orvanel::pc::InstalledDataDirs(ORVANEL_DATA_FROM_PROGRAM, ORVANEL_DATA_DIR),
                                   ".");
-  if (!options.keys.empty()) return RunKeyScript(options, std::move(printer));
+  // The labels a pdf: printer cut, told when the program has ended.
+  std::shared_ptr<const int> cut_labels;
+#ifdef ORVANEL_PDF
+  if (auto* pdf = dynamic_cast<orvanel::pc::PdfPrinter*>(printer.get())) cut_labels = pdf->CutLabels();
+#endif
+  auto tell_cut = [&cut_labels] {
+    if (cut_labels && *cut_labels > 0)
+      std::fprintf(stderr, "orvanel: %d label%s had a line too long for the label, cut at its edge\n", *cut_labels,
+                   *cut_labels == 1 ? "" : "s");
+  };
+  if (!options.keys.empty()) {
+    const int status = RunKeyScript(options, std::move(printer));
+    tell_cut();
+    return status;
+  }
 
   std::unique_ptr<orvanel::pc::TerminalMachine> terminal =
       orvanel::pc::TerminalMachine::Start(std::move(printer), &problem);
@@ -360,6 +445,7 @@ int Run(int argc, char** argv) {
     }
   }
   failure.Report();
+  tell_cut();
   return status;
 }
 

@@ -385,7 +385,11 @@ std::string SheetList(std::span<const LabelSheet> built_in, std::span<const Labe
       else
         count = std::to_string(sheet.Count()) + " labels";
       count.resize(std::max<size_t>(count.size() + 1, 10), ' ');
-      line += count + Number(sheet.label_width / kMm) + " x " + Number(sheet.label_height / kMm) + " mm";
+      // Sizes as the makers give them: inches on letter paper.
+      const bool inches = PageName(sheet) == "letter";
+      const double unit = inches ? kInch : kMm;
+      line += count + Number(sheet.label_width / unit) + " x " + Number(sheet.label_height / unit) +
+              (inches ? " in" : " mm");
     }
     list += line + "\n";
   };

@@ -257,7 +257,8 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
                arg.substr(0, eq) == "--sheet" || arg.substr(0, eq) == "--sheet-offset" ||
                arg.substr(0, eq) == "--sheet-scale" || arg.substr(0, eq) == "--first-label") {
       if (eq == std::string_view::npos && at + 1 >= argc) return std::string(arg) + " needs a value";
-      std::string_view value = eq == std::string_view::npos ? std::string_view(argv[++at]) : arg.substr(eq + 1);
+      std::string_view value =
+          eq == std::string_view::npos ? std::string_view(argv[++at]) : arg.substr(eq + 1);
       std::string wrong = ParseSheetOption(arg.substr(0, eq), value, options);
       if (!wrong.empty()) return wrong;
 #endif
@@ -411,8 +412,8 @@ int Run(int argc, char** argv) {
 #endif
   auto tell_cut = [&cut_labels] {
     if (cut_labels && *cut_labels > 0)
-      std::fprintf(stderr, "orvanel: %d label%s had a line too long for the label, cut at its edge\n", *cut_labels,
-                   *cut_labels == 1 ? "" : "s");
+      std::fprintf(stderr, "orvanel: %d label%s had a line too long for the label, cut at its edge\n",
+                   *cut_labels, *cut_labels == 1 ? "" : "s");
   };
   if (!options.keys.empty()) {
     const int status = RunKeyScript(options, std::move(printer));

@@ -25,14 +25,31 @@ constexpr double kA4Width = 210 * kMm, kA4Height = 297 * kMm;
 constexpr double kDefaultMargin = kInch / 16;
 
 LabelSheet Letter(const char* part, const char* what, double w, double h, double margin, SheetLayout in) {
-  return {"Avery", part, what, kLetterWidth, kLetterHeight, w * kInch, h * kInch, margin * kInch,
-          margin * kInch, {{in.across, in.down, in.x0 * kInch, in.y0 * kInch, in.dx * kInch, in.dy * kInch}},
+  return {"Avery",
+          part,
+          what,
+          kLetterWidth,
+          kLetterHeight,
+          w * kInch,
+          h * kInch,
+          margin * kInch,
+          margin * kInch,
+          {{in.across, in.down, in.x0 * kInch, in.y0 * kInch, in.dx * kInch, in.dy * kInch}},
           ""};
 }
 
 LabelSheet A4(const char* part, const char* what, double w, double h, SheetLayout mm) {
-  return {"Avery", part, what, kA4Width, kA4Height, w * kMm, h * kMm, 1.5 * kMm, kDefaultMargin,
-          {{mm.across, mm.down, mm.x0 * kMm, mm.y0 * kMm, mm.dx * kMm, mm.dy * kMm}}, ""};
+  return {"Avery",
+          part,
+          what,
+          kA4Width,
+          kA4Height,
+          w * kMm,
+          h * kMm,
+          1.5 * kMm,
+          kDefaultMargin,
+          {{mm.across, mm.down, mm.x0 * kMm, mm.y0 * kMm, mm.dx * kMm, mm.dy * kMm}},
+          ""};
 }
 
 // The makers' sheets, measured as they publish them; the labels of each lie
@@ -189,7 +206,10 @@ struct TemplateReader {
       if (++labels > 1) Refuse("it has labels of more than one size");
       if (name != "Label-rectangle") {
         std::string shape(name.substr(6));
-        Refuse("its labels are " + std::string(shape == "round" || shape == "cd" ? "round" : shape == "ellipse" ? "elliptical" : shape) +
+        Refuse("its labels are " +
+               std::string(shape == "round" || shape == "cd" ? "round"
+                           : shape == "ellipse"              ? "elliptical"
+                                                             : shape) +
                ", not rectangles");
         return;
       }
@@ -202,7 +222,7 @@ struct TemplateReader {
       const double margin = Length(Attr(attrs, "size"));
       if (margin >= 0) sheet().margin = margin;
     } else if (name == "Layout") {
-      SheetLayout layout{Whole(Attr(attrs, "nx")), Whole(Attr(attrs, "ny")), Length(Attr(attrs, "x0")),
+      SheetLayout layout{Whole(Attr(attrs, "nx")),  Whole(Attr(attrs, "ny")),  Length(Attr(attrs, "x0")),
                          Length(Attr(attrs, "y0")), Length(Attr(attrs, "dx")), Length(Attr(attrs, "dy"))};
       // One label across or down needs no pitch that way.
       if (layout.across == 1 && std::isnan(layout.dx)) layout.dx = 0;
@@ -257,7 +277,8 @@ int LabelSheet::Count() const {
 LabelSheet::Corner LabelSheet::LabelCorner(int n) const {
   for (const SheetLayout& layout : layouts) {
     const int here = layout.across * layout.down;
-    if (n < here) return {layout.x0 + (n % layout.across) * layout.dx, layout.y0 + (n / layout.across) * layout.dy};
+    if (n < here)
+      return {layout.x0 + (n % layout.across) * layout.dx, layout.y0 + (n / layout.across) * layout.dy};
     n -= here;
   }
   return {};
@@ -310,7 +331,8 @@ std::vector<LabelSheet> ReadTemplateDir(const std::string& dir, std::vector<std:
   if (fs::exists(paper_file, error)) {
     const std::string text = FileText(paper_file, &ok);
     papers = ok ? ReadPaperSizes(text, &problem) : std::vector<PaperSize>{};
-    if (!ok || !problem.empty()) problems->push_back(paper_file.string() + ": " + (ok ? problem : "unreadable"));
+    if (!ok || !problem.empty())
+      problems->push_back(paper_file.string() + ": " + (ok ? problem : "unreadable"));
   }
   if (papers.empty()) papers = {{"A4", kA4Width, kA4Height}, {"US-Letter", kLetterWidth, kLetterHeight}};
   std::vector<fs::path> files;
@@ -350,7 +372,8 @@ std::optional<LabelSheet> FindSheet(std::string_view name, std::span<const Label
     }
     if (brands.size() > 1) {
       std::string names;
-      for (const std::string& brand : brands) names += (names.empty() ? "" : ", ") + brand + " " + found->part;
+      for (const std::string& brand : brands)
+        names += (names.empty() ? "" : ", ") + brand + " " + found->part;
       *problem = "sheet '" + std::string(name) + "' is made by several makers; name one: " + names;
       return std::nullopt;
     }

@@ -42,12 +42,14 @@ constexpr int kLeastRowLines = 3, kMostRowLines = 18;
 constexpr int kSheetLabelWidth = 30;
 
 int RowLines(const LabelSheet& sheet) {
-  const double pitch = !sheet.layouts.empty() && sheet.layouts[0].dy > 0 ? sheet.layouts[0].dy : sheet.label_height;
+  const double pitch =
+      !sheet.layouts.empty() && sheet.layouts[0].dy > 0 ? sheet.layouts[0].dy : sheet.label_height;
   return std::clamp(static_cast<int>(std::lround(pitch / kLinePitch)), kLeastRowLines, kMostRowLines);
 }
 
 SheetFeed NewFeed(const Paper& paper, const std::optional<SheetPrinting>& sheet) {
-  return sheet ? SheetFeed(paper.lines, sheet->sheet.Count(), sheet->first_label) : SheetFeed(paper.lines, 0, 1);
+  return sheet ? SheetFeed(paper.lines, sheet->sheet.Count(), sheet->first_label)
+               : SheetFeed(paper.lines, 0, 1);
 }
 
 std::string AbsolutePath(const std::string& path) {
@@ -292,7 +294,8 @@ void DrawSheet(const CairoCalls& cairo, cairo_t* cr, const FeedPage& page, const
       if (fit.lines[n].empty()) continue;
       // The top of the line's glyphs (as a reader of the file sees them) at
       // the label's inner margin.
-      cairo.move_to(cr, at.x + sheet.margin, at.y + sheet.margin + static_cast<double>(n) * fit.pitch + unit.ascent * fit.size);
+      cairo.move_to(cr, at.x + sheet.margin,
+                    at.y + sheet.margin + static_cast<double>(n) * fit.pitch + unit.ascent * fit.size);
       cairo.show_text(cr, Cp437ToUtf8(fit.lines[n]).c_str());
     }
   }
@@ -305,7 +308,9 @@ void DrawSheet(const CairoCalls& cairo, cairo_t* cr, const FeedPage& page, const
     cairo.stroke(cr);
     const std::string number = std::to_string(slot + 1);
     const double inset = std::max(sheet.corner, sheet.margin / 2);
-    cairo.move_to(cr, at.x + sheet.label_width - inset - static_cast<double>(number.size()) * unit.max_x_advance * kNumberSize,
+    cairo.move_to(cr,
+                  at.x + sheet.label_width - inset -
+                      static_cast<double>(number.size()) * unit.max_x_advance * kNumberSize,
                   at.y + sheet.margin / 2 + unit.ascent * kNumberSize);
     cairo.show_text(cr, number.c_str());
   }
@@ -313,8 +318,8 @@ void DrawSheet(const CairoCalls& cairo, cairo_t* cr, const FeedPage& page, const
 
 }  // namespace
 
-int PdfPrinter::WritePdf(const CairoCalls& cairo, int fd, const std::vector<FeedPage>& pages, const Paper& paper,
-                         const SheetPrinting* sheet, int* cut_labels) {
+int PdfPrinter::WritePdf(const CairoCalls& cairo, int fd, const std::vector<FeedPage>& pages,
+                         const Paper& paper, const SheetPrinting* sheet, int* cut_labels) {
   *cut_labels = 0;
   FileSink sink{fd};
   cairo_surface_t* surface =

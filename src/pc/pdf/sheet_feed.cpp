@@ -135,16 +135,19 @@ LabelFit FitLabel(const std::vector<std::string>& lines, const LabelSheet& sheet
   LabelFit fit;
   const double height = sheet.label_height - 2 * sheet.margin;
   const double width = sheet.label_width - 2 * sheet.margin;
-  fit.pitch = lines.empty() ? kMostPitch : std::min(kMostPitch, std::max(height, 0.0) / static_cast<double>(lines.size()));
+  fit.pitch = lines.empty() ? kMostPitch
+                            : std::min(kMostPitch, std::max(height, 0.0) / static_cast<double>(lines.size()));
   size_t longest = 0;
   for (const std::string& line : lines) longest = std::max(longest, line.size());
   fit.size = std::min(kMostSize, fit.pitch);
-  if (longest > 0 && advance > 0) fit.size = std::min(fit.size, width / (static_cast<double>(longest) * advance));
+  if (longest > 0 && advance > 0)
+    fit.size = std::min(fit.size, width / (static_cast<double>(longest) * advance));
   // In hundredths of a point, down: a line that just fits still fits.
   fit.size = std::max(std::floor(fit.size * 100) / 100, kLeastSize);
   const double room = sheet.label_width - sheet.margin;
-  const auto most = advance > 0 ? static_cast<size_t>(std::max(std::floor(room / (fit.size * advance) + 1e-9), 0.0))
-                                : longest;
+  const auto most = advance > 0
+                        ? static_cast<size_t>(std::max(std::floor(room / (fit.size * advance) + 1e-9), 0.0))
+                        : longest;
   for (const std::string& line : lines) {
     if (line.size() > most) fit.cut = true;
     fit.lines.push_back(line.substr(0, most));

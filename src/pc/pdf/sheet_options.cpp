@@ -77,7 +77,8 @@ std::optional<std::pair<double, double>> SheetScaleOption(std::string_view text,
 }
 
 std::optional<int> FirstLabelOption(std::string_view text, std::string* problem) {
-  const bool digits = !text.empty() && text.size() <= 6 && text.find_first_not_of("0123456789") == std::string_view::npos;
+  const bool digits =
+      !text.empty() && text.size() <= 6 && text.find_first_not_of("0123456789") == std::string_view::npos;
   const int value = digits ? std::atoi(std::string(text).c_str()) : 0;
   if (value < 1) {
     *problem = "bad first label '" + std::string(text) + "', not a label number from 1";

@@ -186,9 +186,11 @@ TEST(LabelSheetsTest, ListsEverySheetOnce) {
   const std::string list = SheetList(BuiltInSheets(), package);
   EXPECT_EQ(list.substr(0, list.find('\n') + 1),
             "Avery 5160                  letter          3 x 10    2.625 x 1 in\n");
-  EXPECT_NE(list.find("Avery L7160                 A4              3 x 7     63.5 x 38.1 mm\n"), std::string::npos);
-  EXPECT_NE(list.find("Two Disc                    A4              cannot be printed on: its labels are round"),
+  EXPECT_NE(list.find("Avery L7160                 A4              3 x 7     63.5 x 38.1 mm\n"),
             std::string::npos);
+  EXPECT_NE(
+      list.find("Two Disc                    A4              cannot be printed on: its labels are round"),
+      std::string::npos);
   EXPECT_EQ(list.find("Avery 5160"), list.rfind("Avery 5160"));
 }
 
@@ -209,7 +211,8 @@ TEST(SheetOptionsTest, ValuesAndRefusals) {
       {"offset", "1,2,3", std::nullopt, "bad sheet offset '1,2,3', not X,Y in millimetres from -100 to 100"},
       {"offset", "1mm,2", std::nullopt, "bad sheet offset '1mm,2', not X,Y in millimetres from -100 to 100"},
       {"offset", "nan,0", std::nullopt, "bad sheet offset 'nan,0', not X,Y in millimetres from -100 to 100"},
-      {"offset", "0x10,0", std::nullopt, "bad sheet offset '0x10,0', not X,Y in millimetres from -100 to 100"},
+      {"offset", "0x10,0", std::nullopt,
+       "bad sheet offset '0x10,0', not X,Y in millimetres from -100 to 100"},
       {"scale", "100,100", std::pair(1.0, 1.0), ""},
       {"scale", "99.5,101", std::pair(0.995, 1.01), ""},
       {"scale", "0,100", std::nullopt, "bad sheet scale '0,100', not SX,SY in per cent from 50 to 200"},
@@ -248,7 +251,8 @@ TEST(SheetOptionsTest, ValuesAndRefusals) {
   printing.first_label = 30;
   EXPECT_EQ(CheckSheetPrinting(printing), "");
   printing.first_label = 31;
-  EXPECT_EQ(CheckSheetPrinting(printing), "--first-label 31 is past the last label of sheet Avery 5160, which has 30");
+  EXPECT_EQ(CheckSheetPrinting(printing),
+            "--first-label 31 is past the last label of sheet Avery 5160, which has 30");
 }
 
 // --- the feed -------------------------------------------------------------

@@ -593,8 +593,8 @@ TEST_F(PdfPrinterTest, AFailedWriteKeepsTheOldFileAndIsToldAtTheEnd) {
   std::string failure;
   auto send_row = [&] {
     const int lines = static_cast<int>(layout.lines.size());
-    printer.BeginLabelRow({lines, layout.margin, static_cast<int>(row.buffer[0].size()) / sheet->width,
-                           sheet->width});
+    printer.BeginLabelRow(
+        {lines, layout.margin, static_cast<int>(row.buffer[0].size()) / sheet->width, sheet->width});
     std::string bytes;
     for (int position = 1; position <= lines; ++position) bytes += row.PrintLine(position, layout);
     for (int n = lines; n < layout.height; ++n) bytes += "\r\n";
@@ -646,8 +646,8 @@ std::vector<OnLabel> WordsOnLabels(const std::vector<PageBoxes>& pages, const Sh
           break;
       }
       if (slot == sheet.Count()) {
-        ADD_FAILURE() << "\"" << word.text << "\" on page " << word.page << " at " << word.x0 << ", " << word.y0
-                      << " is on no label";
+        ADD_FAILURE() << "\"" << word.text << "\" on page " << word.page << " at " << word.x0 << ", "
+                      << word.y0 << " is on no label";
         continue;
       }
       auto found = std::find_if(labels.begin(), labels.end(),
@@ -656,8 +656,9 @@ std::vector<OnLabel> WordsOnLabels(const std::vector<PageBoxes>& pages, const Sh
       found->words.push_back(&word);
     }
   }
-  std::sort(labels.begin(), labels.end(),
-            [](const OnLabel& a, const OnLabel& b) { return a.page != b.page ? a.page < b.page : a.slot < b.slot; });
+  std::sort(labels.begin(), labels.end(), [](const OnLabel& a, const OnLabel& b) {
+    return a.page != b.page ? a.page < b.page : a.slot < b.slot;
+  });
   for (OnLabel& label : labels)
     std::sort(label.words.begin(), label.words.end(), [](const Word* a, const Word* b) {
       return std::abs(a->y0 - b->y0) > 1 ? a->y0 < b->y0 : a->x0 < b->x0;
@@ -738,7 +739,8 @@ TEST_F(PdfPrinterTest, CorrectionsMoveTheTextByWhatTheySay) {
   // 5160 as the maker measures it: the first label's corner 3/16 inch
   // from the left, half an inch from the top; 2 3/4 inches across, 1 down;
   // text 1/16 inch inside.
-  const double x0 = Inches(3.0 / 16), y0 = Inches(0.5), dx = Inches(2.75), dy = Inches(1), inside = Inches(1.0 / 16);
+  const double x0 = Inches(3.0 / 16), y0 = Inches(0.5), dx = Inches(2.75), dy = Inches(1),
+               inside = Inches(1.0 / 16);
   const std::vector<NameRecord> people = People(5);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -779,10 +781,10 @@ TEST_F(PdfPrinterTest, LongLinesShrinkAndTooLongOnesAreCut) {
   const std::string thirty(30, 'M');
   struct Case {
     const char* sheet;
-    double size;     // points, of the label with the long line
-    size_t drawn;    // characters of it drawn
+    double size;   // points, of the label with the long line
+    size_t drawn;  // characters of it drawn
     int cut_labels;
-    double beside;   // points, of the label before it: its own longest line
+    double beside;  // points, of the label before it: its own longest line
   };
   // 5160: 2 5/8 inches less 1/16 each side is 180 points, 30 characters at
   // 0.602 of a point's advance: 9.96 points. L7651: 38.1 mm is 108 points,
@@ -879,7 +881,8 @@ TEST_F(PdfPrinterTest, OutlinePageLooksAsStored) {
     const LabelSheet::Corner at = printing.Corner(slot);
     const std::string number = std::to_string(slot + 1);
     auto found = std::find_if(pages[0].words.begin(), pages[0].words.end(), [&](const Word& w) {
-      return w.text == number && w.x0 > at.x + printing.sheet.label_width / 2 && w.y0 >= at.y && w.y1 < at.y + 12;
+      return w.text == number && w.x0 > at.x + printing.sheet.label_width / 2 && w.y0 >= at.y &&
+             w.y1 < at.y + 12;
     });
     ASSERT_NE(found, pages[0].words.end());
     EXPECT_LE(found->x1, at.x + printing.sheet.label_width);
@@ -890,7 +893,8 @@ TEST_F(PdfPrinterTest, OutlinePageLooksAsStored) {
   ASSERT_TRUE(Output(std::string(kPdfToPpm) + " -png -r 50 -f 1 -l 1 -singlefile " + Quoted(pdf) + " " +
                      Quoted(rendered)));
   const std::string stored = std::string(kPictureDir) + "/../../../doc/sheet_page.png";
-  if (const char* store = std::getenv("ORVANEL_STORE_PICTURES"); store != nullptr && std::string(store) == "1") {
+  if (const char* store = std::getenv("ORVANEL_STORE_PICTURES");
+      store != nullptr && std::string(store) == "1") {
     fs::copy_file(rendered + ".png", stored, fs::copy_options::overwrite_existing);
     GTEST_SKIP() << "stored " << stored;
   }

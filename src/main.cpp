@@ -31,14 +31,16 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: orvanel [--help] [--version] [--drive X=DIR]... [--printer TARGET] [--page letter|a4] "
-    "[--close-up] [--text utf-8|cp437] [--keys FILE [--screen]]";
+    "[--close-up] [--text utf-8|cp437] [--sheet NAME|list [--sheet-offset X,Y] [--sheet-scale SX,SY] "
+    "[--first-label N] [--sheet-outline]] [--keys FILE [--screen]]";
 
 constexpr const char* kHelp =
     "names and addresses: mailing labels and form letters.\n"
     "\n"
     "usage: orvanel [--help] [--version] [--drive X=DIR]... [--printer TARGET]\n"
     "               [--page letter|a4] [--close-up] [--text utf-8|cp437]\n"
-    "               [--keys FILE [--screen]]\n"
+    "               [--sheet NAME|list [--sheet-offset X,Y] [--sheet-scale SX,SY]\n"
+    "                [--first-label N] [--sheet-outline]] [--keys FILE [--screen]]\n"
     "\n"
     "Options:\n"
     "  --drive X=DIR  let drive letter X (A to H) stand for the directory DIR;\n"
@@ -66,6 +68,23 @@ constexpr const char* kHelp =
     "  --close-up     labels leave out the lines a name has empty and move the\n"
     "                 lines below up, so that no address has a gap; each label\n"
     "                 keeps its height, the freed lines blank at its foot\n"
+    "  --sheet NAME   with a pdf: printer, labels are drawn inside the labels of\n"
+    "                 the sheet NAME: a maker's product code such as 5160 or\n"
+    "                 L7160, or a sheet of the glabels-data templates where\n"
+    "                 installed. The sheet gives the label spacing; a line too\n"
+    "                 long for its label is drawn smaller, down to 6 points,\n"
+    "                 then cut. --sheet list shows every sheet known\n"
+    "  --sheet-offset X,Y\n"
+    "                 move the sheet's page X mm right and Y mm down (either\n"
+    "                 may be negative), for a printer whose feed is off\n"
+    "  --sheet-scale SX,SY\n"
+    "                 scale the labels' places by SX and SY per cent about the\n"
+    "                 page's top left corner; 100,100 unless given\n"
+    "  --first-label N\n"
+    "                 start the first sheet at its label N, across then down\n"
+    "  --sheet-outline\n"
+    "                 draw every label's outline and number, to hold a print\n"
+    "                 on plain paper against a sheet\n"
     "  --text utf-8|cp437\n"
     "                 how names written out to a comma-separated file are\n"
     "                 encoded: UTF-8 (the default) or the PC's code page 437.\n"

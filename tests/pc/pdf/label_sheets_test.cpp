@@ -29,9 +29,9 @@ std::vector<LabelSheet> Templates(const std::string& body, std::string* problem 
 // Every built-in sheet where the package has a sheet of the same name: the
 // same page, the same number of labels, of the same size, each within a
 // millimetre and a half of where the package puts it (the makers' measures
-// and the package's differ by less than a millimetre: 3/16 against 5/32
-// inch at the side of a 30-up sheet). A wrong count, size or pitch in the
-// table is found.
+// and the package's differ by up to 1.3 mm: 3/16 against 5/32 inch at the
+// side of a 30-up sheet, 4.65 against 3.35 mm on the 14-up A4 one). A wrong
+// count, size or pitch in the table is found.
 TEST(LabelSheetsTest, BuiltInSheetsAgreeWithThePackage) {
   std::vector<std::string> problems;
   const std::vector<LabelSheet> package = ReadTemplateDir(kTemplateDir, &problems);

@@ -302,6 +302,9 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
   if (options->sheet) {
     std::string wrong = orvanel::pc::CheckSheetPrinting(*options->sheet);
     if (!wrong.empty()) return wrong;
+    // Listings and letters beside the labels go on paper of the sheet's size.
+    std::optional<std::string_view> paper = orvanel::pc::SheetPaper(options->sheet->sheet);
+    if (paper && !options->page_given) options->paper = *orvanel::pc::PaperNamed(*paper);
   }
 #endif
   return "";

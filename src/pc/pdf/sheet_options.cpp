@@ -87,6 +87,13 @@ std::optional<int> FirstLabelOption(std::string_view text, std::string* problem)
   return value;
 }
 
+std::optional<std::string_view> SheetPaper(const LabelSheet& sheet) {
+  auto near = [](double a, double b) { return std::abs(a - b) < 1; };
+  if (near(sheet.page_width, 612) && near(sheet.page_height, 792)) return "letter";
+  if (near(sheet.page_width, 210 * kPointsPerMm) && near(sheet.page_height, 297 * kPointsPerMm)) return "a4";
+  return std::nullopt;
+}
+
 std::string CheckSheetPrinting(const SheetPrinting& printing) {
   const int count = printing.sheet.Count();
   if (printing.first_label > count)

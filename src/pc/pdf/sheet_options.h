@@ -26,6 +26,11 @@ std::optional<std::pair<double, double>> SheetScaleOption(std::string_view text,
 // CheckSheetPrinting.
 std::optional<int> FirstLabelOption(std::string_view text, std::string* problem);
 
+// The paper (PaperNamed) of the sheet's page, for what is printed beside
+// its labels when no --page is given: "letter" or "a4"; nothing for a page
+// of another size.
+std::optional<std::string_view> SheetPaper(const LabelSheet& sheet);
+
 // What is wrong with the sheet options taken together (a first label past
 // the sheet's last); empty when nothing is.
 std::string CheckSheetPrinting(const SheetPrinting& printing);

@@ -245,8 +245,17 @@ TEST(SheetOptionsTest, ValuesAndRefusals) {
     EXPECT_EQ(problem.empty(), c.value != 0) << problem;
   }
 
-  SheetPrinting printing;
   std::string problem;
+  for (const auto& [name, paper] : {std::pair<const char*, const char*>{"5160", "letter"}, {"l7651", "a4"}}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(SheetPaper(*FindSheet(name, BuiltInSheets(), {}, &problem)), paper);
+  }
+  LabelSheet odd;
+  odd.page_width = 612;
+  odd.page_height = 1008;  // legal
+  EXPECT_EQ(SheetPaper(odd), std::nullopt);
+
+  SheetPrinting printing;
   printing.sheet = *FindSheet("5160", BuiltInSheets(), {}, &problem);
   printing.first_label = 30;
   EXPECT_EQ(CheckSheetPrinting(printing), "");

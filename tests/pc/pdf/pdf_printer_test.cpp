@@ -819,6 +819,41 @@ TEST_F(PdfPrinterTest, LongLinesShrinkAndTooLongOnesAreCut) {
   }
 }
 
+// Labels among other printing: a letter before them and a listing after
+// them keep the paper's size and its lines, each on pages of their own; the
+// labels' page has the sheet's size.
+TEST_F(PdfPrinterTest, SheetPagesAmongPagesOfPaper) {
+  REQUIRE_POPPLER();
+  const std::string pdf = Path("mixed.pdf");
+  SheetPrinting printing = OnSheet("L7651");
+  {
+    PdfPrinter printer(pdf, LetterPaper(), cairo_, printing);
+    ASSERT_TRUE(PrintJob(printer, "Dear Ann,\r\n"));
+    ASSERT_TRUE(PrintSheetJob(printer, People(2), {{e::kLines, "1"}, {e::kMargin, "0"}}));
+    ASSERT_TRUE(PrintJob(printer, "     A listing\r\n"));
+  }
+  const std::vector<PageBoxes> pages = Boxes(pdf);
+  ASSERT_EQ(pages.size(), 3u);
+  const double sizes[][2] = {{612, 792}, {printing.sheet.page_width, printing.sheet.page_height}, {612, 792}};
+  for (size_t n = 0; n < 3; ++n) {
+    SCOPED_TRACE("page " + std::to_string(n + 1));
+    EXPECT_NEAR(pages[n].width, sizes[n][0], 0.01);
+    EXPECT_NEAR(pages[n].height, sizes[n][1], 0.01);
+    ASSERT_FALSE(pages[n].words.empty());
+  }
+  EXPECT_EQ(pages[0].words.front().text, "Dear");
+  EXPECT_EQ(PlaceOf(pages[0].words.front(), LetterPaper()).column, 0);
+  EXPECT_EQ(pages[2].words.front().text, "A");
+  const Place listing = PlaceOf(pages[2].words.front(), LetterPaper());
+  EXPECT_EQ(listing.line, 0);
+  EXPECT_EQ(listing.column, 5);
+  EXPECT_TRUE(listing.exact);
+  const std::vector<PageBoxes> sheet_page = {pages[1]};
+  const std::vector<OnLabel> labels = WordsOnLabels(sheet_page, printing);
+  ASSERT_EQ(labels.size(), 2u);
+  EXPECT_EQ(Joined(labels[1].words), Utf8(People(2)[1].Line(1)));
+}
+
 // A row that the end of its job failed to write is sent again: it lands on
 // the labels it had, once, and so does the next one that fails.
 TEST_F(PdfPrinterTest, ARowSentAgainAfterAFailedWriteLandsOnce) {

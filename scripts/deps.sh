@@ -8,12 +8,13 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 
-# cairo and its font draw the pdf: printer target; poppler-utils reads PDFs
+# cairo and its font draw the pdf: printer target, expat reads the label
+# sheets of glabels-data for it; poppler-utils reads PDFs
 # back in the tests; python3 runs the independent vCard reader of the tests;
 # mandoc checks the manual page; dpkg-dev finds the Debian package's
 # run-time dependencies.
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libbenchmark-dev tmux
-          libcairo2-dev fonts-dejavu-core poppler-utils python3 mandoc dpkg-dev)
+          libcairo2-dev libexpat1-dev glabels-data fonts-dejavu-core poppler-utils python3 mandoc dpkg-dev)
 [ $# -eq 0 ] || packages=("$@")
 missing=()
 for package in "${packages[@]}"; do

@@ -8,8 +8,10 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "shell/program.h"
 #ifdef ORVANEL_PDF
 #include "pc/pdf/pdf_printer.h"
+#include "pc/pdf/sheet_options.h"
 #endif
 
 namespace {
@@ -32,17 +35,57 @@ constexpr std::string_view kPdfPrefix = "pdf:";
 
 #ifdef ORVANEL_PDF
 constexpr bool kPdfPrinting = true;
+using Sheet = std::optional<orvanel::pc::SheetPrinting>;
 #else
 constexpr bool kPdfPrinting = false;
+struct Sheet {};
+#endif
+
+#ifdef ORVANEL_PDF
+// The label sheet the options name, its values read by the pdf: printer's
+// own rules; "" or what is wrong. Listings and letters printed beside the
+// labels go on paper of the sheet's size unless --page says otherwise.
+std::string ReadSheet(orvanel::Options* options, std::optional<orvanel::pc::SheetPrinting>* printing) {
+  namespace pc = orvanel::pc;
+  const orvanel::Options::Sheet& given = options->sheet;
+  if (given.name.empty() || given.name == "list") return "";
+  std::string problem;
+  std::optional<pc::LabelSheet> sheet = pc::SheetOption(given.name, pc::kTemplateDir, &problem);
+  if (!sheet) return problem;
+  pc::SheetPrinting settings;
+  settings.sheet = *sheet;
+  settings.outline = given.outline;
+  if (given.first_label) {
+    std::optional<int> first = pc::FirstLabelOption(*given.first_label, &problem);
+    if (!first) return problem;
+    settings.first_label = *first;
+  }
+  if (given.offset) {
+    std::optional<std::pair<double, double>> offset = pc::SheetOffsetOption(*given.offset, &problem);
+    if (!offset) return problem;
+    std::tie(settings.offset_x, settings.offset_y) = *offset;
+  }
+  if (given.scale) {
+    std::optional<std::pair<double, double>> scale = pc::SheetScaleOption(*given.scale, &problem);
+    if (!scale) return problem;
+    std::tie(settings.scale_x, settings.scale_y) = *scale;
+  }
+  if (std::string wrong = pc::CheckSheetPrinting(settings); !wrong.empty()) return wrong;
+  std::optional<std::string_view> paper = pc::SheetPaper(settings.sheet);
+  if (paper && !options->page_given) options->paper = *pc::PaperNamed(*paper);
+  *printing = std::move(settings);
+  return "";
+}
 #endif
 
 // The printer the options name; null, and why in *problem, when it cannot
 // be had (the library a pdf: printer draws with cannot be loaded).
-std::unique_ptr<orvanel::pc::Printer> MakePrinter(const orvanel::Options& options, std::string* problem) {
+std::unique_ptr<orvanel::pc::Printer> MakePrinter(const orvanel::Options& options, std::string* problem,
+                                                  [[maybe_unused]] const Sheet& sheet) {
 #ifdef ORVANEL_PDF
   if (options.printer.starts_with(kPdfPrefix))
     return orvanel::pc::PdfPrinter::Open(options.printer.substr(kPdfPrefix.size()), options.paper, problem,
-                                         orvanel::pc::PdfPrinter::kCairoLibrary);
+                                         orvanel::pc::PdfPrinter::kCairoLibrary, sheet);
 #else
   (void)problem;
 #endif
@@ -141,6 +184,10 @@ int Run(int argc, char** argv) {
   orvanel::Options options;
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   std::string wrong = orvanel::ParseOptions(args, kPdfPrinting, &options);
+  Sheet sheet;
+#ifdef ORVANEL_PDF
+  if (wrong.empty()) wrong = ReadSheet(&options, &sheet);
+#endif
   if (!wrong.empty()) {
     std::fprintf(stderr, "orvanel: %s; %.*s\n", wrong.c_str(), static_cast<int>(orvanel::kUsage.size()),
                  orvanel::kUsage.data());
@@ -151,6 +198,12 @@ int Run(int argc, char** argv) {
     std::fputs(orvanel::HelpText().c_str(), stdout);
     return 0;
   }
+#ifdef ORVANEL_PDF
+  if (options.sheet.name == "list") {
+    std::fputs(orvanel::pc::SheetListOption(orvanel::pc::kTemplateDir).c_str(), stdout);
+    return 0;
+  }
+#endif
   if (options.version) {
     std::printf("ORVANEL %.*s\n", static_cast<int>(orvanel::kVersionText.size()), orvanel::kVersionText.data());
     return 0;
@@ -159,14 +212,28 @@ int Run(int argc, char** argv) {
   // Before the terminal is taken: a printer that cannot be had is told as
   // a bad option is.
   std::string problem;
-  std::unique_ptr<orvanel::pc::Printer> printer = MakePrinter(options, &problem);
+  std::unique_ptr<orvanel::pc::Printer> printer = MakePrinter(options, &problem, sheet);
   if (!printer) {
     std::fprintf(stderr, "orvanel: %s\n", problem.c_str());
     return 2;
   }
   orvanel::pc::ProvideQuickManual(orvanel::pc::InstalledDataDirs(ORVANEL_DATA_FROM_PROGRAM, ORVANEL_DATA_DIR),
                                   ".");
-  if (!options.keys.empty()) return RunKeyScript(options, std::move(printer));
+  // The labels a pdf: printer cut, told when the program has ended.
+  std::shared_ptr<const int> cut_labels;
+#ifdef ORVANEL_PDF
+  if (auto* pdf = dynamic_cast<orvanel::pc::PdfPrinter*>(printer.get())) cut_labels = pdf->CutLabels();
+#endif
+  auto tell_cut = [&cut_labels] {
+    if (cut_labels && *cut_labels > 0)
+      std::fprintf(stderr, "orvanel: %d label%s had a line too long for the label, cut at its edge\n",
+                   *cut_labels, *cut_labels == 1 ? "" : "s");
+  };
+  if (!options.keys.empty()) {
+    const int status = RunKeyScript(options, std::move(printer));
+    tell_cut();
+    return status;
+  }
 
   std::unique_ptr<orvanel::pc::TerminalMachine> terminal =
       orvanel::pc::TerminalMachine::Start(std::move(printer), &problem);
@@ -193,6 +260,7 @@ int Run(int argc, char** argv) {
     }
   }
   failure.Report();
+  tell_cut();
   return status;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace orvanel::pc {
@@ -59,6 +60,27 @@ class Printer {
   // failure stops the entry part way, so that sending the entry again
   // prints it once.
   virtual void BeginEntry() {}
+
+  // How a printer that lays labels on a sheet of its own (a PDF of a sheet
+  // of labels) wants label rows: lines from the top of one row to the next,
+  // labels across and print positions a label. Nothing from every other
+  // printer.
+  struct LabelSheetSetUp {
+    int height = 0;
+    int across = 0;
+    int width = 0;
+  };
+  virtual std::optional<LabelSheetSetUp> LabelSheet() const { return std::nullopt; }
+  // A row of labels begins with the next byte, an entry as BeginEntry: its
+  // first `lines` lines are each `margin` blanks and then `labels` labels of
+  // `width` print positions side by side; line ends for its height follow.
+  struct LabelRowShape {
+    int lines = 0;
+    int margin = 0;
+    int labels = 0;
+    int width = 0;
+  };
+  virtual void BeginLabelRow(const LabelRowShape&) { BeginEntry(); }
 };
 
 }  // namespace orvanel::pc

@@ -209,6 +209,7 @@ LabelPrinter::LabelPrinter(pc::Machine& machine, ErrorState& errors, Console& co
 void LabelPrinter::PrintLabels() {
   errors_.Checkpoint(kEntryCheckpoint);
   if (source_.RefusedUnstored()) return;
+  TakeSheetSetUp();
   source_.ShowSetUp(screen::kLabelSetup, LabelFields(), LabelSetup.text);
 
   for (;;) {
@@ -218,13 +219,28 @@ void LabelPrinter::PrintLabels() {
   Leave();
 }
 
+void LabelPrinter::TakeSheetSetUp() {
+  namespace e = label_entry;
+  const std::optional<pc::Printer::LabelSheetSetUp> sheet = machine_.printer.LabelSheet();
+  sheet_ = sheet.has_value();
+  if (!sheet) return;
+  LabelSetup[e::kHeight] = std::to_string(sheet->height);
+  LabelSetup[e::kAcross] = std::to_string(sheet->across);
+  LabelSetup[e::kWidth] = std::to_string(sheet->width);
+}
+
 bool LabelPrinter::EditEntries() {
   namespace e = label_entry;
   SetupScreen screen;
   screen.fields = LabelFields();
   screen.values = LabelSetup.text;
   // The width between labels means nothing with one label across.
-  screen.skip = [this](int entry) { return entry == e::kWidth && LabelSetup[e::kAcross] == "1"; };
+  // The width between labels means nothing with one label across; a sheet
+  // of labels gives the height, across and width.
+  screen.skip = [this](int entry) {
+    return (entry == e::kWidth && LabelSetup[e::kAcross] == "1") ||
+           (sheet_ && entry >= e::kHeight && entry <= e::kWidth);
+  };
   screen.examine = [this](int entry, const std::string& answer, const std::string&) {
     return ExamineEntry(entry, answer);
   };
@@ -396,7 +412,9 @@ int LabelPrinter::Labels(bool flush) {
 
   const int lines = static_cast<int>(layout_.lines.size());
   bool stopped = false;
-  machine_.printer.BeginEntry();
+  const int width = AsCount(layout_.width);
+  const int labels = width > 0 ? static_cast<int>(LabelRow.buffer[0].size()) / width : 0;
+  machine_.printer.BeginLabelRow({lines, layout_.margin, labels, width});
   for (int position = 1; position <= lines; ++position) {
     // The row stays whole for the flush that follows the stop.
     if (!Send(LabelRow.PrintLine(position, layout_))) return 1;

@@ -138,6 +138,9 @@ class LabelPrinter {
  private:
   enum class Run { kPaused, kEnded };
 
+  // A printer with sheets of labels of its own gives the labels' height,
+  // across and width; their entries are then not edited.
+  void TakeSheetSetUp();
   // The entry loop; false when Esc left it.
   bool EditEntries();
   // The rule of an entry, with its side effects (loading another file,
@@ -177,6 +180,7 @@ class LabelPrinter {
 
   LabelLayout layout_;
   bool close_up_ = false;
+  bool sheet_ = false;
   // What a listing entry still owes the printer: nothing, its filler
   // lines (Esc stopped it after its text), or all of it (a printer failure
   // stopped it: a file took back what it got of it, a device prints the

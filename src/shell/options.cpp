@@ -90,6 +90,40 @@ std::string SetScreen(std::string_view, Options* options) {
   return "";
 }
 
+// The options that go with --sheet: each keeps its text, and the first
+// given is named if --sheet is not.
+std::string NoteSheetOption(std::string_view name, Options* options) {
+  if (options->sheet.other.empty()) options->sheet.other = name;
+  return "";
+}
+
+std::string SetSheet(std::string_view text, Options* options) {
+  options->sheet.name = text;
+  return "";
+}
+
+std::string SetSheetOffset(std::string_view text, Options* options) {
+  options->sheet.offset = text;
+  return NoteSheetOption("--sheet-offset", options);
+}
+
+std::string SetSheetScale(std::string_view text, Options* options) {
+  options->sheet.scale = text;
+  return NoteSheetOption("--sheet-scale", options);
+}
+
+std::string SetFirstLabel(std::string_view text, Options* options) {
+  options->sheet.first_label = text;
+  return NoteSheetOption("--first-label", options);
+}
+
+std::string SetSheetOutline(std::string_view, Options* options) {
+  options->sheet.outline = true;
+  return NoteSheetOption("--sheet-outline", options);
+}
+
+bool AnySheetOption(const Options::Sheet& sheet) { return !sheet.name.empty() || !sheet.other.empty(); }
+
 static_assert(pc::HostPrinter::kWriteDeadline == std::chrono::seconds(10),
               "the help text names the printer's deadline");
 
@@ -129,6 +163,24 @@ constexpr OptionRow kOptionRows[] = {
      "labels leave out the lines a name has empty and move the\n"
      "lines below up, so that no address has a gap; each label\n"
      "keeps its height, the freed lines blank at its foot\n"},
+    {"--sheet", "NAME|list", "--sheet needs a value", SetSheet,
+     "with a pdf: printer, labels are drawn inside the labels of\n"
+     "the sheet NAME: a maker's product code such as 5160 or\n"
+     "L7160, or a sheet of the glabels-data templates where\n"
+     "installed. The sheet gives the label spacing; a line too\n"
+     "long for its label is drawn smaller, down to 6 points,\n"
+     "then cut. --sheet list shows every sheet known\n"},
+    {"--sheet-offset", "X,Y", "--sheet-offset needs a value", SetSheetOffset,
+     "move the sheet's page X mm right and Y mm down (either\n"
+     "may be negative), for a printer whose feed is off\n"},
+    {"--sheet-scale", "SX,SY", "--sheet-scale needs a value", SetSheetScale,
+     "scale the labels' places by SX and SY per cent about the\n"
+     "page's top left corner; 100,100 unless given\n"},
+    {"--first-label", "N", "--first-label needs a value", SetFirstLabel,
+     "start the first sheet at its label N, across then down\n"},
+    {"--sheet-outline", "", "", SetSheetOutline,
+     "draw every label's outline and number, to hold a print\n"
+     "on plain paper against a sheet\n"},
     {"--text", "utf-8|cp437", "--text needs utf-8 or cp437", SetText,
      "how names written out to a comma-separated file are\n"
      "encoded: UTF-8 (the default) or the PC's code page 437.\n"
@@ -171,6 +223,11 @@ std::string CheckTogether(const Options& options, bool pdf_printing) {
   } else if (options.page_given) {
     return "--page is for a pdf: printer";
   }
+  if (AnySheetOption(options.sheet) && !pdf_printing)
+    return "this orvanel was built without PDF printing (cairo was missing)";
+  if (options.sheet.name.empty() && !options.sheet.other.empty()) return options.sheet.other + " goes with --sheet";
+  if (!options.sheet.name.empty() && options.sheet.name != "list" && !options.printer.starts_with(kPdfPrefix))
+    return "--sheet is for a pdf: printer";
   return "";
 }
 
@@ -178,7 +235,8 @@ std::string CheckTogether(const Options& options, bool pdf_printing) {
 
 const std::string_view kUsage =
     "usage: orvanel [--help] [--version] [--drive X=DIR]... [--printer TARGET] [--printer-text utf-8|cp437] "
-    "[--page letter|a4] [--close-up] [--text utf-8|cp437] [--keys FILE [--screen]]";
+    "[--page letter|a4] [--close-up] [--sheet NAME|list [--sheet-offset X,Y] [--sheet-scale SX,SY] "
+    "[--first-label N] [--sheet-outline]] [--text utf-8|cp437] [--keys FILE [--screen]]";
 
 std::span<const OptionRow> OptionRows() { return kOptionRows; }
 
@@ -188,6 +246,8 @@ std::string HelpText() {
       "\n"
       "usage: orvanel [--help] [--version] [--drive X=DIR]... [--printer TARGET]\n"
       "               [--printer-text utf-8|cp437] [--page letter|a4] [--close-up]\n"
+      "               [--sheet NAME|list [--sheet-offset X,Y] [--sheet-scale SX,SY]\n"
+      "                [--first-label N] [--sheet-outline]]\n"
       "               [--text utf-8|cp437] [--keys FILE [--screen]]\n"
       "\n"
       "Options:\n";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +27,14 @@ struct Options {
   ProgramOptions program;
   std::string keys;  // the key script, when run from one
   bool screen = false;
+  // The label-sheet options as given; the pdf: printer reads their values
+  // by its own rules once the command line is read.
+  struct Sheet {
+    std::string name;  // --sheet NAME, or "list"
+    std::optional<std::string> offset, scale, first_label;
+    bool outline = false;
+    std::string other;  // the first sheet option given but --sheet
+  } sheet;
 };
 
 // One option of the command line. An option with a value takes it as the

@@ -61,6 +61,14 @@ TEST(ParseOptions, EveryOptionSetsWhatItNames) {
        [](const Options& o) { return o.program.text_encoding == pc::TextEncoding::kUtf8; }},
       {{"--keys", "a.keys", "--screen"}, [](const Options& o) { return o.keys == "a.keys" && o.screen; }},
       {{"--keys=b.keys"}, [](const Options& o) { return o.keys == "b.keys" && !o.screen; }},
+      // The sheet options keep their text for the pdf: printer to read.
+      {{"--printer=pdf:a.pdf", "--sheet", "5160", "--sheet-offset=1,-2", "--sheet-scale", "99,101",
+        "--first-label", "4", "--sheet-outline"},
+       [](const Options& o) {
+         return o.sheet.name == "5160" && o.sheet.offset == "1,-2" && o.sheet.scale == "99,101" &&
+                o.sheet.first_label == "4" && o.sheet.outline && o.sheet.other == "--sheet-offset";
+       }},
+      {{"--sheet", "list"}, [](const Options& o) { return o.sheet.name == "list" && o.printer.empty(); }},
   };
   for (const Case& c : cases) {
     std::ostringstream shown;
@@ -112,6 +120,11 @@ TEST(ParseOptions, RefusesWhatIsWrongSayingWhat) {
       {{"--keys="}, "--keys needs a file"},
       {{"--keys", ""}, "--keys needs a file"},
       {{"--screen"}, "--screen goes with --keys"},
+      {{"--printer=pdf:a.pdf", "--sheet"}, "--sheet needs a value"},
+      {{"--sheet", "5160"}, "--sheet is for a pdf: printer"},
+      {{"--printer=pdf:a.pdf", "--first-label", "2", "--sheet-outline"}, "--first-label goes with --sheet"},
+      {{"--printer=pdf:a.pdf", "--sheet-outline"}, "--sheet-outline goes with --sheet"},
+      {{"--sheet", "list"}, "this orvanel was built without PDF printing (cairo was missing)", false},
   };
   for (const Case& c : cases) {
     std::ostringstream shown;

@@ -30,7 +30,16 @@ namespace orvanel::pc {
   CALL(pdf_surface_set_metadata)      \
   CALL(surface_finish)                \
   CALL(surface_status)                \
-  CALL(surface_destroy)
+  CALL(surface_destroy)               \
+  CALL(pdf_surface_set_size)          \
+  CALL(font_extents)                  \
+  CALL(move_to)                       \
+  CALL(show_text)                     \
+  CALL(new_sub_path)                  \
+  CALL(arc)                           \
+  CALL(close_path)                    \
+  CALL(set_line_width)                \
+  CALL(stroke)
 
 struct CairoCalls {
 #define ORVANEL_CAIRO_MEMBER(name) decltype(&::cairo_##name) name = nullptr;

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -28,6 +30,27 @@ constexpr double kFontSize = 12;
 // From the top of a line to the base line: capitals sit in the middle of
 // the line, and the lines of box characters meet those of the next line.
 constexpr double kBaseLine = 10;
+
+// An outline on plain paper: thin enough not to hide where a label's text
+// is, and its number small in its top right corner.
+constexpr double kOutlineWidth = 0.3;
+constexpr double kNumberSize = 5;
+// Where nothing asks otherwise, a label row's height is what the grid gives
+// it, held within what LABEL HEIGHT takes.
+constexpr int kLeastRowLines = 3, kMostRowLines = 18;
+// Every line of a name whole: the fit rule makes it fit its label.
+constexpr int kSheetLabelWidth = 30;
+
+int RowLines(const LabelSheet& sheet) {
+  const double pitch =
+      !sheet.layouts.empty() && sheet.layouts[0].dy > 0 ? sheet.layouts[0].dy : sheet.label_height;
+  return std::clamp(static_cast<int>(std::lround(pitch / kLinePitch)), kLeastRowLines, kMostRowLines);
+}
+
+SheetFeed NewFeed(const Paper& paper, const std::optional<SheetPrinting>& sheet) {
+  return sheet ? SheetFeed(paper.lines, sheet->sheet.Count(), sheet->first_label)
+               : SheetFeed(paper.lines, 0, 1);
+}
 
 std::string AbsolutePath(const std::string& path) {
   if (path.starts_with('/')) return path;
@@ -95,18 +118,20 @@ void DrawText(const CairoCalls& cairo, cairo_t* cr, cairo_scaled_font_t* font, c
 }  // namespace
 
 std::unique_ptr<PdfPrinter> PdfPrinter::Open(std::string path, const Paper& paper, std::string* problem,
-                                             const char* library) {
+                                             const char* library, std::optional<SheetPrinting> sheet) {
   std::shared_ptr<const CairoCalls> cairo = LoadCairo(library, problem);
   if (!cairo) return nullptr;
-  return std::make_unique<PdfPrinter>(std::move(path), paper, std::move(cairo));
+  return std::make_unique<PdfPrinter>(std::move(path), paper, std::move(cairo), std::move(sheet));
 }
 
-PdfPrinter::PdfPrinter(std::string path, const Paper& paper, std::shared_ptr<const CairoCalls> cairo)
+PdfPrinter::PdfPrinter(std::string path, const Paper& paper, std::shared_ptr<const CairoCalls> cairo,
+                       std::optional<SheetPrinting> sheet)
     : cairo_(std::move(cairo)),
       path_(AbsolutePath(path)),
       paper_(paper),
-      feed_(paper.lines),
-      at_entry_(paper.lines) {}
+      sheet_(std::move(sheet)),
+      feed_(NewFeed(paper, sheet_)),
+      at_entry_(NewFeed(paper, sheet_)) {}
 
 PdfPrinter::~PdfPrinter() {
   if (unwritten_ && BeginJob() == 0) EndJob();
@@ -127,21 +152,40 @@ uint8_t PdfPrinter::PrintByte(uint8_t byte) {
   return kReady;
 }
 
-void PdfPrinter::BeginEntry() {
+void PdfPrinter::BeginEntry() { Begin(std::nullopt); }
+
+void PdfPrinter::BeginLabelRow(const LabelRowShape& row) {
+  if (!sheet_) {
+    Begin(std::nullopt);
+    return;
+  }
+  Begin(row);
+}
+
+void PdfPrinter::Begin(const std::optional<LabelRowShape>& row) {
+  if (entry_begun_) at_entry_.Begin(*entry_begun_);
   at_entry_.Feed(since_entry_);
   since_entry_.clear();
+  entry_begun_ = row;
+  feed_.Begin(row);
+}
+
+std::optional<Printer::LabelSheetSetUp> PdfPrinter::LabelSheet() const {
+  if (!sheet_ || sheet_->sheet.layouts.empty()) return std::nullopt;
+  return LabelSheetSetUp{RowLines(sheet_->sheet), sheet_->sheet.layouts[0].across, kSheetLabelWidth};
 }
 
 uint8_t PdfPrinter::EndJob() {
   if (fd_ < 0) return kReady;
-  const std::vector<PrintedPage> pages = feed_.Pages();
+  const std::vector<FeedPage> pages = feed_.Pages();
   // Bytes that moved nothing (a lone CR) make no page to write.
   if (!unwritten_ || pages.empty()) {
     unwritten_ = false;
     DropNewFile();
     return kReady;
   }
-  int error = WritePdf(*cairo_, fd_, pages, paper_);
+  int cut_labels = 0;
+  int error = WritePdf(*cairo_, fd_, pages, paper_, sheet_ ? &*sheet_ : nullptr, &cut_labels);
   while (error == 0 && ::fsync(fd_) != 0)
     if (errno != EINTR) error = errno;
   if (::close(fd_) != 0 && error == 0) error = errno;
@@ -155,8 +199,10 @@ uint8_t PdfPrinter::EndJob() {
     // before it stays to be written with the next job.
     feed_ = at_entry_;
     since_entry_.clear();
+    entry_begun_.reset();
     return StatusFromErrno(error);
   }
+  *cut_labels_ = cut_labels;
   unwritten_ = false;
   return kReady;
 }
@@ -210,6 +256,71 @@ void PdfPrinter::DropNewFile() {
 
 int PdfPrinter::WritePdf(const CairoCalls& cairo, int fd, const std::vector<PrintedPage>& pages,
                          const Paper& paper) {
+  std::vector<FeedPage> all;
+  for (const PrintedPage& page : pages) all.push_back({false, page, {}});
+  int cut_labels = 0;
+  return WritePdf(cairo, fd, all, paper, nullptr, &cut_labels);
+}
+
+namespace {
+
+// A label's outline, its corners rounded as the sheet's are.
+void Outline(const CairoCalls& cairo, cairo_t* cr, double x, double y, const LabelSheet& sheet) {
+  const double w = sheet.label_width, h = sheet.label_height;
+  const double r = std::clamp(sheet.corner, 0.0, std::min(w, h) / 2);
+  constexpr double kQuarter = M_PI / 2;
+  cairo.new_sub_path(cr);
+  cairo.arc(cr, x + w - r, y + r, r, -kQuarter, 0);
+  cairo.arc(cr, x + w - r, y + h - r, r, 0, kQuarter);
+  cairo.arc(cr, x + r, y + h - r, r, kQuarter, 2 * kQuarter);
+  cairo.arc(cr, x + r, y + r, r, 2 * kQuarter, 3 * kQuarter);
+  cairo.close_path(cr);
+}
+
+// One page of a sheet: each label's text inside it; the labels that had a
+// line cut are counted.
+void DrawSheet(const CairoCalls& cairo, cairo_t* cr, const FeedPage& page, const SheetPrinting& printing,
+               int* cut_labels) {
+  const LabelSheet& sheet = printing.sheet;
+  cairo.set_font_size(cr, 1);
+  cairo_font_extents_t unit;
+  cairo.font_extents(cr, &unit);
+  for (const SheetLabel& label : page.labels) {
+    const LabelFit fit = FitLabel(label.lines, sheet, unit.max_x_advance);
+    if (fit.cut) ++*cut_labels;
+    const LabelSheet::Corner at = printing.Corner(label.slot);
+    cairo.set_font_size(cr, fit.size);
+    for (size_t n = 0; n < fit.lines.size(); ++n) {
+      if (fit.lines[n].empty()) continue;
+      // The top of the line's glyphs (as a reader of the file sees them) at
+      // the label's inner margin.
+      cairo.move_to(cr, at.x + sheet.margin,
+                    at.y + sheet.margin + static_cast<double>(n) * fit.pitch + unit.ascent * fit.size);
+      cairo.show_text(cr, Cp437ToUtf8(fit.lines[n]).c_str());
+    }
+  }
+  if (!printing.outline) return;
+  cairo.set_line_width(cr, kOutlineWidth);
+  cairo.set_font_size(cr, kNumberSize);
+  for (int slot = 0; slot < sheet.Count(); ++slot) {
+    const LabelSheet::Corner at = printing.Corner(slot);
+    Outline(cairo, cr, at.x, at.y, sheet);
+    cairo.stroke(cr);
+    const std::string number = std::to_string(slot + 1);
+    const double inset = std::max(sheet.corner, sheet.margin / 2);
+    cairo.move_to(cr,
+                  at.x + sheet.label_width - inset -
+                      static_cast<double>(number.size()) * unit.max_x_advance * kNumberSize,
+                  at.y + sheet.margin / 2 + unit.ascent * kNumberSize);
+    cairo.show_text(cr, number.c_str());
+  }
+}
+
+}  // namespace
+
+int PdfPrinter::WritePdf(const CairoCalls& cairo, int fd, const std::vector<FeedPage>& pages,
+                         const Paper& paper, const SheetPrinting* sheet, int* cut_labels) {
+  *cut_labels = 0;
   FileSink sink{fd};
   cairo_surface_t* surface =
       cairo.pdf_surface_create_for_stream(WriteToFile, &sink, paper.width, paper.height);
@@ -218,9 +329,16 @@ int PdfPrinter::WritePdf(const CairoCalls& cairo, int fd, const std::vector<Prin
   cairo.select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo.set_font_size(cr, kFontSize);
   cairo.set_source_rgb(cr, 0, 0, 0);
-  cairo_scaled_font_t* font = cairo.get_scaled_font(cr);
-  for (const PrintedPage& page : pages) {
-    for (const PrintedText& text : page.texts) DrawText(cairo, cr, font, text, paper);
+  for (const FeedPage& page : pages) {
+    if (page.sheet && sheet != nullptr) {
+      cairo.pdf_surface_set_size(surface, sheet->sheet.page_width, sheet->sheet.page_height);
+      DrawSheet(cairo, cr, page, *sheet, cut_labels);
+    } else {
+      if (sheet != nullptr) cairo.pdf_surface_set_size(surface, paper.width, paper.height);
+      cairo.set_font_size(cr, kFontSize);
+      cairo_scaled_font_t* font = cairo.get_scaled_font(cr);
+      for (const PrintedText& text : page.paper.texts) DrawText(cairo, cr, font, text, paper);
+    }
     cairo.show_page(cr);
   }
   cairo_status_t status = cairo.status(cr);

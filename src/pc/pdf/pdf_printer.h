@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pc/paper_layout.h"
+#include "pc/pdf/sheet_feed.h"
 #include "pc/printer.h"
 
 namespace orvanel::pc {
@@ -40,9 +41,12 @@ class PdfPrinter final : public Printer {
   // (kCairoLibrary but in a test): the program loads cairo only here, when
   // a PDF printer is asked for. Null, and why in *problem, when the library
   // cannot be loaded.
+  // With a sheet, label rows are drawn inside the sheet's labels (see
+  // SheetFeed and FitLabel) and everything else on the paper.
   static std::unique_ptr<PdfPrinter> Open(std::string path, const Paper& paper, std::string* problem,
-                                          const char* library);
-  PdfPrinter(std::string path, const Paper& paper, std::shared_ptr<const CairoCalls> cairo);
+                                          const char* library, std::optional<SheetPrinting> sheet = {});
+  PdfPrinter(std::string path, const Paper& paper, std::shared_ptr<const CairoCalls> cairo,
+             std::optional<SheetPrinting> sheet = {});
   // Writes what the last job left unwritten.
   ~PdfPrinter() override;
   PdfPrinter(const PdfPrinter&) = delete;
@@ -52,11 +56,21 @@ class PdfPrinter final : public Printer {
   uint8_t Status() override;
   uint8_t EndJob() override;
   void BeginEntry() override;
+  std::optional<LabelSheetSetUp> LabelSheet() const override;
+  void BeginLabelRow(const LabelRowShape& row) override;
+
+  // Labels of the file as last written that had a line cut at their edge,
+  // kept for whoever asks after the printer is gone.
+  std::shared_ptr<const int> CutLabels() const { return cut_labels_; }
 
   // Draws the pages on the paper as a PDF written to the open file
   // descriptor; 0 or an errno.
   static int WritePdf(const CairoCalls& cairo, int fd, const std::vector<PrintedPage>& pages,
                       const Paper& paper);
+  // The same with sheets of labels among the pages; *cut_labels counts the
+  // labels that had a line cut.
+  static int WritePdf(const CairoCalls& cairo, int fd, const std::vector<FeedPage>& pages, const Paper& paper,
+                      const SheetPrinting* sheet, int* cut_labels);
 
  private:
   static constexpr uint8_t kReady = kSelected | kNotBusy;
@@ -67,17 +81,23 @@ class PdfPrinter final : public Printer {
   void DropNewFile();
   // Makes the rename of the new file last; a failure loses nothing printed.
   void SyncDirectory();
+  // An entry begins: a label row, or (nothing) anything else.
+  void Begin(const std::optional<LabelRowShape>& row);
 
   std::shared_ptr<const CairoCalls> cairo_;
   std::string path_;  // made absolute
   Paper paper_;
-  PaperFeed feed_;
+  std::optional<SheetPrinting> sheet_;
+  SheetFeed feed_;
   // Something was printed that the file does not hold yet.
   bool unwritten_ = false;
   // The paper as it was where the entry being printed began, and the bytes
   // printed since.
-  PaperFeed at_entry_;
+  SheetFeed at_entry_;
   std::string since_entry_;
+  // How the entry being printed began, where at_entry_ has not had it yet.
+  std::optional<std::optional<LabelRowShape>> entry_begun_;
+  std::shared_ptr<int> cut_labels_ = std::make_shared<int>(0);
   int fd_ = -1;  // the new file, while a job runs
   std::string new_path_;
 };

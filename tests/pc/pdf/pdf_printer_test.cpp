@@ -22,6 +22,7 @@
 #include "core/name_record.h"
 #include "pc/cp437.h"
 #include "pc/pdf/cairo_calls.h"
+#include "pc/pdf/label_sheets.h"
 #include "printing/labels.h"
 
 namespace orvanel::pc {
@@ -571,6 +572,381 @@ TEST_F(PdfPrinterTest, AFailedWriteKeepsTheOldFileAndIsToldAtTheEnd) {
   ASSERT_TRUE(PrintJob(printer, "Too much for the disk\r\n"));
   ASSERT_TRUE(PrintJob(printer, "Next job"));
   EXPECT_EQ(LayoutText(pdf), (std::vector<std::vector<std::string>>{{"Too much for the disk", "Next job"}}));
+}
+
+// --- sheets of labels -------------------------------------------------------
+
+// The label run as the label printer sends it to a printer with a sheet:
+// the set-up's height, across and width from the printer, the rest from
+// `setup`, each row begun with its shape; one job.
+::testing::AssertionResult PrintSheetJob(PdfPrinter& printer, const std::vector<NameRecord>& people,
+                                         const std::map<int, std::string>& setup) {
+  LabelSetupEntries entries;
+  for (const auto& [entry, text] : setup) entries[entry] = text;
+  const std::optional<Printer::LabelSheetSetUp> sheet = printer.LabelSheet();
+  if (!sheet) return ::testing::AssertionFailure() << "the printer has no sheet";
+  entries[e::kHeight] = std::to_string(sheet->height);
+  entries[e::kAcross] = std::to_string(sheet->across);
+  entries[e::kWidth] = std::to_string(sheet->width);
+  const LabelLayout layout = LayoutOf(entries);
+  LabelRowBuffers row;
+  std::string failure;
+  auto send_row = [&] {
+    const int lines = static_cast<int>(layout.lines.size());
+    printer.BeginLabelRow(
+        {lines, layout.margin, static_cast<int>(row.buffer[0].size()) / sheet->width, sheet->width});
+    std::string bytes;
+    for (int position = 1; position <= lines; ++position) bytes += row.PrintLine(position, layout);
+    for (int n = lines; n < layout.height; ++n) bytes += "\r\n";
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const Printer::Sent sent =
+        printer.SendBytes({data, bytes.size()}, [](uint8_t status) { return status != kReady; });
+    if (sent.status != 0 && failure.empty()) failure = "status " + std::to_string(sent.status);
+    row.Clear();
+  };
+  for (const NameRecord& person : people) {
+    row.Add(person, layout);
+    if (row.count >= layout.across) send_row();
+  }
+  if (row.count > 0) send_row();
+  if (!failure.empty()) return ::testing::AssertionFailure() << failure;
+  if (uint8_t status = printer.EndJob(); status != kReady)
+    return ::testing::AssertionFailure() << "status " << int{status} << " at the end of the job";
+  return ::testing::AssertionSuccess();
+}
+
+SheetPrinting OnSheet(const std::string& name) {
+  std::string problem;
+  std::optional<LabelSheet> sheet = FindSheet(name, BuiltInSheets(), {}, &problem);
+  EXPECT_TRUE(sheet) << problem;
+  SheetPrinting printing;
+  if (sheet) printing.sheet = *sheet;
+  return printing;
+}
+
+// The words of each label of a sheet, from page 1, in the order read (top
+// to bottom, left to right): a word is on the label whose outline holds it
+// whole; one on no label is reported. The words stay in `pages`.
+struct OnLabel {
+  int page = 0;
+  int slot = 0;
+  std::vector<const Word*> words;
+};
+
+std::vector<OnLabel> WordsOnLabels(const std::vector<PageBoxes>& pages, const SheetPrinting& printing) {
+  std::vector<OnLabel> labels;
+  const LabelSheet& sheet = printing.sheet;
+  for (const PageBoxes& page : pages) {
+    for (const Word& word : page.words) {
+      int slot = 0;
+      for (; slot < sheet.Count(); ++slot) {
+        const LabelSheet::Corner at = printing.Corner(slot);
+        if (word.x0 >= at.x && word.x1 <= at.x + sheet.label_width && word.y0 >= at.y &&
+            word.y1 <= at.y + sheet.label_height)
+          break;
+      }
+      if (slot == sheet.Count()) {
+        ADD_FAILURE() << "\"" << word.text << "\" on page " << word.page << " at " << word.x0 << ", "
+                      << word.y0 << " is on no label";
+        continue;
+      }
+      auto found = std::find_if(labels.begin(), labels.end(),
+                                [&](const OnLabel& l) { return l.page == word.page && l.slot == slot; });
+      if (found == labels.end()) found = labels.insert(labels.end(), {word.page, slot, {}});
+      found->words.push_back(&word);
+    }
+  }
+  std::sort(labels.begin(), labels.end(), [](const OnLabel& a, const OnLabel& b) {
+    return a.page != b.page ? a.page < b.page : a.slot < b.slot;
+  });
+  for (OnLabel& label : labels)
+    std::sort(label.words.begin(), label.words.end(), [](const Word* a, const Word* b) {
+      return std::abs(a->y0 - b->y0) > 1 ? a->y0 < b->y0 : a->x0 < b->x0;
+    });
+  return labels;
+}
+
+std::string Joined(const std::vector<const Word*>& words) {
+  std::string text;
+  for (const Word* word : words) text += (text.empty() ? "" : " ") + word->text;
+  return text;
+}
+
+std::string Wanted(const NameRecord& person) {
+  std::string text;
+  for (int line = 1; line <= 4; ++line)
+    if (!person.Line(line).empty()) text += (text.empty() ? "" : " ") + Utf8(person.Line(line));
+  return text;
+}
+
+constexpr double kWithin = Millimetres(0.2);
+
+// Every built-in sheet: a sheet's worth of labels and a row more, read
+// back. Each page has the sheet's size; each label's text is inside its
+// label, beginning at its inner margin corner, and the labels follow one
+// another across and down; the second page begins at the first label
+// again. MARGIN OFFSET moves nothing on a sheet.
+TEST_F(PdfPrinterTest, SheetLabelsLandInsideTheirLabels) {
+  REQUIRE_POPPLER();
+  for (const LabelSheet& sheet : BuiltInSheets()) {
+    SCOPED_TRACE(sheet.Name());
+    SheetPrinting printing = OnSheet(sheet.part);
+    const int across = sheet.layouts[0].across;
+    const std::vector<NameRecord> people = People(sheet.Count() + across);
+    const std::string pdf = Path("sheet.pdf");
+    {
+      PdfPrinter printer(pdf, LetterPaper(), cairo_, printing);
+      ASSERT_TRUE(PrintSheetJob(printer, people, {{e::kLines, "1234"}, {e::kMargin, "3"}}));
+    }
+    const std::vector<PageBoxes> pages = Boxes(pdf);
+    ASSERT_EQ(pages.size(), 2u);
+    for (const PageBoxes& page : pages) {
+      EXPECT_NEAR(page.width, sheet.page_width, 0.01);
+      EXPECT_NEAR(page.height, sheet.page_height, 0.01);
+    }
+    const std::vector<OnLabel> labels = WordsOnLabels(pages, printing);
+    ASSERT_EQ(labels.size(), people.size());
+    for (size_t n = 0; n < labels.size(); ++n) {
+      SCOPED_TRACE("label " + std::to_string(n + 1));
+      const OnLabel& label = labels[n];
+      const int count = sheet.Count();
+      EXPECT_EQ(label.page, static_cast<int>(n) / count + 1);
+      EXPECT_EQ(label.slot, static_cast<int>(n) % count);
+      EXPECT_EQ(Joined(label.words), Wanted(people[n]));
+      const LabelSheet::Corner at = sheet.LabelCorner(label.slot);
+      EXPECT_NEAR(label.words.front()->x0, at.x + sheet.margin, kWithin);
+      EXPECT_NEAR(label.words.front()->y0, at.y + sheet.margin, kWithin);
+    }
+  }
+}
+
+// The printer's correction and a partly used sheet move the text by what
+// they say: a label's text by the offset, its place on the page scaled
+// about the page's top left corner, the first label where asked.
+TEST_F(PdfPrinterTest, CorrectionsMoveTheTextByWhatTheySay) {
+  REQUIRE_POPPLER();
+  struct Case {
+    const char* what;
+    int first_label;
+    double offset_x, offset_y;  // mm
+    double scale_x, scale_y;    // per cent
+  };
+  const Case cases[] = {
+      {"as it stands", 1, 0, 0, 100, 100},     {"from the fifth label", 5, 0, 0, 100, 100},
+      {"shifted", 1, 1.5, -2, 100, 100},       {"scaled", 1, 0, 0, 101, 99},
+      {"all three", 29, -0.5, 3, 99.5, 100.5},
+  };
+  // 5160 as the maker measures it: the first label's corner 3/16 inch
+  // from the left, half an inch from the top; 2 3/4 inches across, 1 down;
+  // text 1/16 inch inside.
+  const double x0 = Inches(3.0 / 16), y0 = Inches(0.5), dx = Inches(2.75), dy = Inches(1),
+               inside = Inches(1.0 / 16);
+  const std::vector<NameRecord> people = People(5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SheetPrinting printing = OnSheet("5160");
+    printing.first_label = c.first_label;
+    printing.offset_x = Millimetres(c.offset_x);
+    printing.offset_y = Millimetres(c.offset_y);
+    printing.scale_x = c.scale_x / 100;
+    printing.scale_y = c.scale_y / 100;
+    const std::string pdf = Path("moved.pdf");
+    {
+      PdfPrinter printer(pdf, LetterPaper(), cairo_, printing);
+      ASSERT_TRUE(PrintSheetJob(printer, people, {{e::kLines, "1234"}, {e::kMargin, "0"}}));
+    }
+    const std::vector<PageBoxes> pages = Boxes(pdf);
+    const std::vector<OnLabel> labels = WordsOnLabels(pages, printing);
+    ASSERT_EQ(labels.size(), people.size());
+    for (size_t n = 0; n < people.size(); ++n) {
+      SCOPED_TRACE("label " + std::to_string(n + 1));
+      const int slot = (c.first_label - 1 + static_cast<int>(n)) % 30;
+      const int page = (c.first_label - 1 + static_cast<int>(n)) / 30 + 1;
+      EXPECT_EQ(labels[n].page, page);
+      EXPECT_EQ(labels[n].slot, slot);
+      EXPECT_EQ(Joined(labels[n].words), Wanted(people[n]));
+      const double x = Millimetres(c.offset_x) + (x0 + (slot % 3) * dx) * c.scale_x / 100 + inside;
+      const double y = Millimetres(c.offset_y) + (y0 + (slot / 3) * dy) * c.scale_y / 100 + inside;
+      EXPECT_NEAR(labels[n].words.front()->x0, x, 0.01);
+      EXPECT_NEAR(labels[n].words.front()->y0, y, 0.02);
+    }
+  }
+}
+
+// A line too long for a label at 12 points is drawn smaller, until it fits;
+// one too long at 6 points is cut at the label's edge, and the printer
+// counts the labels that had a line cut.
+TEST_F(PdfPrinterTest, LongLinesShrinkAndTooLongOnesAreCut) {
+  REQUIRE_POPPLER();
+  const std::string thirty(30, 'M');
+  struct Case {
+    const char* sheet;
+    double size;   // points, of the label with the long line
+    size_t drawn;  // characters of it drawn
+    int cut_labels;
+    double beside;  // points, of the label before it: its own longest line
+  };
+  // 5160: 2 5/8 inches less 1/16 each side is 180 points, 30 characters at
+  // 0.602 of a point's advance: 9.96 points. L7651: 38.1 mm is 108 points,
+  // 99 inside, too few for 30 characters at 6 points; 103.5 to the edge
+  // take 28, and 14 characters beside it fit at 11.74 points.
+  const Case cases[] = {{"5160", 9.96, 30, 0, 12}, {"L7651", 6, 28, 1, 11.74}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sheet);
+    SheetPrinting printing = OnSheet(c.sheet);
+    std::vector<NameRecord> people = People(3);
+    people[1].Line(2) = thirty;
+    const std::string pdf = Path("fit.pdf");
+    std::shared_ptr<const int> cut_labels;
+    {
+      PdfPrinter printer(pdf, LetterPaper(), cairo_, printing);
+      cut_labels = printer.CutLabels();
+      ASSERT_TRUE(PrintSheetJob(printer, people, {{e::kLines, "12"}, {e::kMargin, "0"}}));
+    }
+    EXPECT_EQ(*cut_labels, c.cut_labels);
+    const std::vector<PageBoxes> pages = Boxes(pdf);
+    const std::vector<OnLabel> labels = WordsOnLabels(pages, printing);
+    ASSERT_EQ(labels.size(), 3u);
+    const std::vector<const Word*>& words = labels[1].words;
+    ASSERT_EQ(words.size(), 4u) << Joined(words);
+    EXPECT_EQ(words.back()->text, thirty.substr(0, c.drawn));
+    // A word's box is as high as the font's ascent and descent, 1.163 of
+    // its size.
+    EXPECT_NEAR(words.back()->y1 - words.back()->y0, c.size * 1.163, 0.02);
+    EXPECT_LE(words.back()->x1, printing.Corner(1).x + printing.sheet.label_width);
+    // The label beside it keeps its size.
+    EXPECT_NEAR(labels[0].words.front()->y1 - labels[0].words.front()->y0, c.beside * 1.163, 0.02);
+  }
+}
+
+// Labels among other printing: a letter before them and a listing after
+// them keep the paper's size and its lines, each on pages of their own; the
+// labels' page has the sheet's size.
+TEST_F(PdfPrinterTest, SheetPagesAmongPagesOfPaper) {
+  REQUIRE_POPPLER();
+  const std::string pdf = Path("mixed.pdf");
+  SheetPrinting printing = OnSheet("L7651");
+  {
+    PdfPrinter printer(pdf, LetterPaper(), cairo_, printing);
+    ASSERT_TRUE(PrintJob(printer, "Dear Ann,\r\n"));
+    ASSERT_TRUE(PrintSheetJob(printer, People(2), {{e::kLines, "1"}, {e::kMargin, "0"}}));
+    ASSERT_TRUE(PrintJob(printer, "     A listing\r\n"));
+  }
+  const std::vector<PageBoxes> pages = Boxes(pdf);
+  ASSERT_EQ(pages.size(), 3u);
+  const double sizes[][2] = {{612, 792}, {printing.sheet.page_width, printing.sheet.page_height}, {612, 792}};
+  for (size_t n = 0; n < 3; ++n) {
+    SCOPED_TRACE("page " + std::to_string(n + 1));
+    EXPECT_NEAR(pages[n].width, sizes[n][0], 0.01);
+    EXPECT_NEAR(pages[n].height, sizes[n][1], 0.01);
+    ASSERT_FALSE(pages[n].words.empty());
+  }
+  EXPECT_EQ(pages[0].words.front().text, "Dear");
+  EXPECT_EQ(PlaceOf(pages[0].words.front(), LetterPaper()).column, 0);
+  EXPECT_EQ(pages[2].words.front().text, "A");
+  const Place listing = PlaceOf(pages[2].words.front(), LetterPaper());
+  EXPECT_EQ(listing.line, 0);
+  EXPECT_EQ(listing.column, 5);
+  EXPECT_TRUE(listing.exact);
+  const std::vector<PageBoxes> sheet_page = {pages[1]};
+  const std::vector<OnLabel> labels = WordsOnLabels(sheet_page, printing);
+  ASSERT_EQ(labels.size(), 2u);
+  EXPECT_EQ(Joined(labels[1].words), Utf8(People(2)[1].Line(1)));
+}
+
+// A row that the end of its job failed to write is sent again: it lands on
+// the labels it had, once, and so does the next one that fails.
+TEST_F(PdfPrinterTest, ARowSentAgainAfterAFailedWriteLandsOnce) {
+  REQUIRE_POPPLER();
+  const std::string pdf = Path("out.pdf");
+  SheetPrinting printing = OnSheet("5160");
+  PdfPrinter printer(pdf, LetterPaper(), cairo_, printing);
+  const std::vector<NameRecord> people = People(4);
+  const std::map<int, std::string> setup = {{e::kLines, "1"}, {e::kMargin, "0"}};
+  auto print_on_a_full_disk = [&](const NameRecord& person) {
+    struct rlimit old_limit;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    struct sigaction ignore = {}, old_action = {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &old_action);
+    struct rlimit small = old_limit;
+    small.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const ::testing::AssertionResult printed = PrintSheetJob(printer, {person}, setup);
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    ::sigaction(SIGXFSZ, &old_action, nullptr);
+    EXPECT_FALSE(printed);
+  };
+  ASSERT_TRUE(PrintSheetJob(printer, {people[0]}, setup));
+  for (size_t n : {1u, 2u}) {
+    print_on_a_full_disk(people[n]);
+    ASSERT_TRUE(PrintSheetJob(printer, {people[n]}, setup));
+  }
+  ASSERT_TRUE(PrintSheetJob(printer, {people[3]}, setup));
+  const std::vector<PageBoxes> pages = Boxes(pdf);
+  const std::vector<OnLabel> labels = WordsOnLabels(pages, printing);
+  ASSERT_EQ(labels.size(), 4u);
+  for (size_t n = 0; n < 4; ++n) {
+    EXPECT_EQ(labels[n].slot, static_cast<int>(n));
+    EXPECT_EQ(Joined(labels[n].words), Utf8(people[n].Line(1)));
+  }
+}
+
+// The alignment page: every label's outline, and its number in its top
+// right corner, on a sheet begun at its fourth label; as a picture at 50
+// dots an inch against the stored one (which the README shows).
+// ORVANEL_STORE_PICTURES=1 stores the rendering in its place.
+TEST_F(PdfPrinterTest, OutlinePageLooksAsStored) {
+  REQUIRE_POPPLER();
+  SheetPrinting printing = OnSheet("5160");
+  printing.outline = true;
+  printing.first_label = 4;
+  const std::string pdf = Path("outline.pdf");
+  {
+    PdfPrinter printer(pdf, LetterPaper(), cairo_, printing);
+    std::vector<NameRecord> people = People(8);
+    people[2].Line(2) = std::string(30, 'W');
+    ASSERT_TRUE(PrintSheetJob(printer, people, {{e::kLines, "1234"}, {e::kMargin, "0"}}));
+  }
+  // The numbers: each at its label's top right, above its text.
+  const std::vector<PageBoxes> pages = Boxes(pdf);
+  ASSERT_EQ(pages.size(), 1u);
+  for (int slot = 0; slot < 30; ++slot) {
+    SCOPED_TRACE("label " + std::to_string(slot + 1));
+    const LabelSheet::Corner at = printing.Corner(slot);
+    const std::string number = std::to_string(slot + 1);
+    auto found = std::find_if(pages[0].words.begin(), pages[0].words.end(), [&](const Word& w) {
+      return w.text == number && w.x0 > at.x + printing.sheet.label_width / 2 && w.y0 >= at.y &&
+             w.y1 < at.y + 12;
+    });
+    ASSERT_NE(found, pages[0].words.end());
+    EXPECT_LE(found->x1, at.x + printing.sheet.label_width);
+    EXPECT_LT(found->y1 - found->y0, 6.5);  // small
+  }
+
+  const std::string rendered = Path("page");
+  ASSERT_TRUE(Output(std::string(kPdfToPpm) + " -png -r 50 -f 1 -l 1 -singlefile " + Quoted(pdf) + " " +
+                     Quoted(rendered)));
+  const std::string stored = std::string(kPictureDir) + "/../../../doc/sheet_page.png";
+  if (const char* store = std::getenv("ORVANEL_STORE_PICTURES");
+      store != nullptr && std::string(store) == "1") {
+    fs::copy_file(rendered + ".png", stored, fs::copy_options::overwrite_existing);
+    GTEST_SKIP() << "stored " << stored;
+  }
+  const Picture want = ReadPicture(stored);
+  const Picture got = ReadPicture(rendered + ".png");
+  ASSERT_GT(want.width, 0) << "no stored picture " << stored;
+  ASSERT_EQ(got.width, want.width);
+  ASSERT_EQ(got.height, want.height);
+  int inked = 0, differing = 0;
+  for (size_t i = 0; i < got.grey.size(); ++i) {
+    if (want.grey[i] < 128) ++inked;
+    if (std::abs(got.grey[i] - want.grey[i]) > 64) ++differing;
+  }
+  // The outlines alone ink thousands of pixels; a label's text a millimetre
+  // off changes hundreds.
+  EXPECT_GT(inked, 2000);
+  EXPECT_LE(differing, static_cast<int>(got.grey.size()) / 1000) << differing << " pixels differ";
 }
 
 }  // namespace

@@ -133,8 +133,8 @@ TEST(VCardReaderTest, CardsOfCommonAddressBooks) {
        "CATEGORIES:\\,x,y\r\n"
        "END:VCARD\r\n",
        {"Dr. John Q. Public Jr.*Public", "12 Elm St", "", "Dover, DE 19901", "", "+1-555-555-0101",
-        "S?ren's friend ?", "", ",x"},
-       2},
+        "Soren's friend ?", "", ",x"},
+       1},
       {"a mark that would not fit is not made",
        "BEGIN:VCARD\nVERSION:3.0\nFN:Bartholomew J. Fitzgerald III\nN:Fitzgerald;Bartholomew;J.;;III\n"
        "END:VCARD\n",

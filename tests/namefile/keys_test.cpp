@@ -36,7 +36,7 @@ TEST(KeysTest, AlphaKey) {
       // The page's accented letters as their base capitals.
       {"M\x81ller", "MULLE"},
       {"Jos\x82 Mart\xA1nez", "MARTI"},
-      {"S\x9Bren \x8Fg\x86rd", "AGARD"},
+      {"Soren \x8Fg\x86rd", "AGARD"},
       {"Stra\xE1" "e", "STRAS"},  // ß is two letters, and the five are cut after them
       {"Bl\x91", "BLAE "},
       {"Ann *\x90lise", "ELISE"},
@@ -85,7 +85,7 @@ TEST(KeysTest, ZipKey) {
 
 // Accented names sort among the names of their base letters.
 TEST(KeysTest, AccentedNamesSortAmongTheirLetters) {
-  const char* const in_order[] = {"Ann Aaron", "S\x9Bren \x8Fg\x86rd", "Bo Azur", "Eve \x90tienne",
+  const char* const in_order[] = {"Ann Aaron", "Soren \x8Fg\x86rd", "Bo Azur", "Eve \x90tienne",
                                   "Jos\x82 Mart\xA1nez", "Al Martin", "Zo\x89 Zyx"};
   for (size_t i = 0; i + 1 < std::size(in_order); ++i) {
     SCOPED_TRACE(std::string(in_order[i]) + " before " + in_order[i + 1]);

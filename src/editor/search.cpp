@@ -1,11 +1,7 @@
 #include "editor/name_editor.h"
+#include "namefile/keys.h"
 
 namespace orvanel {
-
-namespace {
-
-
-}  // namespace
 
 void NameEditor::SearchName() {
   // Find needs a name to land on.
@@ -26,16 +22,30 @@ void NameEditor::SearchName() {
     console_.MessageLine = console_.FieldText + "     ";
     console_.TrimUpper();
     if (console_.MessageLine == " ") break;  // nothing typed
-    std::string search_key = console_.MessageLine.substr(0, 5);
+    // As keys hold letters: "marti" and "martí" both find Martínez.
+    std::string search_key = KeyLetters(console_.MessageLine).substr(0, 5);
 
     index_.WantedOrder = IndexOrder::kAlpha;
     index_.SortIndex(SortingNotice(console_));
     names_.FetchOp = FetchOp::kFind;
     names_.SearchKey = search_key;
     names_.FetchName();
+    // A file stored before keys held accented letters as their base
+    // capitals keeps its old keys, in their old order, until a name is
+    // changed or the index is rebuilt: its keys are compared as keys are
+    // made now, so that every name is still found.
     auto begins_with_key = [&](int line) {
-      return index_.ReadLineAlpha(line).compare(0, search_key.size(), search_key) == 0;
+      return KeyLetters(index_.ReadLineAlpha(line)).compare(0, search_key.size(), search_key) == 0;
     };
+    if (!begins_with_key(index_.CurrentLine)) {
+      for (int line = 1; line <= index_.NameCount; ++line) {
+        if (!begins_with_key(line)) continue;
+        names_.FetchOp = FetchOp::kFind;
+        names_.SearchKey = index_.ReadLineAlpha(line);
+        names_.FetchName();
+        break;
+      }
+    }
     if (!begins_with_key(index_.CurrentLine)) {
       result_box = screen::kNoExactMatch;
     } else if (index_.CurrentLine < index_.NameCount && begins_with_key(index_.CurrentLine + 1)) {

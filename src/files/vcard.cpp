@@ -373,8 +373,12 @@ void AppendFolded(std::string_view line, std::string* out) {
   *out += kCrLf;
 }
 
-// The family and given names N carries for a NAME line.
-std::pair<std::string, std::string> FamilyAndGiven(std::string_view name) {
+// The parts of N a NAME line gives.
+struct NameParts {
+  std::string family, given, suffix;
+};
+
+NameParts PartsOfName(std::string_view name) {
   auto trim = [](std::string_view text) {
     text = TrimTrailingBlanks(text);
     const size_t first = text.find_first_not_of(' ');
@@ -384,18 +388,24 @@ std::pair<std::string, std::string> FamilyAndGiven(std::string_view name) {
   if (size_t mark = name.find('*'); mark != std::string_view::npos) {
     const std::string_view before = name.substr(0, mark);
     const std::string_view after = name.substr(mark + 1);
-    if (after.find(' ') != std::string_view::npos) return {trim(after), trim(before)};
-    // A sort word only: the given name is what is printed, less the sort
-    // word where it ends the print.
-    std::string given = trim(before);
-    const size_t blank = given.rfind(' ');
-    if (blank != std::string::npos && Upper(given.substr(blank + 1)) == Upper(after))
-      given = trim(given.substr(0, blank));
-    return {std::string(after), given};
+    if (after.find(' ') != std::string_view::npos) return {trim(after), trim(before), ""};
+    // A sort word only: where the print holds it as a word, the given names
+    // are the words before it and what follows it is a suffix ("Michael
+    // O'Connor Jr.*O'Connor"); else the given name is the whole print.
+    const std::string printed = trim(before);
+    const std::string word = Upper(after);
+    for (size_t start = 0; start < printed.size();) {
+      const size_t end = std::min(printed.find(' ', start), printed.size());
+      if (end > start && Upper(std::string_view(printed).substr(start, end - start)) == word)
+        return {std::string(after), trim(std::string_view(printed).substr(0, start)),
+                trim(std::string_view(printed).substr(std::min(end, printed.size())))};
+      start = end + 1;
+    }
+    return {std::string(after), printed, ""};
   }
   const size_t blank = name.rfind(' ');
-  if (blank == std::string_view::npos) return {trim(name), ""};
-  return {trim(name.substr(blank + 1)), trim(name.substr(0, blank))};
+  if (blank == std::string_view::npos) return {trim(name), "", ""};
+  return {trim(name.substr(blank + 1)), trim(name.substr(0, blank)), ""};
 }
 
 bool HasDigit(std::string_view word) {
@@ -536,8 +546,8 @@ std::string EncodeVCard(const NameRecord& record) {
   put("VERSION", "3.0");
   const std::string name = trimmed(l::kName);
   put("FN", Escaped(TrimTrailingBlanks(StripSortMark(name))));
-  const auto [family, given] = FamilyAndGiven(name);
-  put("N", Escaped(family) + ";" + Escaped(given) + ";;;");
+  const NameParts n = PartsOfName(name);
+  put("N", Escaped(n.family) + ";" + Escaped(n.given) + ";;;" + Escaped(n.suffix));
   if (!trimmed(l::kAdd1).empty() || !trimmed(l::kAdd2).empty() || !trimmed(l::kAdd3).empty()) {
     const Locality parts = SplitLocality(trimmed(l::kAdd3));
     put("ADR", ";" + Escaped(trimmed(l::kAdd2)) + ";" + Escaped(trimmed(l::kAdd1)) + ";" +

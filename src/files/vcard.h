@@ -49,7 +49,7 @@
 //   BEGIN:VCARD
 //   VERSION:3.0
 //   FN:<NAME without its sort mark, as printed>
-//   N:<family>;<given>;;;
+//   N:<family>;<given>;;;<suffix>
 //   ADR:;<ADD2>;<ADD1>;<locality>;<region>;<postal code>;
 //   TEL:<PHONE>
 //   NOTE:<MISC 1>
@@ -60,7 +60,9 @@
 // The family name is the part from the sort mark on when a blank follows
 // the mark ("Lee Jones"), the sort word after a mark with no blank after
 // it ("DOE"), or else the last word; the given name is what stands before
-// it. ADD3 is parted into locality, region and postal code only where
+// it. Where a sort word stands as a word inside the print, the given names
+// are the words before it and the words after it the suffix ("Michael
+// O'Connor Jr.*O'Connor" is N:O'Connor;Michael;;;Jr.). ADD3 is parted into locality, region and postal code only where
 // joining the parts gives it back as it was (SplitLocality); else it is the
 // locality, whole. Lines are written with trailing blanks removed, and a
 // line that is empty is left out (but never FN or N, which vCard 3.0

@@ -2,6 +2,7 @@
 
 #include "console/text.h"
 #include "namefile/record_layout.h"
+#include "pc/near_characters.h"
 
 namespace orvanel {
 namespace {
@@ -27,6 +28,21 @@ size_t LastSpaceBefore(std::string_view line, size_t before) {
 
 }  // namespace
 
+std::string KeyLetters(std::string_view text) {
+  std::string letters;
+  letters.reserve(text.size());
+  for (char c : text) {
+    if (c >= 'a' && c <= 'z') {
+      letters.push_back(static_cast<char>(c - 32));
+    } else if (std::string_view capitals = pc::KeyFold(static_cast<uint8_t>(c)); !capitals.empty()) {
+      letters += capitals;
+    } else {
+      letters.push_back(c);
+    }
+  }
+  return letters;
+}
+
 std::string MakeAlphaKey(const NameRecord& record) {
   std::string_view name = TrimTrailingBlanks(record.Line(1));
   if (name.empty()) return "AAAAA";
@@ -36,13 +52,10 @@ std::string MakeAlphaKey(const NameRecord& record) {
   } else if (size_t space = name.rfind(' '); space != std::string_view::npos) {
     start = space + 1;
   }
-  // The first five characters of the word, raised, padded with spaces.
-  std::string key(kAlphaWidth, ' ');
-  const std::string_view word = name.substr(start, kAlphaWidth);
-  for (size_t i = 0; i < word.size(); ++i) {
-    const char c = word[i];
-    key[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-  }
+  // The first five characters of the word as a key holds them (a letter
+  // may become two), trailing spaces dropped, padded with spaces.
+  std::string key = KeyLetters(name.substr(start, kAlphaWidth)).substr(0, kAlphaWidth);
+  key.resize(kAlphaWidth, ' ');
   // A name typed to read "|DEL|" or "|||||" is still a live name.
   if (key.starts_with(kDeletedKey) || key.starts_with(kFillerAlphaKey)) key[kAlphaWidth - 1] = ' ';
   return key;

@@ -1,14 +1,22 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/name_record.h"
 
 namespace orvanel {
 
+// A text as keys hold it: a-z raised, the accented letters of the page as
+// their base capitals (é and É as E, Å as A, ß as SS, æ as AE), so that
+// accented names sort among the others and are found by their letters;
+// every other byte as it is. A text of key letters stays as it is.
+std::string KeyLetters(std::string_view text);
+
 // The alphabetical key of a name: five bytes from the start of the surname
 // (the word after the last space of NAME), or from just after the first '*'
-// when the user marked a word with one; a-z raised; "AAAAA" for an empty
+// when the user marked a word with one, as KeyLetters gives them (a
+// letter that becomes two counts as two); "AAAAA" for an empty
 // NAME, five spaces when NAME ends with the '*'. Never the key of a deleted
 // line nor the filler (see LiveAlphaKey).
 std::string MakeAlphaKey(const NameRecord& record);

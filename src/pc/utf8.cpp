@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "pc/cp437.h"
+#include "pc/near_characters.h"
 
 namespace orvanel::pc {
 
@@ -65,33 +66,50 @@ std::optional<char32_t> NextCodePoint(std::string_view text, size_t* at) {
   return code_point;
 }
 
-// The letters of the code page that a base letter and one combining accent
-// make.
-struct Composition {
-  char32_t base;
-  char32_t accent;
-  char32_t letter;
-};
-constexpr char32_t kGrave = 0x0300, kAcute = 0x0301, kCircumflex = 0x0302, kTilde = 0x0303,
-                   kDiaeresis = 0x0308, kRing = 0x030A, kCedilla = 0x0327;
-constexpr Composition kCompositions[] = {
-    {U'A', kDiaeresis, U'Ä'},  {U'A', kRing, U'Å'},       {U'C', kCedilla, U'Ç'},   {U'E', kAcute, U'É'},
-    {U'N', kTilde, U'Ñ'},      {U'O', kDiaeresis, U'Ö'},  {U'U', kDiaeresis, U'Ü'}, {U'a', kGrave, U'à'},
-    {U'a', kAcute, U'á'},      {U'a', kCircumflex, U'â'}, {U'a', kDiaeresis, U'ä'}, {U'a', kRing, U'å'},
-    {U'c', kCedilla, U'ç'},    {U'e', kGrave, U'è'},      {U'e', kAcute, U'é'},     {U'e', kCircumflex, U'ê'},
-    {U'e', kDiaeresis, U'ë'},  {U'i', kGrave, U'ì'},      {U'i', kAcute, U'í'},     {U'i', kCircumflex, U'î'},
-    {U'i', kDiaeresis, U'ï'},  {U'n', kTilde, U'ñ'},      {U'o', kGrave, U'ò'},     {U'o', kAcute, U'ó'},
-    {U'o', kCircumflex, U'ô'}, {U'o', kDiaeresis, U'ö'},  {U'u', kGrave, U'ù'},     {U'u', kAcute, U'ú'},
-    {U'u', kCircumflex, U'û'}, {U'u', kDiaeresis, U'ü'},  {U'y', kDiaeresis, U'ÿ'},
-};
+bool IsCombiningMark(char32_t c) { return c >= 0x0300 && c <= 0x036F; }
 
-// The letter base and accent make, or 0.
-char32_t Composed(char32_t base, char32_t accent) {
-  if (accent < kGrave || accent > 0x036F) return 0;
-  for (const Composition& c : kCompositions) {
-    if (c.base == base && c.accent == accent) return c.letter;
+// Characters to code page 437 (ToCp437); a character the page lacks comes
+// as its near form when `near`, else as "?".
+Cp437Text Convert(std::u32string_view text, size_t max_bytes, bool near) {
+  Cp437Text out;
+  for (size_t i = 0; i < text.size() && out.bytes.size() < max_bytes; ++i) {
+    char32_t c = text[i];
+    if (i + 1 < text.size() && IsCombiningMark(text[i + 1])) {
+      // Names from the host take only what gives a letter of the page.
+      if (char32_t letter = Composed(c, text[i + 1]); letter != 0 && (near || Cp437Byte(letter))) {
+        c = letter;
+        ++i;
+      }
+    }
+    if (c < 0x80) {
+      out.bytes.push_back(static_cast<char>(c));
+      continue;
+    }
+    if (const std::optional<std::string_view> form = near ? NearForm(c) : std::nullopt) {
+      out.bytes += form->substr(0, max_bytes - out.bytes.size());
+      ++out.changed;
+      continue;
+    }
+    // The table's control pictures (0x01-0x1F, 0x7F) are glyphs of the
+    // screen, not characters of a text.
+    const std::optional<uint8_t> byte = Cp437Byte(c);
+    if (byte && *byte >= 0x80) {
+      out.bytes.push_back(static_cast<char>(*byte));
+    } else {
+      out.bytes.push_back(kNoForm);
+      ++out.unkept;
+    }
   }
-  return 0;
+  return out;
+}
+
+// UTF-8 as characters, a byte that is no part of a well-formed sequence as
+// a character without a form.
+std::u32string CharactersOf(std::string_view utf8) {
+  std::u32string text;
+  text.reserve(utf8.size());
+  for (size_t at = 0; at < utf8.size();) text.push_back(NextCodePoint(utf8, &at).value_or(kReplacement));
+  return text;
 }
 
 }  // namespace
@@ -128,42 +146,13 @@ void Utf8Scan::Add(std::string_view piece) {
   }
 }
 
-Cp437Text ToCp437(std::u32string_view text, size_t max_bytes) {
-  Cp437Text out;
-  for (size_t i = 0; i < text.size() && out.bytes.size() < max_bytes; ++i) {
-    char32_t c = text[i];
-    if (i + 1 < text.size()) {
-      if (char32_t letter = Composed(c, text[i + 1]); letter != 0) {
-        c = letter;
-        ++i;
-      }
-    }
-    if (c < 0x80) {
-      out.bytes.push_back(static_cast<char>(c));
-      continue;
-    }
-    // The table's control pictures (0x01-0x1F, 0x7F) are glyphs of the
-    // screen, not characters of a text.
-    const std::optional<uint8_t> byte = Cp437Byte(c);
-    if (byte && *byte >= 0x80) {
-      out.bytes.push_back(static_cast<char>(*byte));
-    } else {
-      out.bytes.push_back(kNoForm);
-      ++out.unkept;
-    }
-  }
-  return out;
-}
+Cp437Text ToCp437(std::u32string_view text, size_t max_bytes) { return Convert(text, max_bytes, true); }
 
-Cp437Text Utf8ToCp437(std::string_view utf8, size_t max_bytes) {
-  std::u32string text;
-  text.reserve(utf8.size());
-  for (size_t at = 0; at < utf8.size();) text.push_back(NextCodePoint(utf8, &at).value_or(kReplacement));
-  return ToCp437(text, max_bytes);
-}
+Cp437Text Utf8ToCp437(std::string_view utf8, size_t max_bytes) { return ToCp437(CharactersOf(utf8), max_bytes); }
 
 Cp437Text Utf8NameToCp437(std::string_view utf8) {
-  Cp437Text name = Utf8ToCp437(utf8);
+  // A near form would answer to a name the host does not hold.
+  Cp437Text name = Convert(CharactersOf(utf8), std::string::npos, false);
   // The C1 controls have no byte in the table: they are "?" already.
   for (char& c : name.bytes) {
     if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) {

@@ -4,8 +4,10 @@
 // UTF-8 outside it. As text (not as screen glyphs) the bytes 0x00-0x7F are
 // ASCII, control codes included, and the bytes 0x80-0xFF are the characters
 // the code page table gives them (Cp437Glyph). A character is kept when it
-// is ASCII or the table has a byte 0x80-0xFF for it; any other character is
-// written "?" and counted, so that nothing is lost without a word.
+// is ASCII or the table has a byte 0x80-0xFF for it; one the page lacks
+// comes as near as it can (pc/near_characters.h) and is counted as changed;
+// any other is written "?" and counted, so that nothing is lost without a
+// word.
 
 #include <cstddef>
 #include <optional>
@@ -44,16 +46,17 @@ class Utf8Scan {
 // A text in code page 437 and the characters that had no place in it.
 struct Cp437Text {
   std::string bytes;
-  int unkept = 0;  // characters written "?" for want of a code page 437 form
+  int unkept = 0;   // characters written "?" for want of a code page 437 form
+  int changed = 0;  // characters written as the nearest the page has
 
   friend bool operator==(const Cp437Text&, const Cp437Text&) = default;
 };
 
-// Characters to code page 437, one byte each. A letter followed by a
-// combining accent that together make a letter of the code page (e and
-// U+0301 as é, the way some systems store accented names) is that one
-// byte. At most max_bytes bytes are made; the characters after them are
-// neither converted nor counted.
+// Characters to code page 437. A letter followed by a combining accent is
+// the letter they make together (e and U+0301 as é, the way some systems
+// store accented names), an accent left over is dropped (counted as
+// changed). At most max_bytes bytes are made; the characters after them
+// are neither converted nor counted.
 Cp437Text ToCp437(std::u32string_view text, size_t max_bytes = std::string::npos);
 
 // UTF-8 to code page 437 as ToCp437; a byte that is no part of a
@@ -61,7 +64,8 @@ Cp437Text ToCp437(std::u32string_view text, size_t max_bytes = std::string::npos
 Cp437Text Utf8ToCp437(std::string_view utf8, size_t max_bytes = std::string::npos);
 
 // A name from the host, UTF-8 as a rule, as the screen can show it: as
-// Utf8ToCp437, and a control character (below 32, 127, and the C1 controls
+// Utf8ToCp437 but with no near forms (a character the page lacks is "?",
+// so that no name answers for another), and a control character (below 32, 127, and the C1 controls
 // U+0080-U+009F) is a character without a form too, so that a name never
 // moves the cursor or breaks a line.
 Cp437Text Utf8NameToCp437(std::string_view utf8);

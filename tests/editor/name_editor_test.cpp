@@ -637,6 +637,79 @@ TEST_F(EditorTest, PgDnAfterMultipleMatchesShowsTheNextMatch) {
   EXPECT_EQ(index().ReadLineAlpha(2), "SMITH");
 }
 
+// Accented names sort among the names of their base letters and are found
+// by them, typed with the accents or without.
+TEST_F(EditorTest, SearchFindsAccentedNamesByTheirLetters) {
+  const std::vector<Lines> file = {{"Jos\x82 Mart\xA1nez"}, {"Zoe Young"}, {"Soren \x8Fg\x86rd"}, {"Bob Baker"}};
+  struct Case {
+    const char* typed;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"marti", "Jos\x82 Mart\xA1nez"},
+      {"MART\xA1", "Jos\x82 Mart\xA1nez"},
+      {"ag", "Soren \x8Fg\x86rd"},
+      {"\x86g\x86", "Soren \x8Fg\x86rd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    RunFresh(Create(file) + F(4) + Text(c.typed) + Enter());
+    EXPECT_EQ(TrimTrailingBlanks(ShownName()), c.shown);
+    EXPECT_EQ(m.TextAt(20, 3, 18), "F1 Add New Name(s)");
+    EXPECT_EQ(m.speaker.tones.size(), 0u);
+  }
+  // Ågård among the A's, before Baker.
+  EXPECT_EQ(index().ReadLineAlpha(1), "AGARD");
+  EXPECT_EQ(index().ReadLineAlpha(2), "BAKER");
+}
+
+// A file stored when keys held accented letters as they are: its stored
+// index, in the order of those keys, still finds every name.
+TEST_F(EditorTest, SearchFindsEveryNameOfAFileWithKeysMadeBefore) {
+  const std::vector<TestName> people = {
+      {"Ann Adams", "", "ADAMS", "000000"},
+      {"Al Martin", "", "MARTI", "000000"},
+      {"Jos\x82 Mart\xA1nez", "", "MART\xA1", "000000"},
+      {"Jo M\x81ller", "", "M\x81LLE", "000000"},
+      {"Zoe Young", "", "YOUNG", "000000"},
+      {"Soren \x8Fg\x86rd", "", "\x8FGARD", "000000"},
+  };
+  std::vector<std::string> records;
+  std::vector<std::string> stored;
+  for (size_t i = 0; i < people.size(); ++i) {
+    records.push_back(NameRecordBytes(people[i]));
+    stored.push_back(StoredLine(static_cast<int>(i) + 1, people[i].alpha, people[i].zip));
+  }
+  const std::string bytes = NameFileBytes(records, stored);
+  struct Case {
+    const char* typed;
+    const char* shown;
+    const char* box;  // "" for none
+  };
+  const Case cases[] = {
+      {"marti", "Al Martin", "MULTIPLE MATCHES FOUND"},
+      {"mull", "Jo M\x81ller", ""},
+      {"M\x81L", "Jo M\x81ller", ""},
+      {"ag", "Soren \x8Fg\x86rd", ""},
+      {"\x8Fg", "Soren \x8Fg\x86rd", ""},
+      {"you", "Zoe Young", ""},
+      {"adams", "Ann Adams", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    RunFresh(Start() + Keys("R") + Text("OLD.KIV") + Enter() + Keys("E") + F(4) + Text(c.typed) + Enter(),
+             [&](pc::HeadlessMachine& machine) {
+               std::ofstream(machine.PathOf("OLD.KIV"), std::ios::binary) << bytes;
+             });
+    EXPECT_EQ(TrimTrailingBlanks(ShownName()), c.shown);
+    if (*c.box == 0) {
+      EXPECT_EQ(m.TextAt(20, 3, 18), "F1 Add New Name(s)");
+    } else {
+      EXPECT_TRUE(Shows(21, 10, c.box));
+    }
+  }
+}
+
 TEST_F(EditorTest, SearchLeftEmptyOrWithEscChangesNothing) {
   for (const KeyScript& keys : {Esc(), Enter(), Text("   ") + Enter()}) {
     RunFresh(Create({{"Ann Adams"}, {"Bob Baker"}}) + PgDn() + F(4) + keys);

@@ -365,12 +365,12 @@ TEST(AsciiNameReaderTest, Utf8ItemsAreConvertedAndCountedForTheLinesKept) {
   }();
   const Case cases[] = {
       {"accents kept, others counted",
-       "\"Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m\",S\xC3\xB8ren \xF0\x9F\x98\x80\r\n", "12",
+       "\"Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m\",S\xE2\x82\xACren \xF0\x9F\x98\x80\r\n", "12",
        Expect({"Zo\x89 \x8Fngstr\x94m", "S?ren ?"}), 2},
-      {"the width counts characters; what it cuts off is not counted", thirty_acute + "\xC3\xB8\r\n", "1",
+      {"the width counts characters; what it cuts off is not counted", thirty_acute + "\xE2\x82\xAC\r\n", "1",
        Expect({std::string(30, '\x82')}), 0},
-      {"a line named twice counts the later item", "\xC3\xB8,a\r\n", "11", Expect({"a"}), 0},
-      {"an item dropped is not counted", "a,\xC3\xB8\r\n", "10", Expect({"a"}), 0},
+      {"a line named twice counts the later item", "\xE2\x82\xAC,a\r\n", "11", Expect({"a"}), 0},
+      {"an item dropped is not counted", "a,\xE2\x82\xAC\r\n", "10", Expect({"a"}), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -173,10 +173,10 @@ TEST_F(ReadNamesTest, Utf8AndCodePage437Files) {
          "e 1"}},
        ""},
       {"characters the page lacks",
-       "S\xC3\xB8ren \xF0\x9F\x98\x80,\xE2\x82\xAC 5\r\nAnn,\xC3\xB8\r\n",
+       "S\xE2\x82\xACren \xF0\x9F\x98\x80,\xE2\x82\xAC 5\r\nAnn,\xE2\x82\xAC\r\n",
        {{"Ann", "?"}, {"S?ren ?", "? 5"}},
        " 4 CHARACTERS COULD NOT BE KEPT"},
-      {"one", "Bj\xC3\xB8rn,1\r\n", {{"Bj?rn", "1"}}, " 1 CHARACTER COULD NOT BE KEPT"},
+      {"one", "Bj\xE2\x82\xACrn,1\r\n", {{"Bj?rn", "1"}}, " 1 CHARACTER COULD NOT BE KEPT"},
       {"code page 437 bytes", "Jos\x82,M\x81ller\r\n", {{"Jos\x82", "M\x81ller"}}, ""},
       {"one sequence that is not UTF-8 keeps the whole file as bytes",
        "Ren\xC3\xA9,1\r\nJos\x82,2\r\n",
@@ -199,7 +199,7 @@ TEST_F(ReadNamesTest, Utf8AndCodePage437Files) {
   // The line goes on the screen whole, within the message area, however
   // great the count.
   std::string many;
-  for (int n = 0; n < 1000; ++n) many += "N" + std::to_string(n) + " \xC3\xB8\r\n";
+  for (int n = 0; n < 1000; ++n) many += "N" + std::to_string(n) + " \xE2\x82\xAC\r\n";
   ASSERT_NO_FATAL_FAILURE(Load({kZed}));
   MakeFile("IN.TXT", many);
   ReadIn(ReadInKeys("IN.TXT", "A", "1"));
@@ -243,7 +243,7 @@ TEST_F(ReadNamesTest, VCardFiles) {
       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zo\xC3\xAB "
       "\xC3\x85ngstr\xC3\xB6m\r\nN:\xC3\x85ngstr\xC3\xB6m;Zo\xC3\xAB;;;\r\n"
       "ADR;TYPE=HOME:;;12 Main St;Springfield;IL;62704;USA\r\nTEL:555-0101\r\nEND:VCARD\r\n"
-      "BEGIN:VCARD\r\nVERSION:4.0\r\nN:S\xC3\xB8rensen;Bo;;;\r\nNOTE:\xF0\x9F\x98\x80\r\nEND:VCARD\r\n";
+      "BEGIN:VCARD\r\nVERSION:4.0\r\nN:S\xE2\x82\xACrensen;Bo;;;\r\nNOTE:\xF0\x9F\x98\x80\r\nEND:VCARD\r\n";
   struct Case {
     const char* what;
     std::string bytes;
@@ -297,7 +297,7 @@ TEST_F(ReadNamesTest, VCardFiles) {
   std::vector<std::string> keys;
   for (int line = 1; line <= index.NameCount; ++line)
     keys.push_back(index.ReadLineAlpha(line) + "/" + index.ReadLineZip(line));
-  EXPECT_EQ(keys, (std::vector<std::string>{"S?REN/000000", "ZULU /99999 ", "\x8FNGST/62704 "}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"ANGST/62704 ", "S?REN/000000", "ZULU /99999 "}));
 }
 
 // The message area from column 2 to 44 on one row: blank but for `text`
@@ -331,7 +331,7 @@ TEST_F(ReadNamesTest, TheCompletionCountsWhatTheNamesLost) {
                     std::nullopt);
   std::string many;
   for (int n = 0; n < 1000; ++n)
-    many += "\"N" + std::to_string(n) + "\r\n\xC3\xB8\",\"" + long_street + "\"\r\n";
+    many += "\"N" + std::to_string(n) + "\r\n\xE2\x82\xAC\",\"" + long_street + "\"\r\n";
   const std::vector<Case> cases = {
       {"a spreadsheet cell of two lines",
        "\"Ann Lee\",\"55 Rue Royale\r\nApt 3\",\"Paris\"\r\n",
@@ -348,7 +348,7 @@ TEST_F(ReadNamesTest, TheCompletionCountsWhatTheNamesLost) {
        AreaRow(13, " 2 LINES CUT TO FIT"),
        blank},
       {"one of each kind, UTF-8",
-       "Bj\xC3\xB8rn\x01,\"" + long_street + "\"\r\n",
+       "Bj\xE2\x82\xACrn\x01,\"" + long_street + "\"\r\n",
        plain("12"),
        {{"Bj?rn", "1600 Pennsylvania Ave NW, Room"}},
        AreaRow(13, " 1 LINE CUT TO FIT"),

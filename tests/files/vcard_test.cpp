@@ -133,8 +133,8 @@ TEST(VCardReaderTest, CardsOfCommonAddressBooks) {
        "CATEGORIES:\\,x,y\r\n"
        "END:VCARD\r\n",
        {"Dr. John Q. Public Jr.*Public", "12 Elm St", "", "Dover, DE 19901", "", "+1-555-555-0101",
-        "S?ren's friend ?", "", ",x"},
-       2},
+        "Soren's friend ?", "", ",x"},
+       1},
       {"a mark that would not fit is not made",
        "BEGIN:VCARD\nVERSION:3.0\nFN:Bartholomew J. Fitzgerald III\nN:Fitzgerald;Bartholomew;J.;;III\n"
        "END:VCARD\n",
@@ -425,6 +425,21 @@ TEST(VCardWriterTest, GoldenCards) {
        "END:VCARD\r\n"},
       {"nothing at all", {}, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\r\nN:;;;;\r\nEND:VCARD\r\n"},
   };
+  const Case marks[] = {
+      {"a sort word inside the print: given names before it, a suffix after it",
+       {"Michael O'Connor Jr.*O'Connor"},
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Michael O'Connor Jr.\r\nN:O'Connor;Michael;;;Jr.\r\nEND:VCARD\r\n"},
+      {"a sort word in capitals, the print's word in any case",
+       {"Ann Doe Ph.D*DOE"},
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Doe Ph.D\r\nN:DOE;Ann;;;Ph.D\r\nEND:VCARD\r\n"},
+      {"a sort word the print does not hold",
+       {"Acme Supply*Zeta"},
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Acme Supply\r\nN:Zeta;Acme Supply;;;\r\nEND:VCARD\r\n"},
+  };
+  for (const Case& c : marks) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(EncodeVCard(RecordOf(c.name)), c.card);
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     NameRecord record;

@@ -33,7 +33,16 @@ TEST(KeysTest, AlphaKey) {
       {"a*b*c", "B*C  "},          // from the first mark on
       {"Ann * Doe", " DOE "},      // a leading space is kept, a trailing one dropped
       {"The Surnamington", "SURNA"},
-      {"M\x81ller", "M\x81LLE"},  // only a-z are raised
+      // The page's accented letters as their base capitals.
+      {"M\x81ller", "MULLE"},
+      {"Jos\x82 Mart\xA1nez", "MARTI"},
+      {"Soren \x8Fg\x86rd", "AGARD"},
+      {"Stra\xE1" "e", "STRAS"},  // ß is two letters, and the five are cut after them
+      {"Bl\x91", "BLAE "},
+      {"Ann *\x90lise", "ELISE"},
+      {"\xA5\xA4o", "NNO  "},
+      {"\xE1\xE1\xE1", "SSSSS"},
+      {"Ann \xE0\xE2", "\xE0\xE2   "},  // Greek letters and signs as they are
       {" doe", "DOE  "},
   };
   for (const Case& c : cases) {
@@ -72,6 +81,22 @@ TEST(KeysTest, ZipKey) {
     SCOPED_TRACE(std::string(c.add2) + "|" + c.add3);
     EXPECT_EQ(MakeZipKey(Lines("Ann Doe", "90210", c.add2, c.add3)), c.key);
   }
+}
+
+// Accented names sort among the names of their base letters.
+TEST(KeysTest, AccentedNamesSortAmongTheirLetters) {
+  const char* const in_order[] = {"Ann Aaron", "Soren \x8Fg\x86rd", "Bo Azur", "Eve \x90tienne",
+                                  "Jos\x82 Mart\xA1nez", "Al Martin", "Zo\x89 Zyx"};
+  for (size_t i = 0; i + 1 < std::size(in_order); ++i) {
+    SCOPED_TRACE(std::string(in_order[i]) + " before " + in_order[i + 1]);
+    EXPECT_LE(MakeAlphaKey(Lines(in_order[i], "", "", "")), MakeAlphaKey(Lines(in_order[i + 1], "", "", "")));
+  }
+}
+
+TEST(KeysTest, KeyLettersOfAKeyAreTheKey) {
+  for (const char* text : {"MULLE", "|DEL|", "AAAAA", "     ", "12 AB"}) EXPECT_EQ(KeyLetters(text), text);
+  EXPECT_EQ(KeyLetters("mart\xA1"), "MARTI");
+  EXPECT_EQ(KeyLetters("M\x81LLE"), "MULLE");
 }
 
 TEST(KeysTest, ZipKeyNeverUsesAdd1) {

@@ -22,6 +22,7 @@ TEST(Utf8Test, TextIntoCodePage437) {
     std::string utf8;
     std::string cp437;
     int unkept;
+    int changed = 0;
   };
   const Case cases[] = {
       {"ASCII as it is", "Ann Lee, 1 Elm St", "Ann Lee, 1 Elm St", 0},
@@ -35,7 +36,18 @@ TEST(Utf8Test, TextIntoCodePage437) {
        0},
       {"Zoë Ångström", "Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m", "Zo\x89 \x8Fngstr\x94m", 0},
       {"£ and a box line", "\xC2\xA3\xE2\x94\x80", "\x9C\xC4", 0},
-      {"ø has no form", "S\xC3\xB8ren", "S?ren", 1},
+      {"ø comes as o", "S\xC3\xB8ren", "Soren", 0, 1},
+      {"curly quotes and primes", "\xE2\x80\x9C" "O\xE2\x80\x99" "Brien\xE2\x80\x9D 5\xE2\x80\xB2 6\xE2\x80\xB3",
+       "\"O'Brien\" 5' 6\"", 0, 5},
+      {"dashes and the minus sign", "1\xE2\x80\x93" "2 \xE2\x80\x94 \xE2\x88\x92" "3", "1-2 - -3", 0, 3},
+      {"the ellipsis", "and so on\xE2\x80\xA6", "and so on...", 0, 1},
+      {"no-break and thin blanks", "1\xC2\xA0" "2\xE2\x80\x89" "3\xE3\x80\x80" "4", "1 2 3 4", 0, 3},
+      {"Ł and ł", "\xC5\x81\xC3\xB3" "d\xC5\xBA, Wa\xC5\x82\xC4\x99" "sa", "L\xA2" "dz, Walesa", 0, 4},
+      {"ő and Ő as ö and Ö, which the page has", "Erd\xC5\x91s \xC5\x90z", "Erd\x94s \x99z", 0, 2},
+      {"ș and ţ, precomposed", "Bra\xC8\x99ov Timi\xC5\xA3", "Brasov Timit", 0, 2},
+      {"s and a combining comma below", "s\xCC\xA6" "a", "sa", 0, 1},
+      {"a capital the page has only as a small letter", "\xC3\x81lvaro", "Alvaro", 0, 1},
+      {"ß and ligatures", "\xEF\xAC\x81" "ne \xC5\x93uvre", "fine oeuvre", 0, 2},
       {"a four-byte emoji is one character", "Hi \xF0\x9F\x98\x80!", "Hi ?!", 1},
       {"€ and 中", "5\xE2\x82\xAC \xE4\xB8\xAD", "5? ?", 2},
       {"the screen's pictures of control codes are no text", "\xE2\x98\xBA\xE2\x8C\x82", "??", 2},
@@ -46,7 +58,8 @@ TEST(Utf8Test, TextIntoCodePage437) {
        "\xA5"
        "a",
        0},
-      {"an accent with no letter of the page", "e\xCC\x84", "e?", 1},
+      {"an accent the page has on no letter", "e\xCC\x84", "e", 0, 1},
+      {"an accent on nothing is dropped", "\xCC\x81" "a", "a", 0, 1},
       {"a byte that begins nothing",
        "a\x80"
        "b",
@@ -61,13 +74,24 @@ TEST(Utf8Test, TextIntoCodePage437) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(Utf8ToCp437(c.utf8), (Cp437Text{c.cp437, c.unkept}));
+    EXPECT_EQ(Utf8ToCp437(c.utf8), (Cp437Text{c.cp437, c.unkept, c.changed}));
   }
+}
+
+// A host's file name answers only to its own spelling: a character the page
+// lacks is "?", never a near form that another name may have.
+TEST(Utf8Test, NamesFromTheHostTakeNoNearForms) {
+  EXPECT_EQ(Utf8NameToCp437("\xC5\x81odz \xE2\x80\x9Cx\xE2\x80\x9D"), (Cp437Text{"?odz ?x?", 3}));
+  EXPECT_EQ(Utf8NameToCp437("Rene\xCC\x81 s\xCC\xA6"), (Cp437Text{"Ren\x82 s?", 1}));
+  EXPECT_EQ(Utf8NameToCp437("a\xC2\xA0" "b"), (Cp437Text{"a\xFF" "b", 0}));
 }
 
 // A field takes so many characters: those after them are not counted.
 TEST(Utf8Test, OnlyTheCharactersMadeAreCounted) {
-  EXPECT_EQ(Utf8ToCp437("\xC3\xB8\xC3\xA9\xC3\xB8\xC3\xB8", 2), (Cp437Text{"?\x82", 1}));
+  EXPECT_EQ(Utf8ToCp437("\xE2\x82\xAC\xC3\xA9\xE2\x82\xAC\xE2\x82\xAC", 2), (Cp437Text{"?\x82", 1}));
+  EXPECT_EQ(Utf8ToCp437("\xC3\xB8\xC3\xA9\xC3\xB8\xC3\xB8", 2), (Cp437Text{"o\x82", 0, 1}));
+  // A near form of several characters is cut with the field.
+  EXPECT_EQ(Utf8ToCp437("ab\xE2\x80\xA6", 4), (Cp437Text{"ab..", 0, 1}));
   EXPECT_EQ(Utf8ToCp437("abc\xF0\x9F\x98\x80", 3), (Cp437Text{"abc", 0}));
   EXPECT_EQ(Utf8ToCp437("ab", 0), (Cp437Text{"", 0}));
 }
@@ -131,12 +155,14 @@ TEST(Utf8Test, DecodesEveryLength) {
   EXPECT_EQ(DecodeUtf8("\xFF"), std::nullopt);
 }
 
-// Every byte of the page leaves as its character and comes back as itself.
+// Every byte of the page leaves as its character and comes back as itself,
+// but the no-break blank, which comes back as a blank.
 TEST(Utf8Test, EveryByteRoundTrips) {
   for (int byte = 0; byte < 256; ++byte) {
     const std::string one = Bytes({byte});
     const std::string utf8 = Cp437TextToUtf8(one);
-    EXPECT_EQ(Utf8ToCp437(utf8), (Cp437Text{one, 0})) << "byte " << byte;
+    const Cp437Text back = byte == 0xFF ? Cp437Text{" ", 0, 1} : Cp437Text{one, 0};
+    EXPECT_EQ(Utf8ToCp437(utf8), back) << "byte " << byte;
   }
   EXPECT_EQ(Cp437TextToUtf8("Zo\x89 \x8Fngstr\x94m"), "Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m");
 }

@@ -283,7 +283,8 @@ TEST_F(LettersTest, LettersWrittenOnLinuxPrintWithCrLf) {
 }
 
 // A letter saved as UTF-8 prints in the printer's code page 437, the
-// characters the page lacks as "?"; one saved in code page 437 prints as it
+// characters the page lacks as near as they can (the dash as "-"), else as
+// "?"; one saved in code page 437 prints as it
 // stands.
 TEST_F(LettersTest, AUtf8LetterPrintsInCodePage437) {
   Load({{"Zo\x89 \x8Fngstr\x94m"}});
@@ -295,7 +296,7 @@ TEST_F(LettersTest, AUtf8LetterPrintsInCodePage437) {
   Letters(SetUp() + Keys("N"));
   EXPECT_EQ(printer.bytes,
             "Liebe Zo\x89 \x8Fngstr\x94m,\r\nGr\x81\xE1"
-            "e ? ? 5\r\n");
+            "e - ? 5\r\n");
 
   printer.bytes.clear();
   WriteLetter(

@@ -95,8 +95,8 @@ TEST_F(ExchangeChoicesTest, TheTextEncodingTheProgramWasToldReachesWritingOut) {
       Enter() + Keys("V") + Enter() + Enter() + Enter() +
       Then([&] { EXPECT_TRUE(Shows(21, 13, "WRITE NAMES COMPLETED")); }));
   EXPECT_EQ(FileOnDisk("OUT.CSV"),
-            "\"Al Adams\",\"\"\r\n\"Bo Baker\",\"\"\r\n\"Zo\x89 \x8Fngstr\x94m\",\"Stra\xE1"
-            "e 1\"\r\n");
+            "\"Al Adams\",\"\"\r\n\"Zo\x89 \x8Fngstr\x94m\",\"Stra\xE1"
+            "e 1\"\r\n\"Bo Baker\",\"\"\r\n");
   const std::string cards = FileOnDisk("OUT.VCF");
   EXPECT_NE(cards.find("\r\nFN:Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m\r\n"), std::string::npos) << cards;
   EXPECT_NE(cards.find("\r\nADR:;;Stra\xC3\x9F"

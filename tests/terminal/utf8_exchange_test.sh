@@ -9,8 +9,8 @@ set -u
 BIN=$(realpath "${1:?usage: utf8_exchange_test.sh PATH-TO-ORVANEL}")
 source "$(dirname "$0")/lib.sh"
 
-# Zoë Ångström, Straße 1, Søren: ø has no code page 437 form.
-printf 'Zo\xc3\xab \xc3\x85ngstr\xc3\xb6m,Stra\xc3\x9fe 1,S\xc3\xb8ren\n' >"$WORK_DIR/people.csv"
+# Zoë Ångström, Straße 1, S€ren: € has no code page 437 form, nor a near one.
+printf 'Zo\xc3\xab \xc3\x85ngstr\xc3\xb6m,Stra\xc3\x9fe 1,S\xe2\x82\xacren\n' >"$WORK_DIR/people.csv"
 
 # Checks that FILE holds exactly the bytes printf makes of FORMAT.
 expect_bytes() {

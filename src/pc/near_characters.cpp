@@ -1,0 +1,50 @@
+#include "pc/near_characters.h"
+
+#include <algorithm>
+
+namespace orvanel::pc {
+
+namespace {
+
+struct NearEntry {
+  char32_t character;
+  const char* text;
+};
+
+struct CompositionEntry {
+  char32_t base;
+  char32_t mark;
+  char32_t character;
+};
+
+struct FoldEntry {
+  uint8_t byte;
+  const char* capitals;
+};
+
+#include "pc/near_characters_table.inc"
+
+}  // namespace
+
+std::optional<std::string_view> NearForm(char32_t c) {
+  const auto* form = std::lower_bound(std::begin(kNearForms), std::end(kNearForms), c,
+                                      [](const NearEntry& f, char32_t wanted) { return f.character < wanted; });
+  if (form == std::end(kNearForms) || form->character != c) return std::nullopt;
+  return std::string_view(form->text);
+}
+
+char32_t Composed(char32_t base, char32_t mark) {
+  const auto* pair = std::lower_bound(std::begin(kCompositions), std::end(kCompositions), std::pair(base, mark),
+                                      [](const CompositionEntry& c, std::pair<char32_t, char32_t> wanted) {
+                                        return std::pair(c.base, c.mark) < wanted;
+                                      });
+  return pair != std::end(kCompositions) && pair->base == base && pair->mark == mark ? pair->character : 0;
+}
+
+std::string_view KeyFold(uint8_t byte) {
+  const auto* fold = std::lower_bound(std::begin(kKeyFolds), std::end(kKeyFolds), byte,
+                                      [](const FoldEntry& f, uint8_t wanted) { return f.byte < wanted; });
+  return fold != std::end(kKeyFolds) && fold->byte == byte ? std::string_view(fold->capitals) : std::string_view();
+}
+
+}  // namespace orvanel::pc

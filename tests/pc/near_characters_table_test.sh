@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# The table of near characters checked in is the one its script makes from
+# the Unicode Character Database; skipped (77) where that is not installed.
+#
+# usage: bash near_characters_table_test.sh PYTHON3 SOURCE-DIR
+set -u
+python=${1:?usage: near_characters_table_test.sh PYTHON3 SOURCE-DIR}
+top=${2:?usage: near_characters_table_test.sh PYTHON3 SOURCE-DIR}
+data=/usr/share/unicode/UnicodeData.txt
+if [[ ! -f $data ]]; then
+  echo "SKIP: $data is not installed (scripts/deps.sh unicode-data)"
+  exit 77
+fi
+"$python" "$top/scripts/near_characters.py" "$data" | diff -u "$top/src/pc/near_characters_table.inc" - ||
+  { echo "FAIL: src/pc/near_characters_table.inc is not what scripts/near_characters.py makes" >&2; exit 1; }

@@ -129,8 +129,7 @@ bool TakeAnswer(Console& console, ErrorState& errors, const SetupScreen& screen,
 
 }  // namespace
 
-void ShowEntryValues(Console& console, std::span<const SetupField> fields,
-                     std::span<const std::string> values) {
+void ShowEntryValues(Console& console, std::span<const SetupField> fields, std::span<const std::string> values) {
   for (size_t i = 0; i < fields.size() && i < values.size(); ++i)
     console.PrintAt(values[i], fields[i].row * 100 + fields[i].column);
 }

@@ -13,6 +13,8 @@
 
 namespace orvanel {
 
+struct FieldStep;
+
 // Key codes FieldInput leaves in KeyCode.
 namespace key {
 constexpr int kAccept = 0;  // Enter in a field
@@ -159,6 +161,11 @@ class Console {
   void EchoAtCursor(std::string_view text);
   int SingleKeyInput();
   void FieldModeInput();
+  // FieldModeInput's parts: the field made ready at its width, a step drawn
+  // on the field at row, first, and what the key that ended it does.
+  void StartField(int width);
+  void ShowFieldStep(const FieldStep& step, int row, int first);
+  void EndField(const std::string& kept, int row, int first);
 
   pc::Machine& machine_;
   ErrorState& errors_;

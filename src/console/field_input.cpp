@@ -67,22 +67,7 @@ void Console::FieldModeInput() {
   const int first = video.CursorColumn();
   MessagePos = row * 100 + first;
   const int width = std::abs(FieldWidth);
-  if (FieldCursor < 1) FieldCursor = 1;
-  if (FieldWidth < 0) {
-    if (static_cast<int>(FieldText.size()) > width) {
-      // A caller's fault: its text does not fit the field.
-      errors_.Check(pc::err::kBadArgument);
-      FieldText.resize(static_cast<size_t>(width));
-    }
-    FieldText.resize(static_cast<size_t>(width), ' ');
-  } else {
-    FieldText.assign(static_cast<size_t>(width), ' ');
-    InsertMode = 0;
-    video.SetCursorShape(CursorStart, CursorEnd);
-    FieldCursor = 1;
-    EchoAtCursor(FieldText);
-  }
-  FieldCursor = std::min(FieldCursor, width);
+  StartField(width);
 
   // The shared members hold the field between keys, so they show how far
   // the editing got however the wait for a key ends.
@@ -94,33 +79,60 @@ void Console::FieldModeInput() {
     FieldStep step = FieldEditStep({FieldText, FieldCursor, InsertMode != 0, width}, pressed);
     FieldText = std::move(step.state.text);
     FieldCursor = step.state.cursor;
-    if (step.changed) FieldChanged = 1;
-    if (step.redraw_first != 0) {
-      const auto from = static_cast<size_t>(step.redraw_first - 1);
-      const auto count = static_cast<size_t>(step.redraw_last - step.redraw_first + 1);
-      video.SetCursor(row, first + step.redraw_first - 1);
-      EchoAtCursor(std::string_view(FieldText).substr(from, count));
-    }
-    if (step.refused) ErrorBeep();
-    if (step.insert_toggled) {
-      InsertMode = step.state.insert ? 1 : 0;
-      video.SetCursorShape(InsertMode ? InsertCursorStart : CursorStart, CursorEnd);
-    }
+    ShowFieldStep(step, row, first);
     if (!step.ends_with) continue;
-
     KeyCode = *step.ends_with;
-    if (KeyCode == key::kAccept) {
-      FieldWidth = 0;
-      InsertMode = 0;
-    } else if (KeyCode == key::kEsc && FieldRestoreOnEsc == 1) {
-      FieldText = kept;
-      FieldChanged = 0;
-      FieldRestoreOnEsc = 0;
-      MessageLine = kept;
-      MessagePos = row * 100 + first;
-      PrintAt();
-    }
+    EndField(kept, row, first);
     return;
+  }
+}
+
+void Console::StartField(int width) {
+  if (FieldCursor < 1) FieldCursor = 1;
+  if (FieldWidth < 0) {
+    if (static_cast<int>(FieldText.size()) > width) {
+      // A caller's fault: its text does not fit the field.
+      errors_.Check(pc::err::kBadArgument);
+      FieldText.resize(static_cast<size_t>(width));
+    }
+    FieldText.resize(static_cast<size_t>(width), ' ');
+  } else {
+    FieldText.assign(static_cast<size_t>(width), ' ');
+    InsertMode = 0;
+    machine_.video.SetCursorShape(CursorStart, CursorEnd);
+    FieldCursor = 1;
+    EchoAtCursor(FieldText);
+  }
+  FieldCursor = std::min(FieldCursor, width);
+}
+
+void Console::ShowFieldStep(const FieldStep& step, int row, int first) {
+  pc::Video& video = machine_.video;
+  if (step.changed) FieldChanged = 1;
+  if (step.redraw_first != 0) {
+    const auto from = static_cast<size_t>(step.redraw_first - 1);
+    const auto count = static_cast<size_t>(step.redraw_last - step.redraw_first + 1);
+    video.SetCursor(row, first + step.redraw_first - 1);
+    EchoAtCursor(std::string_view(FieldText).substr(from, count));
+  }
+  if (step.refused) ErrorBeep();
+  if (step.insert_toggled) {
+    InsertMode = step.state.insert ? 1 : 0;
+    video.SetCursorShape(InsertMode ? InsertCursorStart : CursorStart, CursorEnd);
+  }
+}
+
+void Console::EndField(const std::string& kept, int row, int first) {
+  if (KeyCode == key::kAccept) {
+    FieldWidth = 0;
+    InsertMode = 0;
+  } else if (KeyCode == key::kEsc && FieldRestoreOnEsc == 1) {
+    FieldText = kept;
+    FieldChanged = 0;
+    FieldRestoreOnEsc = 0;
+    MessageLine = kept;
+    MessagePos = row * 100 + first;
+    PrintAt();
   }
 }
 

@@ -95,76 +95,81 @@ void NameEditor::LineLoop() {
     } else if (names_.AddMode == 0 && console_.MessageAreaScreen != screen::kEditingKeys) {
       console_.ShowInMessageArea(screen::kEditingKeys);
     }
-    const int width = FieldWidthOf(EditLine);
-    const int row = EditLine + kFirstFieldRow - 1;
-    std::string& slot = names_.CurrentRecord.Line(EditLine);
-    console_.MoveCursor(row, kFieldColumn);
-    if (console_.FieldCursor > width) console_.FieldCursor = width;
-    console_.FieldText = slot.substr(0, static_cast<size_t>(width));
-    console_.FieldWidth = -width;
-    console_.FieldRestoreOnEsc = 1;
-    console_.FieldInput();
-    if (console_.FieldChanged) {
-      RecordChanged = 1;
-      slot = PadTo(console_.FieldText, static_cast<size_t>(width));
-    }
+    if (LineKey(EditTheLine())) return;
+  }
+}
 
-    int code = console_.KeyCode;
-    if (code == key::F(2)) {
-      // The same line of the name left last; the name counts as changed.
-      // That name may be one a damaged file gave, never written since: its
-      // line comes without the control characters no line may hold.
-      std::string copied = names_.SavedRecord.Line(EditLine);
-      ReplaceControlCharacters(copied);
-      slot = PadTo(copied, static_cast<size_t>(width));
-      RecordChanged = 1;
-      console_.PrintAt(slot, row * 100 + kFieldColumn);
+int NameEditor::EditTheLine() {
+  const int width = FieldWidthOf(EditLine);
+  const int row = EditLine + kFirstFieldRow - 1;
+  std::string& slot = names_.CurrentRecord.Line(EditLine);
+  console_.MoveCursor(row, kFieldColumn);
+  if (console_.FieldCursor > width) console_.FieldCursor = width;
+  console_.FieldText = slot.substr(0, static_cast<size_t>(width));
+  console_.FieldWidth = -width;
+  console_.FieldRestoreOnEsc = 1;
+  console_.FieldInput();
+  if (console_.FieldChanged) {
+    RecordChanged = 1;
+    slot = PadTo(console_.FieldText, static_cast<size_t>(width));
+  }
+  if (console_.KeyCode != key::F(2)) return console_.KeyCode;
+
+  // The same line of the name left last; the name counts as changed.
+  // That name may be one a damaged file gave, never written since: its
+  // line comes without the control characters no line may hold.
+  std::string copied = names_.SavedRecord.Line(EditLine);
+  ReplaceControlCharacters(copied);
+  slot = PadTo(copied, static_cast<size_t>(width));
+  RecordChanged = 1;
+  console_.PrintAt(slot, row * 100 + kFieldColumn);
+  console_.FieldCursor = 1;
+  console_.InsertMode = 0;
+  return key::kAccept;
+}
+
+bool NameEditor::LineKey(int code) {
+  switch (code) {
+    case key::kAccept:
+      if (EditLine == 9) {
+        LastKey = key::kAccept;
+        return true;
+      }
+      ++EditLine;
       console_.FieldCursor = 1;
-      console_.InsertMode = 0;
-      code = key::kAccept;
-    }
-    switch (code) {
-      case key::kAccept:
-        if (EditLine == 9) {
-          LastKey = key::kAccept;
-          return;
-        }
-        ++EditLine;
-        console_.FieldCursor = 1;
-        break;
-      case key::kUp:
-        if (EditLine > 1) --EditLine;
-        break;
-      case key::kDown:
-        if (EditLine < 9) ++EditLine;
-        break;
-      case key::kHome:
-        EditLine = 1;
-        break;
-      case key::kEnd:
-        EditLine = 9;
-        break;
-      case key::F(5):
-        printing_.PrintRecord(names_.CurrentRecord);
-        break;
-      case key::F(7):
-      case key::F(8):
-        if (console_.SelectionActive && names_.AddMode == 0) {
-          selection_.MarkSelection(code == key::F(7) ? SelectRequest::kSelect : SelectRequest::kDeselect);
-          selection_.MarkSelection(SelectRequest::kShowMarker);
-        }
-        break;
-      case key::kPgUp:
-      case key::kPgDn:
-      case key::F(1):
-      case key::F(3):
-      case key::F(4):
-      case key::kEsc:
-        LastKey = code;
-        return;
-      default:  // Left or Right at the field's ends, the other function keys
-        break;
-    }
+      return false;
+    case key::kUp:
+      if (EditLine > 1) --EditLine;
+      return false;
+    case key::kDown:
+      if (EditLine < 9) ++EditLine;
+      return false;
+    case key::kHome:
+      EditLine = 1;
+      return false;
+    case key::kEnd:
+      EditLine = 9;
+      return false;
+    case key::F(5):
+      printing_.PrintRecord(names_.CurrentRecord);
+      return false;
+    case key::F(7):
+    case key::F(8):
+      if (console_.SelectionActive && names_.AddMode == 0) {
+        selection_.MarkSelection(code == key::F(7) ? SelectRequest::kSelect : SelectRequest::kDeselect);
+        selection_.MarkSelection(SelectRequest::kShowMarker);
+      }
+      return false;
+    case key::kPgUp:
+    case key::kPgDn:
+    case key::F(1):
+    case key::F(3):
+    case key::F(4):
+    case key::kEsc:
+      LastKey = code;
+      return true;
+    default:  // Left or Right at the field's ends, the other function keys
+      return false;
   }
 }
 

@@ -44,6 +44,12 @@ class NameEditor {
   // Edits lines until a key ends the work on the name (LastKey), or until
   // the editor is to leave.
   void LineLoop();
+  // Edits the line at EditLine; returns the key that left it (F2, having
+  // copied the line of the name left last, as Enter).
+  int EditTheLine();
+  // What the key that left a line does; true when it ends the work on the
+  // name.
+  bool LineKey(int code);
   Step FinishTheName();
   Step Navigate(int key);
   Step Delete();

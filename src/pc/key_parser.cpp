@@ -177,36 +177,50 @@ const BaseKey* FindFinal(std::span<const Final> table, char32_t final) {
   return nullptr;
 }
 
+// Linux console: Esc [ [ and a letter.
+Key LinuxKey(char32_t final) { return final >= 'A' && final <= 'E' ? kLinuxKeys[final - 'A'] : kUnknownKey; }
+
+// Esc O, an optional modifier and a final character.
+Key Ss3Key(const std::vector<int>& n, char32_t final) {
+  // Esc O m X is an old form of Esc [ 1 ; m X.
+  if (n.size() > 1) return kUnknownKey;
+  const BaseKey* key = FindFinal(kKeypadKeys, final);
+  if (key == nullptr) key = FindFinal(kLetterKeys, final);
+  return key == nullptr ? kUnknownKey : WithModifier(*key, n[0]);
+}
+
+bool NumberedFinal(char32_t final) { return final == '~' || final == '^' || final == '$' || final == '@'; }
+
+// Esc [ n ~ with an optional modifier, or rxvt's n ^, n $ and n @, whose
+// final character is the modifier.
+Key NumberedKey(const std::vector<int>& n, char32_t final) {
+  if (n.size() > (final == '~' ? 2u : 1u)) return kUnknownKey;
+  int modifier = n.size() > 1 ? n[1] : 1;
+  if (final == '^') modifier = 5;
+  if (final == '$') modifier = 2;
+  if (final == '@') modifier = 6;
+  for (const Numbered& entry : kNumberedKeys)
+    if (entry.number == n[0]) return WithModifier(entry.key, modifier);
+  return kUnknownKey;
+}
+
+// Esc [ and a letter, with the modifier alone or after a 1.
+Key CsiLetterKey(const std::vector<int>& n, char32_t final) {
+  const BaseKey* key = FindFinal(kLetterKeys, final);
+  if (key == nullptr || n.size() > 2 || (n.size() == 2 && n[0] != 1)) return kUnknownKey;
+  return WithModifier(*key, n.size() == 2 ? n[1] : n[0]);
+}
+
 // The key of a complete control sequence, by the rules of the common
 // terminals.
 Key KnownKey(std::u32string_view s) {
   const char32_t final = s.back();
-  if (s[1] == '[' && s.size() == 4 && s[2] == '[') {
-    return final >= 'A' && final <= 'E' ? kLinuxKeys[final - 'A'] : kUnknownKey;
-  }
+  if (s[1] == '[' && s.size() == 4 && s[2] == '[') return LinuxKey(final);
   const std::optional<std::vector<int>> numbers = Numbers(s.substr(2, s.size() - 3));
   if (!numbers) return kUnknownKey;
-  const std::vector<int>& n = *numbers;
-  if (s[1] == 'O') {
-    // Esc O m X is an old form of Esc [ 1 ; m X.
-    if (n.size() > 1) return kUnknownKey;
-    const BaseKey* key = FindFinal(kKeypadKeys, final);
-    if (key == nullptr) key = FindFinal(kLetterKeys, final);
-    return key == nullptr ? kUnknownKey : WithModifier(*key, n[0]);
-  }
-  if (final == '~' || final == '^' || final == '$' || final == '@') {
-    if (n.size() > (final == '~' ? 2u : 1u)) return kUnknownKey;
-    int modifier = n.size() > 1 ? n[1] : 1;
-    if (final == '^') modifier = 5;
-    if (final == '$') modifier = 2;
-    if (final == '@') modifier = 6;
-    for (const Numbered& entry : kNumberedKeys)
-      if (entry.number == n[0]) return WithModifier(entry.key, modifier);
-    return kUnknownKey;
-  }
-  const BaseKey* key = FindFinal(kLetterKeys, final);
-  if (key == nullptr || n.size() > 2 || (n.size() == 2 && n[0] != 1)) return kUnknownKey;
-  return WithModifier(*key, n.size() == 2 ? n[1] : n[0]);
+  if (s[1] == 'O') return Ss3Key(*numbers, final);
+  if (NumberedFinal(final)) return NumberedKey(*numbers, final);
+  return CsiLetterKey(*numbers, final);
 }
 
 bool StartsWith(std::u32string_view input, std::string_view sequence) {
@@ -216,93 +230,100 @@ bool StartsWith(std::u32string_view input, std::string_view sequence) {
   return true;
 }
 
+// A listed sequence of the forms the rules read (Esc [ or Esc O and more).
+bool ControlSequenceForm(std::string_view characters) {
+  return characters.size() > 2 && (characters[1] == '[' || characters[1] == 'O');
+}
+
+// The terminal's own sequences: those of the forms the rules read count
+// only where the rules do not know the key. A control sequence is matched
+// whole; any other listed one where the input begins with it.
+std::optional<KeySequence> Listed(std::span<const KeySequence> listed, std::u32string_view sequence,
+                                  bool control_sequence) {
+  for (const KeySequence& entry : listed) {
+    if (ControlSequenceForm(entry.characters) != control_sequence || entry.characters.size() < 2) continue;
+    if (control_sequence && sequence.size() != entry.characters.size()) continue;
+    if (StartsWith(sequence, entry.characters)) return entry;
+  }
+  return std::nullopt;
+}
+
+// The characters at the end begin a listed sequence of the other forms and
+// stop short of its end.
+bool ListedCutShort(std::span<const KeySequence> listed, std::u32string_view rest) {
+  for (const KeySequence& entry : listed)
+    if (entry.characters.size() > rest.size() && StartsWith(rest, entry.characters.substr(0, rest.size())) &&
+        !ControlSequenceForm(entry.characters))
+      return true;
+  return false;
+}
+
+// What the parser makes of the characters at the start of the input: how
+// many it uses (0: a sequence cut short, to wait for) and the key they are,
+// if any.
+struct Step {
+  size_t used;
+  std::optional<Key> key;
+};
+constexpr Step kWait{0, std::nullopt};
+
+// Esc [ or Esc O: a known key, a listed one, or one the PC does not have;
+// nothing when no sequence follows the two characters.
+std::optional<Step> ControlSequenceStep(std::span<const KeySequence> listed, std::u32string_view rest,
+                                        Arrival arrival) {
+  const SequenceEnd end = FindEnd(rest);
+  if (end.cut == Cut::kShort && arrival.more_may_follow) return kWait;
+  if (end.cut == Cut::kComplete) {
+    const std::u32string_view sequence = rest.substr(0, end.length);
+    Key key = KnownKey(sequence);
+    if (key == kUnknownKey)
+      if (std::optional<KeySequence> entry = Listed(listed, sequence, true)) key = entry->key;
+    return Step{end.length, key};
+  }
+  if (end.length > 2) return Step{end.length, kUnknownKey};
+  return std::nullopt;
+}
+
+// Esc and what follows it where that is no sequence: rxvt's Alt with a
+// cursor or function key, Alt with a character, or the Esc key.
+Step AltOrEscStep(std::u32string_view rest, Arrival arrival) {
+  if (rest[1] == kEsc && !arrival.typed_ahead) {
+    if (rest.size() == 2 && arrival.more_may_follow) return kWait;
+    if (rest.size() > 2 && (rest[2] == '[' || rest[2] == 'O')) {
+      // rxvt sends Alt with a cursor or function key as Esc and its sequence.
+      const SequenceEnd end = FindEnd(rest.substr(1));
+      if (end.cut == Cut::kShort && arrival.more_may_follow) return kWait;
+      if (end.cut == Cut::kComplete) return {1 + end.length, kUnknownKey};
+    }
+  }
+  if (Printable(rest[1]) && !arrival.typed_ahead) return {2, AltKey(rest[1])};
+  return {1, CharKey(27)};
+}
+
+// The input from an Esc on.
+Step EscStep(std::span<const KeySequence> listed, std::u32string_view rest, Arrival arrival) {
+  if (rest.size() == 1) return arrival.more_may_follow ? kWait : Step{1, CharKey(27)};
+  if (arrival.more_may_follow && ListedCutShort(listed, rest)) return kWait;
+  if (std::optional<KeySequence> entry = Listed(listed, rest, false))
+    return {entry->characters.size(), entry->key};
+  if (rest[1] == '[' || rest[1] == 'O') {
+    if (std::optional<Step> step = ControlSequenceStep(listed, rest, arrival)) return *step;
+    // Esc [ or Esc O with nothing of a sequence after it: Alt-[ or Alt-O,
+    // or Esc typed ahead.
+  }
+  return AltOrEscStep(rest, arrival);
+}
+
 }  // namespace
 
 size_t KeyParser::Parse(std::u32string_view input, Arrival arrival, std::vector<Key>* keys) const {
-  // The terminal's own sequences: those of the forms the rules above read
-  // count only where the rules do not know the key.
-  auto listed = [&](std::u32string_view sequence, bool control_sequence) -> std::optional<KeySequence> {
-    for (const KeySequence& entry : listed_) {
-      const bool form =
-          entry.characters.size() > 2 && (entry.characters[1] == '[' || entry.characters[1] == 'O');
-      if (form != control_sequence || entry.characters.size() < 2) continue;
-      if (control_sequence
-              ? sequence.size() == entry.characters.size() && StartsWith(sequence, entry.characters)
-              : StartsWith(sequence, entry.characters))
-        return entry;
-    }
-    return std::nullopt;
-  };
-
-  // The characters at the end begin a listed sequence of the other forms
-  // and stop short of its end.
-  auto listed_cut_short = [&](std::u32string_view rest) {
-    for (const KeySequence& entry : listed_)
-      if (entry.characters.size() > rest.size() &&
-          StartsWith(rest, entry.characters.substr(0, rest.size())) &&
-          !(entry.characters.size() > 2 && (entry.characters[1] == '[' || entry.characters[1] == 'O')))
-        return true;
-    return false;
-  };
-
   size_t at = 0;
   while (at < input.size()) {
-    if (input[at] != kEsc) {
-      if (std::optional<Key> key = CharacterKey(input[at])) keys->push_back(*key);
-      ++at;
-      continue;
-    }
-    const std::u32string_view rest = input.substr(at);
-    if (rest.size() == 1) {
-      if (arrival.more_may_follow) return at;
-      keys->push_back(CharKey(27));
-      ++at;
-      continue;
-    }
-    if (arrival.more_may_follow && listed_cut_short(rest)) return at;
-    if (std::optional<KeySequence> entry = listed(rest, false)) {
-      keys->push_back(entry->key);
-      at += entry->characters.size();
-      continue;
-    }
-    if (rest[1] == '[' || rest[1] == 'O') {
-      const SequenceEnd end = FindEnd(rest);
-      if (end.cut == Cut::kShort && arrival.more_may_follow) return at;
-      if (end.cut == Cut::kComplete) {
-        const std::u32string_view sequence = rest.substr(0, end.length);
-        Key key = KnownKey(sequence);
-        if (key == kUnknownKey)
-          if (std::optional<KeySequence> entry = listed(sequence, true)) key = entry->key;
-        keys->push_back(key);
-        at += end.length;
-        continue;
-      }
-      if (end.length > 2) {
-        keys->push_back(kUnknownKey);
-        at += end.length;
-        continue;
-      }
-      // Esc [ or Esc O with nothing of a sequence after it: Alt-[ or Alt-O,
-      // or Esc typed ahead, as below.
-    }
-    if (rest[1] == kEsc && !arrival.typed_ahead && rest.size() == 2 && arrival.more_may_follow) return at;
-    if (rest[1] == kEsc && !arrival.typed_ahead && rest.size() > 2 && (rest[2] == '[' || rest[2] == 'O')) {
-      // rxvt sends Alt with a cursor or function key as Esc and its sequence.
-      const SequenceEnd end = FindEnd(rest.substr(1));
-      if (end.cut == Cut::kShort && arrival.more_may_follow) return at;
-      if (end.cut == Cut::kComplete) {
-        keys->push_back(kUnknownKey);
-        at += 1 + end.length;
-        continue;
-      }
-    }
-    if (Printable(rest[1]) && !arrival.typed_ahead) {
-      keys->push_back(AltKey(rest[1]));
-      at += 2;
-      continue;
-    }
-    keys->push_back(CharKey(27));
-    ++at;
+    const Step step =
+        input[at] == kEsc ? EscStep(listed_, input.substr(at), arrival) : Step{1, CharacterKey(input[at])};
+    if (step.used == 0) return at;
+    if (step.key) keys->push_back(*step.key);
+    at += step.used;
   }
   return at;
 }

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "console/text.h"
@@ -14,6 +15,53 @@ constexpr int kHighestBackColour = 7;
 // A colour as typed: the nearest whole number of the leading number; a text
 // that is no number counts as 0.
 int ColourOf(std::string_view text) { return static_cast<int>(std::nearbyint(ReadNumber(text))); }
+
+// An answer at one of the two colour fields.
+struct ColourAnswer {
+  bool left = false;          // with Esc
+  std::optional<int> colour;  // nothing: the answer was empty
+};
+
+// A colour number asked for at the field on `row`, starting from `now`.
+ColourAnswer AskColour(Console& console, int row, const std::string& now) {
+  console.MoveCursor(row, 67);
+  console.FieldWidth = -3;
+  console.FieldCursor = 2;
+  console.FieldText = now;
+  console.FieldInput();
+  if (console.KeyCode == key::kEsc) return {true, std::nullopt};
+  console.MessageLine = console.FieldText;
+  console.TrimText();
+  if (console.MessageLine.empty()) return {};
+  return {false, ColourOf(console.MessageLine)};
+}
+
+// The text colour, asked for until it is one or the answer is Esc or empty.
+ColourAnswer AskTextColour(Console& console, const std::string& now) {
+  for (;;) {
+    const ColourAnswer answer = AskColour(console, 23, now);
+    if (answer.left || !answer.colour) return answer;
+    if (*answer.colour >= 0 && *answer.colour <= kHighestTextColour) return answer;
+  }
+}
+
+// The background, asked for until it is one, and both colours put in
+// force: true; false to start again from the text colour.
+bool SetColours(Console& console, int text_colour, const std::string& back_now) {
+  for (;;) {
+    const ColourAnswer answer = AskColour(console, 24, back_now);
+    if (answer.left) return false;
+    if (!answer.colour || *answer.colour < 0 || *answer.colour > kHighestBackColour) continue;
+    // Text and background may not be the same colour number.
+    if (*answer.colour == text_colour) {
+      console.ErrorBeep();
+      return false;
+    }
+    console.TextColour = text_colour;
+    console.BackColour = *answer.colour;
+    return true;
+  }
+}
 
 }  // namespace
 
@@ -56,43 +104,10 @@ void Program::ChangeColours() {
     console_.PrintAt(text_now, 2367);
     console_.PrintAt(back_now, 2467);
 
-    int text_colour = 0;
-    for (;;) {
-      console_.MoveCursor(23, 67);
-      console_.FieldWidth = -3;
-      console_.FieldCursor = 2;
-      console_.FieldText = text_now;
-      console_.FieldInput();
-      if (console_.KeyCode == key::kEsc) return;
-      console_.MessageLine = console_.FieldText;
-      console_.TrimText();
-      if (console_.MessageLine.empty()) break;  // from the top
-      text_colour = ColourOf(console_.MessageLine);
-      if (text_colour >= 0 && text_colour <= kHighestTextColour) break;
-    }
-    if (console_.MessageLine.empty()) continue;
-
-    for (;;) {
-      console_.MoveCursor(24, 67);
-      console_.FieldWidth = -3;
-      console_.FieldCursor = 2;
-      console_.FieldText = back_now;
-      console_.FieldInput();
-      if (console_.KeyCode == key::kEsc) break;  // from the top
-      console_.MessageLine = console_.FieldText;
-      console_.TrimText();
-      if (console_.MessageLine.empty()) continue;
-      const int back_colour = ColourOf(console_.MessageLine);
-      if (back_colour < 0 || back_colour > kHighestBackColour) continue;
-      // Text and background may not be the same colour number.
-      if (back_colour == text_colour) {
-        console_.ErrorBeep();
-        break;  // from the top
-      }
-      console_.TextColour = text_colour;
-      console_.BackColour = back_colour;
-      return;
-    }
+    const ColourAnswer text = AskTextColour(console_, text_now);
+    if (text.left) return;
+    if (!text.colour) continue;  // from the top
+    if (SetColours(console_, *text.colour, back_now)) return;
   }
 }
 

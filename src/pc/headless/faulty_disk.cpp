@@ -45,6 +45,43 @@ std::string Durable(const FaultyDisk::UnsyncedFile& file) {
   return bytes;
 }
 
+bool Coin(std::mt19937& draw) { return std::bernoulli_distribution(0.5)(draw); }
+
+// How much of a write lost to the power cut reached the disk all the same:
+// a prefix up to one of the sector boundaries inside it, or nothing.
+size_t KeptOfLostWrite(const FaultyDisk::FileChange& change, std::mt19937& draw) {
+  std::vector<size_t> cuts = {0};
+  for (uint64_t at = (change.offset / kSectorBytes + 1) * kSectorBytes; at < change.offset + change.bytes.size();
+       at += kSectorBytes)
+    cuts.push_back(static_cast<size_t>(at - change.offset));
+  return cuts[std::uniform_int_distribution<size_t>(0, cuts.size() - 1)(draw)];
+}
+
+// The bytes a power cut now could leave of a file: its durable bytes and
+// the changes that survive.
+std::string AfterPowerCut(const FaultyDisk::UnsyncedFile& file, FaultyDisk::Loss loss, std::mt19937& draw) {
+  std::string bytes = file.synced.value_or("");
+  if (loss == FaultyDisk::Loss::kAll) return bytes;
+  for (const FaultyDisk::FileChange& change : file.changes) {
+    const bool reached = Coin(draw);
+    if (change.emptied) {
+      if (reached) Apply(change, 0, &bytes);
+      continue;
+    }
+    Apply(change, reached ? change.bytes.size() : KeptOfLostWrite(change, draw), &bytes);
+  }
+  return bytes;
+}
+
+// Makes bytes the whole of the named file; 0 or the first error.
+int PutBack(Disk& disk, const std::string& name, const std::string& bytes) {
+  FileId id = 0;
+  if (int error = disk.Open(name, OpenMode::kOutput, &id)) return error;
+  const int written = disk.WriteAt(id, 0, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  const int closed = disk.Close(id);
+  return written != 0 ? written : closed;
+}
+
 }  // namespace
 
 void FaultyDisk::FailNth(Op op, int n, int error) {
@@ -290,46 +327,18 @@ FaultyDisk::Unsynced FaultyDisk::TakeUnsynced() {
 
 int FaultyDisk::PowerCut(const Unsynced& unsynced, Loss loss, uint32_t seed) {
   std::mt19937 draw(seed);
-  auto coin = [&draw] { return std::bernoulli_distribution(0.5)(draw); };
   int first_error = 0;
-  auto note = [&first_error](int error) {
-    if (first_error == 0) first_error = error;
-  };
   for (const auto& [key, file] : unsynced) {
     if (file.synced && file.changes.empty()) continue;  // all of it durable
-    if (!file.synced && (loss == Loss::kAll || coin())) {
+    int error = 0;
+    if (!file.synced && (loss == Loss::kAll || Coin(draw))) {
       // Created and never synced: its entry never reached the disk.
-      const int error = inner_.Remove(file.name);
-      if (error != err::kFileNotFound) note(error);
-      continue;
+      error = inner_.Remove(file.name);
+      if (error == err::kFileNotFound) error = 0;
+    } else {
+      error = PutBack(inner_, file.name, AfterPowerCut(file, loss, draw));
     }
-    std::string bytes = file.synced.value_or("");
-    for (const FileChange& change : file.changes) {
-      if (loss == Loss::kAll) break;
-      const bool reached = coin();
-      if (change.emptied) {
-        if (reached) Apply(change, 0, &bytes);
-        continue;
-      }
-      size_t kept = change.bytes.size();
-      if (!reached) {
-        // Lost, perhaps after its first sectors: a prefix up to one of the
-        // sector boundaries inside it, or nothing.
-        std::vector<size_t> cuts = {0};
-        for (uint64_t at = (change.offset / kSectorBytes + 1) * kSectorBytes;
-             at < change.offset + change.bytes.size(); at += kSectorBytes)
-          cuts.push_back(static_cast<size_t>(at - change.offset));
-        kept = cuts[std::uniform_int_distribution<size_t>(0, cuts.size() - 1)(draw)];
-      }
-      Apply(change, kept, &bytes);
-    }
-    FileId id = 0;
-    if (int error = inner_.Open(file.name, OpenMode::kOutput, &id)) {
-      note(error);
-      continue;
-    }
-    note(inner_.WriteAt(id, 0, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
-    note(inner_.Close(id));
+    if (first_error == 0) first_error = error;
   }
   return first_error;
 }

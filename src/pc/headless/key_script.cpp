@@ -92,6 +92,53 @@ std::optional<char32_t> NextCodePoint(std::string_view text, size_t* at) {
   return code;
 }
 
+// Appends the key of the "<name>" or "<<" at line[*at], moving *at past
+// it; "" or what is wrong.
+std::string BracketKey(std::string_view line, size_t* at, std::vector<Key>* keys) {
+  if (*at + 1 < line.size() && line[*at + 1] == '<') {
+    keys->push_back(CharKey('<'));
+    *at += 2;
+    return {};
+  }
+  const size_t close = line.find('>', *at);
+  if (close == std::string_view::npos) return "'<' without '>' (\"<<\" types '<')";
+  const std::string_view name = line.substr(*at + 1, close - *at - 1);
+  std::optional<Key> key = NamedKeyOf(name);
+  if (!key) return "no key is called <" + std::string(name) + ">";
+  keys->push_back(*key);
+  *at = close + 1;
+  return {};
+}
+
+// Appends the key that types the character at line[*at], moving *at past
+// it; "" or what is wrong.
+std::string TypedKey(std::string_view line, size_t* at, std::vector<Key>* keys) {
+  const size_t from = *at;
+  std::optional<char32_t> code = NextCodePoint(line, at);
+  if (!code) return "not UTF-8";
+  if (*code < 0x80) {
+    keys->push_back(CharKey(static_cast<uint8_t>(*code)));
+    return {};
+  }
+  // As on the terminal: a character is its code page 437 byte, and the
+  // pictures of the control bytes are no typed characters.
+  std::optional<uint8_t> byte = Cp437Byte(*code);
+  if (!byte || *byte < 0x80) return "'" + std::string(line.substr(from, *at - from)) + "' cannot be typed";
+  keys->push_back(CharKey(*byte));
+  return {};
+}
+
+// Appends the keys of one line of a script (its line end taken off); "" or
+// what is wrong.
+std::string LineKeys(std::string_view line, std::vector<Key>* keys) {
+  if (line.starts_with('#')) return {};
+  for (size_t at = 0; at < line.size();) {
+    std::string problem = line[at] == '<' ? BracketKey(line, &at, keys) : TypedKey(line, &at, keys);
+    if (!problem.empty()) return problem;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::vector<Key> ParseKeyScript(std::string_view text, std::string* problem) {
@@ -106,40 +153,9 @@ std::vector<Key> ParseKeyScript(std::string_view text, std::string* problem) {
     start = end + 1;
     ++line_no;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.starts_with('#')) continue;
-    auto fail = [&](const std::string& what) {
+    if (std::string what = LineKeys(line, &keys); !what.empty()) {
       *problem = "line " + std::to_string(line_no) + ": " + what;
-      return std::vector<Key>();
-    };
-    for (size_t at = 0; at < line.size();) {
-      if (line[at] == '<') {
-        if (at + 1 < line.size() && line[at + 1] == '<') {
-          keys.push_back(CharKey('<'));
-          at += 2;
-          continue;
-        }
-        const size_t close = line.find('>', at);
-        if (close == std::string_view::npos) return fail("'<' without '>' (\"<<\" types '<')");
-        const std::string_view name = line.substr(at + 1, close - at - 1);
-        std::optional<Key> key = NamedKeyOf(name);
-        if (!key) return fail("no key is called <" + std::string(name) + ">");
-        keys.push_back(*key);
-        at = close + 1;
-        continue;
-      }
-      const size_t from = at;
-      std::optional<char32_t> code = NextCodePoint(line, &at);
-      if (!code) return fail("not UTF-8");
-      if (*code < 0x80) {
-        keys.push_back(CharKey(static_cast<uint8_t>(*code)));
-        continue;
-      }
-      // As on the terminal: a character is its code page 437 byte, and the
-      // pictures of the control bytes are no typed characters.
-      std::optional<uint8_t> byte = Cp437Byte(*code);
-      if (!byte || *byte < 0x80)
-        return fail("'" + std::string(line.substr(from, at - from)) + "' cannot be typed");
-      keys.push_back(CharKey(*byte));
+      return {};
     }
   }
   return keys;

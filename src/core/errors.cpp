@@ -5,14 +5,6 @@
 
 namespace orvanel {
 
-void ErrorState::RepeatCheckpoints(std::span<const int> trail, int times) {
-  if (trail.empty() || times <= 0) return;
-  const size_t total = trail.size() * static_cast<size_t>(times);
-  // The last kHistory numbers of the whole run, oldest first.
-  for (size_t k = total - std::min(total, size_t{kHistory}); k < total; ++k)
-    Checkpoint(trail[k % trail.size()]);
-}
-
 namespace {
 
 // Whether text is the upper-case word in any case.

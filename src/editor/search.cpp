@@ -30,9 +30,9 @@ void NameEditor::SearchName() {
 
     index_.WantedOrder = IndexOrder::kAlpha;
     index_.SortIndex(SortingNotice(console_));
-    names_.FetchOp = FetchOp::kFind;
-    names_.SearchKey = search_key;
-    names_.FetchName();
+    // The name found is fetched again as the next name shown.
+    next_fetch_ = FetchOp::kFind;
+    names_.FetchName(FetchOp::kFind, search_key);
     auto begins_with_key = [&](int line) {
       return index_.ReadLineAlpha(line).compare(0, search_key.size(), search_key) == 0;
     };

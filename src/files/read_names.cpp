@@ -421,10 +421,8 @@ bool NamesReader::AddName(Outcome* outcome) {
     return false;
   }
   errors_.Checkpoint(kStoreCheckpoint);
-  names_.AddMode = 1;
-  names_.FetchOp = FetchOp::kCurrent;
   errors_.ErrFlag = 0;
-  names_.WriteName();
+  names_.WriteName(WriteKind::kAdd);
   // A failed store may also have taken back the names gathered before it.
   outcome->added = index_.NameCount - names_before_;
   if (errors_.ErrFlag != 0) {
@@ -447,7 +445,6 @@ void NamesReader::DrawCount(int added) {
 
 void NamesReader::End(const Outcome& outcome) {
   errors_.Checkpoint(kEndCheckpoint);
-  names_.AddMode = 0;
   console_.ClearLineNumbers();
   index_.IndexOrder = IndexOrder::kNone;
   index_.WantedOrder = IndexOrder::kAlpha;

@@ -16,30 +16,6 @@ TEST(ErrorStateTest, HistoryKeepsTheLastSevenNewestFirst) {
   EXPECT_EQ(errors.CheckpointHistory, (std::array<int16_t, 7>{1009, 1008, 1007, 1006, 1005, 1004, 1003}));
 }
 
-TEST(ErrorStateTest, ARepeatedTrailLeavesTheHistoryOfEachCheckpointInTurn) {
-  struct Case {
-    std::vector<int> trail;
-    int times;
-  };
-  const Case cases[] = {
-      {{4004, 4004, 4042}, 0}, {{4004, 4004, 4042}, 1}, {{4004, 4004, 4042}, 2}, {{4004, 4004, 4042}, 3},
-      {{4004, 4004, 4042}, 1000}, {{4042}, 6},  {{4042}, 7}, {{1, 2, 3, 4, 5, 6, 7, 8}, 1},
-      {{1, 2, 3, 4, 5, 6, 7, 8}, 2}, {{}, 5}, {{9}, -1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << ::testing::PrintToString(c.trail) << " x " << c.times);
-    pc::Video video;
-    ErrorState repeated{video};
-    ErrorState one_by_one{video};
-    for (ErrorState* errors : {&repeated, &one_by_one})
-      for (int n = 1; n <= 7; ++n) errors->Checkpoint(100 + n);
-    repeated.RepeatCheckpoints(c.trail, c.times);
-    for (int t = 0; t < c.times; ++t)
-      for (int number : c.trail) one_by_one.Checkpoint(number);
-    EXPECT_EQ(repeated.CheckpointHistory, one_by_one.CheckpointHistory);
-  }
-}
-
 TEST(ErrorStateTest, TrapRecordsAndAbortThrows) {
   pc::Video video;
   ErrorState errors{video};

@@ -64,14 +64,27 @@ class ErrorState {
   // records its own checkpoint, passed here. Any other text prints "Fault in
   // Error Handler" at the cursor and stops the program.
   void SetErrorMode(std::string_view mode, int checkpoint);
+  // SetErrorMode("Trap") and SetErrorMode("Abort") without the test of the
+  // word, for the loads, which pass both for every record they read.
+  void Trap(int checkpoint) {
+    Checkpoint(checkpoint);
+    ErrFlag = 0;
+    trapping_ = true;
+  }
+  void Abort(int checkpoint) {
+    Checkpoint(checkpoint);
+    trapping_ = false;
+  }
   bool Trapping() const { return trapping_; }
 
   // Takes the error number an operation returned and gives it back: 0 passes;
   // otherwise Trap mode puts it into ErrFlag and Abort mode throws
   // UnexpectedError.
-  int Check(int error);
+  int Check(int error) { return error == 0 ? 0 : Failed(error); }
 
  private:
+  int Failed(int error);
+
   pc::Video& video_;
   bool trapping_ = false;
 };

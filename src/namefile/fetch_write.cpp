@@ -213,6 +213,15 @@ int NameFile::PutNameRecord(int pointer, bool changes_index, bool gathered,
   return error;
 }
 
+void NameFile::DropDeletedLine() {
+  NameIndex& index = index_;
+  --index.NameCount;
+  if (index.CurrentLine > index.NameCount) index.CurrentLine = index.NameCount;
+  // Only a sort moves the deleted line behind the live ones.
+  if (index.WantedOrder != IndexOrder::kZip) index.WantedOrder = IndexOrder::kAlpha;
+  index.SortIndex(SortingNotice(reporter_));
+}
+
 int NameFile::WriteName(WriteKind kind) {
   errors_.Checkpoint(4024);
   NameIndex& index = index_;
@@ -252,13 +261,7 @@ int NameFile::WriteName(WriteKind kind) {
     errors_.Checkpoint(4028);
     if (alpha_differs) index.WriteLineAlpha(line, alpha);
     if (zip_differs) index.WriteLineZip(line, zip);
-    if (kind == WriteKind::kDelete) {
-      --index.NameCount;
-      if (index.CurrentLine > index.NameCount) index.CurrentLine = index.NameCount;
-      // Only a sort moves the deleted line behind the live ones.
-      if (index.WantedOrder != IndexOrder::kZip) index.WantedOrder = IndexOrder::kAlpha;
-      index.SortIndex(SortingNotice(reporter_));
-    }
+    if (kind == WriteKind::kDelete) DropDeletedLine();
   }
   errors_.Checkpoint(4029);
   FileState = FileState::kChanged;

@@ -277,6 +277,9 @@ class NameFile {
   // marked yet, then writes (or gathers) CurrentRecord as the record of the
   // pointer. 0 or the error, not yet shown.
   int PutNameRecord(int pointer, bool changes_index, bool gathered, std::optional<IndexBeforeAdd>& before);
+  // After a deletion is written: one live name fewer, its line sorted
+  // behind the live ones.
+  void DropDeletedLine();
   // The records of new names gathered while an AddingMany lives.
   struct AddedPiece {
     std::vector<uint8_t> bytes;  // from the first name's record on

@@ -39,12 +39,6 @@ std::string PointerBytes(int value) {
 
 }  // namespace
 
-int FileRecordOf(int pointer) {
-  int p = std::abs(pointer);
-  if (p == 0) return 0;
-  return p + (p - 1) / kLinesPerBlock + 1;
-}
-
 namespace {
 
 // One slot into its field, over the spaces. A text that fills its field (as

@@ -103,7 +103,11 @@ constexpr std::string_view kFillerAlphaKey = "|||||";
 // The record of a pointer (its absolute value). Pointer 0 names no name and
 // gives record 0, which every read and write refuses as a bad record number,
 // so a stray zero pointer can never overwrite the first index block.
-int FileRecordOf(int pointer);
+constexpr int FileRecordOf(int pointer) {
+  const int p = pointer < 0 ? -pointer : pointer;
+  if (p == 0) return 0;
+  return p + (p - 1) / kLinesPerBlock + 1;
+}
 
 // The 13 slots placed in their fields, padded with spaces or cut; the keys
 // raised to upper case; the unused tail spaces.

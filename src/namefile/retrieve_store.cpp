@@ -65,6 +65,27 @@ void PutRebuiltLine(const uint8_t* record, int pointer, uint8_t* line) {
   std::memcpy(line + 7, record + kSlotOffsets[kZipKeySlot - 1], 6);
 }
 
+// The names from CurrentLine on, to the end of its group, whose records the
+// reader holds already, each put into the index as a rebuild reads it from
+// there: a read from the piece in memory cannot fail, so of its trapped read
+// only the checkpoints are passed, and the line goes straight into place
+// (the names up to `room` only; the rest take the way of a read).
+void PutHeldNames(ErrorState& errors, NameIndex& index, const RecordReader& records, int room,
+                  std::span<uint8_t> lines, RunningCount& count) {
+  const int pointer = index.CurrentLine;
+  const uint8_t* held = nullptr;
+  const int run = std::min({records.HeldRun(FileRecordOf(pointer), &held),
+                            kLinesPerBlock - (pointer - 1) % kLinesPerBlock, room - pointer + 1});
+  for (int p = pointer; p < pointer + run; ++p, held += kRecordSize) {
+    errors.Trap(kTrapCheckpoint);
+    errors.Abort(kTrapCheckpoint);
+    PutRebuiltLine(held, p, lines.data() + static_cast<size_t>(p - 1) * kIndexLineSize);
+    errors.Checkpoint(kLineWritten);  // as IndxWriteLin
+    index.CurrentLine = p + 1;
+    count.Show(p + 1);
+  }
+}
+
 // The lines of a stored index block before its first filler line (the end
 // of the index).
 int LinesBeforeFiller(const uint8_t* block) {
@@ -151,10 +172,10 @@ void NameFile::LoadIndex(LoadMode mode) {
   }
 }
 
-int NameFile::ReadTrapped(RecordReader& reader, int record_no, const uint8_t** record) {
-  errors_.SetErrorMode("Trap", kTrapCheckpoint);
+inline int NameFile::ReadTrapped(RecordReader& reader, int record_no, const uint8_t** record) {
+  errors_.Trap(kTrapCheckpoint);
   errors_.Check(reader.Get(record_no, record));
-  errors_.SetErrorMode("Abort", kTrapCheckpoint);
+  errors_.Abort(kTrapCheckpoint);
   if (errors_.ErrFlag != 0) reporter_.ReportError();
   return errors_.ErrFlag;
 }
@@ -247,7 +268,9 @@ bool NameFile::RebuildIndex() {
   RecordReader records(disk_, *file_, RecordReader::Order::kAscending);
   RunningCount count(reporter_);
   const std::span<uint8_t> lines = index_.LinesInPlace(1, index_.LineRoom());
+  const int room = std::min(index_.IndexCapacity, index_.LineRoom());
   for (;;) {
+    PutHeldNames(errors_, index_, records, room, lines, count);
     const int pointer = index_.CurrentLine;
     const uint8_t* record = nullptr;
     if (ReadTrapped(records, FileRecordOf(pointer), &record) != 0) return false;

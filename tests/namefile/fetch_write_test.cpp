@@ -401,7 +401,7 @@ TEST_F(FetchWriteTest, AnAddThatCannotBeWrittenLeavesTheIndexAsItWas) {
     const size_t file_size = FileBytes().size();
 
     m.disk.FailNth(Op::kWrite, c.nth_write, 61);
-    Add({"Ed Evans", "", "EVANS", "10001 "});
+    EXPECT_EQ(Add({"Ed Evans", "", "EVANS", "10001 "}), 61);
     EXPECT_EQ(errors.ErrFlag, 61);
     EXPECT_EQ(At(20, 17, 12), "DISK F-U-L-L");
     EXPECT_EQ(index->NameCount, name_count);
@@ -411,7 +411,7 @@ TEST_F(FetchWriteTest, AnAddThatCannotBeWrittenLeavesTheIndexAsItWas) {
     EXPECT_EQ(names->FileState, FileState::kChanged);
     EXPECT_EQ(FileBytes().size(), file_size);
     // The next add works and takes the next pointer.
-    Add({"Ed Evans", "", "EVANS", "10001 "});
+    EXPECT_EQ(Add({"Ed Evans", "", "EVANS", "10001 "}), 0);
     EXPECT_EQ(index->NameCount, name_count + 1);
     if (!c.live_past_del) {
       EXPECT_EQ(index->ReadLinePointer(name_count + 1), line_count + 1);
@@ -421,13 +421,13 @@ TEST_F(FetchWriteTest, AnAddThatCannotBeWrittenLeavesTheIndexAsItWas) {
 
 TEST_F(FetchWriteTest, AFailedMarkWritesNoChangedRecord) {
   m.disk.FailNth(Op::kSync, 1, 72);
-  EditLine(2, [](NameRecord& r) { r.Line(12) = "BAKES"; });
+  EXPECT_EQ(EditLine(2, [](NameRecord& r) { r.Line(12) = "BAKES"; }), 72);
   EXPECT_EQ(errors.ErrFlag, 72);
   EXPECT_EQ(Record(3), NameRecordBytes(kBaker));
   EXPECT_EQ(index->ReadLineAlpha(2), "BAKER");
   EXPECT_EQ(names->IndexDirty, 0);
   // Tried again, the mark goes first once more.
-  EditLine(2, [](NameRecord& r) { r.Line(12) = "BAKES"; });
+  EXPECT_EQ(EditLine(2, [](NameRecord& r) { r.Line(12) = "BAKES"; }), 0);
   EXPECT_EQ(Record(1), BadIndexBytes());
   EXPECT_EQ(index->ReadLineAlpha(2), "BAKES");
 }

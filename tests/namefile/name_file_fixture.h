@@ -54,10 +54,10 @@ class NameFileFixture : public ::testing::Test {
     names->FileName = file;
     names->RetrieveFile(mode);
   }
-  // As the editor leaves a new name: keys as given.
-  void Add(const TestName& n) {
+  // As the editor leaves a new name: keys as given. WriteName's answer.
+  int Add(const TestName& n) {
     SetRecord(n);
-    names->WriteName(WriteKind::kAdd);
+    return names->WriteName(WriteKind::kAdd);
   }
   void SetRecord(const TestName& n) {
     NameRecord& r = names->CurrentRecord;
@@ -75,10 +75,10 @@ class NameFileFixture : public ::testing::Test {
   }
   // Rewrites the name at the line with the changes made by `edit`.
   template <typename Edit>
-  void EditLine(int line, Edit edit) {
+  int EditLine(int line, Edit edit) {
     FetchLine(line);
     edit(names->CurrentRecord);
-    names->WriteName(WriteKind::kChange);
+    return names->WriteName(WriteKind::kChange);
   }
   void DeleteLine(int line) {
     FetchLine(line);

@@ -173,7 +173,8 @@ int NameFile::OpenLineForNewName(std::optional<IndexBeforeAdd>* before, bool* ga
   if (!(*gathered && PieceTakes(pointer))) {
     if (int error = WriteAddedPiece()) return error;
   }
-  before->emplace(IndexBeforeAdd{index.NameCount, index.LineCount, index.CurrentLine, line, free_line, {}, {}});
+  before->emplace(
+      IndexBeforeAdd{index.NameCount, index.LineCount, index.CurrentLine, line, free_line, {}, {}});
   IndexBeforeAdd& was = **before;
   was.line_text = index.IndxReadLin(line);
   if (free_line != line) was.free_line_text = index.IndxReadLin(free_line);

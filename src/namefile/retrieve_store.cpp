@@ -61,7 +61,8 @@ void PutRebuiltLine(const uint8_t* record, int pointer, uint8_t* line) {
     return;
   }
   std::memcpy(line, alpha, 5);
-  if (IsDeletedKey(alpha) || std::memcmp(alpha, kFillerAlphaKey.data(), kFillerAlphaKey.size()) == 0) line[4] = ' ';
+  if (IsDeletedKey(alpha) || std::memcmp(alpha, kFillerAlphaKey.data(), kFillerAlphaKey.size()) == 0)
+    line[4] = ' ';
   std::memcpy(line + 7, record + kSlotOffsets[kZipKeySlot - 1], 6);
 }
 
@@ -217,7 +218,8 @@ void NameFile::PutStoredLines(std::span<const uint8_t> stored, int first) {
     std::array<uint8_t, kIndexLineSize> line;
     for (int i = 0; i < taken; ++i) {
       MemoryFormOf(stored.subspan(static_cast<size_t>(i) * kIndexLineSize, kIndexLineSize), line);
-      index_.IndxWriteLin(first + i, std::string_view(reinterpret_cast<const char*>(line.data()), line.size()));
+      index_.IndxWriteLin(first + i,
+                          std::string_view(reinterpret_cast<const char*>(line.data()), line.size()));
     }
     return;
   }

@@ -320,7 +320,9 @@ TEST_F(FetchWriteTest, WriteNameRecordsItsCheckpointsInTheOrderOfItsSteps) {
        {Trail{4004, 4042, 4043, 4026, 4025, 4024, 1}, Trail{4004, 4004, 4004, 4042, 4043, 4026, 4025}},
        Trail{4029, 4042, 4044, 4042, 4041, 4028, 4004}},
       {"a name added",
-       [&] { SetRecord({"Ed Evans", "", "EVANS", "10001 "}); },
+       [&] {
+         SetRecord({"Ed Evans", "", "EVANS", "10001 "});
+       },
        WriteKind::kAdd,
        {Trail{4004, 4042, 4043, 4025, 4024, 1, 1}, Trail{4004, 4004, 4004, 4042, 4043, 4025, 4024}},
        Trail{4029, 4042, 4044, 4042, 4041, 4028, 4004}},

@@ -47,8 +47,7 @@ struct Rig {
   void Load(int count) {
     bench::WriteDiskFile(m.disk, "A:NAMES", testing::GeneratedNameFile(testing::GeneratedNames(count), true));
     names.FileName = "A:NAMES";
-    names.FileState = FileState::kStored;
-    names.RetrieveFile();
+    names.RetrieveFile(LoadMode::kLoad);
   }
   void Type(const std::string& text) {
     m.keyboard.Type(text);

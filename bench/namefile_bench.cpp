@@ -35,8 +35,7 @@ struct Rig {
     names.CloseNameFile();
     names.ClearNames();
     names.FileName = std::string(kFile);
-    names.FileState = FileState::kStored;
-    names.RetrieveFile();
+    names.RetrieveFile(LoadMode::kLoad);
   }
   void Check(benchmark::State& state) const {
     if (index.NameCount != static_cast<int>(people.size())) state.SkipWithError("not every name was loaded");
@@ -176,11 +175,7 @@ void BM_Search(benchmark::State& state) {
   bench::Measure(
       state, nullptr,
       [&] {
-        for (const std::string& key : keys) {
-          rig.names.SearchKey = key;
-          rig.names.FetchOp = FetchOp::kFind;
-          rig.names.FetchName();
-        }
+        for (const std::string& key : keys) rig.names.FetchName(FetchOp::kFind, key);
       },
       floor);
   rig.m.disk.Close(file);

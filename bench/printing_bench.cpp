@@ -51,8 +51,7 @@ struct Rig {
     bench::WriteDiskFile(m.disk, kFile, testing::GeneratedNameFile(people, true));
     bench::WriteDiskFile(m.disk, "A:LETTER.TXT", kLetter);
     names.FileName = std::string(kFile);
-    names.FileState = FileState::kStored;
-    names.RetrieveFile();
+    names.RetrieveFile(LoadMode::kLoad);
     namespace l = label_entry;
     for (auto [entry, text] : {std::pair{l::kZipOrder, "Y"},
                                {l::kLines, "1234"},
@@ -119,10 +118,9 @@ void FetchEveryName(Rig& rig) {
   rig.index.WantedOrder = IndexOrder::kZip;
   rig.index.SortIndex();
   NameFile::ReadingAhead reading_ahead(rig.names);
-  rig.names.FetchOp = FetchOp::kCurrent;
   for (int line = 1; line <= rig.index.NameCount; ++line) {
     rig.index.CurrentLine = line;
-    rig.names.FetchName();
+    rig.names.FetchName(FetchOp::kCurrent);
   }
 }
 

@@ -37,10 +37,7 @@ struct Names {
   void Retrieve(bool rebuild) {
     names.ClearNames();
     names.FileName = "A:NAMES.KIV";
-    names.FileState = FileState::kStored;
-    names.ForceRebuild = rebuild ? 1 : 0;
-    names.RetrieveFile();
-    names.ForceRebuild = 0;
+    names.RetrieveFile(rebuild ? LoadMode::kRebuild : LoadMode::kLoad);
   }
 };
 
@@ -80,9 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(static_cast<size_t>(index.LineCount) == scan.names.size());
   for (int n = 1; n <= index.NameCount; ++n) {
     index.CurrentLine = n;
-    names.FetchOp = FetchOp::kCurrent;
-    names.FetchName();
-    FUZZ_CHECK(loaded.errors.ErrFlag == 0);
+    FUZZ_CHECK(names.FetchName(FetchOp::kCurrent).error == 0);
   }
 
   Names fixed(m);

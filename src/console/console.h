@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/name_record.h"
 #include "core/states.h"
+#include "namefile/name_file_reporter.h"
 #include "pc/machine.h"
 
 namespace orvanel {
@@ -64,8 +65,8 @@ struct FileNameAnswer {
 // text routines every dialog shares. The members named like the program's
 // shared variables are those variables: callers set the inputs, call, and
 // read the results, and must not count on MessageLine, MessagePos or KeyCode
-// surviving a call.
-class Console {
+// surviving a call. It shows what the name file reports.
+class Console : public NameFileReporter {
  public:
   Console(pc::Machine& machine, ErrorState& errors);
 
@@ -110,8 +111,8 @@ class Console {
   void ShowInPromptArea(int screen_no);
   void ShowInMultiUseArea(int screen_no);
   void ClearPromptRows();
-  void ShowFileName(std::string_view file_name);
-  void ShowRecordCount(int count);
+  void ShowFileName(std::string_view file_name) override;
+  void ShowRecordCount(int count) override;
   // The number shown at row 18, column 2: NameCount + 1 while adding, else
   // the current line when NAME is not empty, else blanks.
   void ShowCurrentRecord(const NameRecord& record, bool adding, int name_count, int current_line);
@@ -135,14 +136,18 @@ class Console {
   void UpperKey();
   void NormalizeZip();
   void EscPressed();
-  void AttentionBeep();
+  void AttentionBeep() override;
   void ErrorBeep();
   void Delay(double seconds);
   // Waits for any key and consumes it (title picture, exit screen).
   pc::Key WaitAnyKey();
 
   // Sounds the error and shows the box for ErrFlag in the message area.
-  void ReportError();
+  void ReportError() override;
+
+  // The name file's notices, each in the message area (see NameFileReporter).
+  void ShowNotice(Notice notice) override;
+  bool SelectingNames() const override { return SelectionActive; }
 
   // --- the file-name prompt ---------------------------------------------------
   static constexpr int kFileNameWidth = 14;

@@ -18,6 +18,22 @@ constexpr ErrorBox kErrorBoxes[] = {
     {pc::err::kDiskMedia, screen::kDiskMedia},
 };
 
+// The name file's notice -> its screen, and whether the error sounds first.
+struct NoticeScreen {
+  NameFileReporter::Notice notice;
+  int screen;
+  bool error_sound;
+};
+constexpr NoticeScreen kNoticeScreens[] = {
+    {NameFileReporter::Notice::kCleared, screen::kNone, false},
+    {NameFileReporter::Notice::kNotANameFile, screen::kNotANameFile, true},
+    {NameFileReporter::Notice::kTooBigForIndex, screen::kTooBigForIndex, true},
+    {NameFileReporter::Notice::kIndexRebuilding, screen::kIndexRebuilding, true},
+    {NameFileReporter::Notice::kIndexStored, screen::kIndexStored, false},
+    {NameFileReporter::Notice::kSortingAlpha, screen::kSortingAlpha, false},
+    {NameFileReporter::Notice::kSortingZip, screen::kSortingZip, false},
+};
+
 }  // namespace
 
 int ErrorBoxFor(int error) {
@@ -34,6 +50,15 @@ void Console::ReportError() {
   ErrorBeep();
   KeyCode = errors_.ErrFlag;
   ShowInMessageArea(ErrorBoxFor(errors_.ErrFlag));
+}
+
+void Console::ShowNotice(Notice notice) {
+  for (const NoticeScreen& entry : kNoticeScreens) {
+    if (entry.notice != notice) continue;
+    if (entry.error_sound) ErrorBeep();
+    ShowInMessageArea(entry.screen);
+    return;
+  }
 }
 
 }  // namespace orvanel

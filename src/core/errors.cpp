@@ -1,18 +1,8 @@
 #include "core/errors.h"
 
-#include <algorithm>
 #include <string>
 
 namespace orvanel {
-
-void ErrorState::RepeatCheckpoints(std::span<const int> trail, int times) {
-  if (trail.empty() || times <= 0) return;
-  const size_t total = trail.size() * static_cast<size_t>(times);
-  // The last kHistory numbers of the whole run, oldest first.
-  for (size_t k = total - std::min(total, size_t{kHistory}); k < total; ++k)
-    Checkpoint(trail[k % trail.size()]);
-}
-
 namespace {
 
 // Whether text is the upper-case word in any case.
@@ -29,20 +19,18 @@ bool IsWord(std::string_view text, std::string_view upper_word) {
 }  // namespace
 
 void ErrorState::SetErrorMode(std::string_view mode, int checkpoint) {
-  Checkpoint(checkpoint);
   if (IsWord(mode, "TRAP")) {
-    ErrFlag = 0;
-    trapping_ = true;
+    Trap(checkpoint);
   } else if (IsWord(mode, "ABORT")) {
-    trapping_ = false;
+    Abort(checkpoint);
   } else {
+    Checkpoint(checkpoint);
     video_.TtyWrite("Fault in Error Handler\r\n", 0x07);
     throw ProgramExit{1};
   }
 }
 
-int ErrorState::Check(int error) {
-  if (error == 0) return 0;
+int ErrorState::Failed(int error) {
   if (!trapping_) throw UnexpectedError{error};
   ErrFlag = error;
   return error;

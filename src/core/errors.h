@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -37,33 +38,53 @@ class ErrorState {
   // Newest first.
   std::array<int16_t, kHistory> CheckpointHistory{};
 
-  // Called on every turn of the busiest loops: the shift is two copies of
-  // a known size, which the compiler makes a few moves.
+  // Called on every turn of the busiest loops, several times a turn. The
+  // history moves down one place as three whole loads and stores (bytes
+  // 0-7, 8-11, 12-13), each load reading exactly what one store of the call
+  // before wrote, so that the processor hands the value over without
+  // waiting for memory; shifting the array as one block stalls every call
+  // that follows another.
   void Checkpoint(int number) {
-    std::array<int16_t, kHistory - 1> older;
-    std::memcpy(older.data(), CheckpointHistory.data(), sizeof older);
-    std::memcpy(CheckpointHistory.data() + 1, older.data(), sizeof older);
-    CheckpointHistory[0] = static_cast<int16_t>(number);
+    static_assert(kHistory == 7 && std::endian::native == std::endian::little);
+    auto* bytes = reinterpret_cast<unsigned char*>(CheckpointHistory.data());
+    uint64_t low = 0;  // entries 0-3
+    uint32_t mid = 0;  // entries 4-5
+    std::memcpy(&low, bytes, 8);
+    std::memcpy(&mid, bytes + 8, 4);
+    const uint64_t new_low = (low << 16) | static_cast<uint16_t>(number);
+    const uint32_t new_mid = static_cast<uint32_t>(low >> 48) | (mid << 16);
+    const auto new_last = static_cast<uint16_t>(mid >> 16);
+    std::memcpy(bytes, &new_low, 8);
+    std::memcpy(bytes + 8, &new_mid, 4);
+    std::memcpy(bytes + 12, &new_last, 2);
   }
-  // As Checkpoint with each number of trail in turn, the whole trail
-  // `times` times over, for a loop that passes the same checkpoints on
-  // every turn: only the last kHistory of them are recorded, as only they
-  // stay.
-  void RepeatCheckpoints(std::span<const int> trail, int times);
 
   // "Trap" (any case) clears ErrFlag and traps; "Abort" aborts and leaves
   // ErrFlag as it is. Each module has its own copy of this routine that
   // records its own checkpoint, passed here. Any other text prints "Fault in
   // Error Handler" at the cursor and stops the program.
   void SetErrorMode(std::string_view mode, int checkpoint);
+  // SetErrorMode("Trap") and SetErrorMode("Abort") without the test of the
+  // word, for the loads, which pass both for every record they read.
+  void Trap(int checkpoint) {
+    Checkpoint(checkpoint);
+    ErrFlag = 0;
+    trapping_ = true;
+  }
+  void Abort(int checkpoint) {
+    Checkpoint(checkpoint);
+    trapping_ = false;
+  }
   bool Trapping() const { return trapping_; }
 
   // Takes the error number an operation returned and gives it back: 0 passes;
   // otherwise Trap mode puts it into ErrFlag and Abort mode throws
   // UnexpectedError.
-  int Check(int error);
+  int Check(int error) { return error == 0 ? 0 : Failed(error); }
 
  private:
+  int Failed(int error);
+
   pc::Video& video_;
   bool trapping_ = false;
 };

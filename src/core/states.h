@@ -12,8 +12,8 @@ namespace orvanel {
 // index in memory.
 enum class FileState { kNone = 0, kStored = 1, kChanged = 2 };
 
-// What FetchName does with CurrentLine; kDelete tells WriteName to delete.
-enum class FetchOp { kFind = 1, kNext = 2, kPrevious = 3, kCurrent = 4, kDelete = 9 };
+// What FetchName does with CurrentLine.
+enum class FetchOp { kFind = 1, kNext = 2, kPrevious = 3, kCurrent = 4 };
 
 // What FetchName found: a name was read (or its read failed and was
 // reported), or there is no next or previous name (or none at CurrentLine).

@@ -25,15 +25,16 @@ NameEditor::NameEditor(pc::Machine& machine, ErrorState& errors, Console& consol
 
 int NameEditor::FieldWidthOf(int line) { return line <= 4 ? 30 : line <= 8 ? 25 : 4; }
 
-void NameEditor::EditNames() {
+void NameEditor::EditNames(Start start) {
   errors_.Checkpoint(5006);
   index_.WantedOrder = IndexOrder::kAlpha;
   index_.SortIndex(SortingNotice(console_));
   console_.ShowInMessageArea(screen::kEditingKeys);
-  names_.FetchOp = FetchOp::kCurrent;
+  next_fetch_ = FetchOp::kCurrent;
+  if (start == Start::kAdding) AddMode = 1;
   // With no live name there is nothing to fetch: the editor starts by adding,
   // so no name is ever read or written through a line that holds none.
-  if (index_.NameCount == 0) names_.AddMode = 1;
+  if (index_.NameCount == 0) AddMode = 1;
   if (index_.CurrentLine < 1) index_.CurrentLine = 1;
   if (index_.CurrentLine > index_.NameCount && index_.NameCount > 0) index_.CurrentLine = index_.NameCount;
 
@@ -50,7 +51,7 @@ bool NameEditor::NextName() {
   errors_.Checkpoint(5007);
   RecordChanged = 0;
   for (;;) {
-    if (names_.AddMode == 0) {
+    if (AddMode == 0) {
       // Adding ended (or could not start) on a file without names: nothing
       // is left to show, so the editor ends.
       if (index_.NameCount == 0) {
@@ -61,7 +62,9 @@ bool NameEditor::NextName() {
         }
         return false;
       }
-      names_.FetchName();
+      // A find after a name was written looks for the key of the name
+      // fetched last.
+      names_.FetchName(next_fetch_, next_fetch_ == FetchOp::kFind ? names_.SearchKey : std::string());
       break;
     }
     ShowRoomToAdd();
@@ -75,13 +78,13 @@ bool NameEditor::NextName() {
   if (console_.SelectionActive) {
     // CurrentLine still points at the name shown before a new one: its mark
     // is not the new name's.
-    if (names_.AddMode == 1) {
+    if (AddMode == 1) {
       console_.PrintAt(std::string(12, ' '), kMarkerPos);
     } else {
       selection_.MarkSelection(SelectRequest::kShowMarker);
     }
   }
-  console_.ShowCurrentRecord(names_.CurrentRecord, names_.AddMode == 1, index_.NameCount, index_.CurrentLine);
+  console_.ShowCurrentRecord(names_.CurrentRecord, AddMode == 1, index_.NameCount, index_.CurrentLine);
   if (hold_box_) HoldTheBox();
   EditLine = 1;
   console_.FieldCursor = 1;
@@ -92,7 +95,7 @@ void NameEditor::LineLoop() {
   for (;;) {
     if (console_.KeepMessage) {
       console_.KeepMessage = false;
-    } else if (names_.AddMode == 0 && console_.MessageAreaScreen != screen::kEditingKeys) {
+    } else if (AddMode == 0 && console_.MessageAreaScreen != screen::kEditingKeys) {
       console_.ShowInMessageArea(screen::kEditingKeys);
     }
     if (LineKey(EditTheLine())) return;
@@ -155,7 +158,7 @@ bool NameEditor::LineKey(int code) {
       return false;
     case key::F(7):
     case key::F(8):
-      if (console_.SelectionActive && names_.AddMode == 0) {
+      if (console_.SelectionActive && AddMode == 0) {
         selection_.MarkSelection(code == key::F(7) ? SelectRequest::kSelect : SelectRequest::kDeselect);
         selection_.MarkSelection(SelectRequest::kShowMarker);
       }
@@ -175,7 +178,7 @@ bool NameEditor::LineKey(int code) {
 
 NameEditor::Step NameEditor::FinishTheName() {
   int key_pressed = LastKey;
-  if (names_.AddMode == 1 && TrimTrailingBlanks(names_.CurrentRecord.Line(1)).empty()) {
+  if (AddMode == 1 && TrimTrailingBlanks(names_.CurrentRecord.Line(1)).empty()) {
     // A new name without a NAME is not written, whatever the key: adding
     // ends, on the first name; in a file still without names, so does the
     // editor.
@@ -191,12 +194,11 @@ NameEditor::Step NameEditor::FinishTheName() {
       ReplaceControlCharacters(names_.CurrentRecord.Line(line));
     names_.CurrentRecord.Line(12) = MakeAlphaKey(names_.CurrentRecord);
     names_.CurrentRecord.Line(13) = MakeZipKey(names_.CurrentRecord);
-    names_.FetchOp = FetchOp::kFind;
+    next_fetch_ = FetchOp::kFind;
     errors_.ErrFlag = 0;
-    names_.WriteName();
     // A failed write has shown its box and left the file's name and the
     // index as they were.
-    write_failed = errors_.ErrFlag != 0;
+    write_failed = names_.WriteName(AddMode == 1 ? WriteKind::kAdd : WriteKind::kChange) != 0;
   }
   const bool keep_unwritten = RecordChanged == 0 && unwritten_ && names_.SavedRecord == *unwritten_;
   if (!keep_unwritten) names_.SavedRecord = names_.CurrentRecord;
@@ -208,18 +210,18 @@ NameEditor::Step NameEditor::FinishTheName() {
     return Step::kNextName;
   }
 
-  bool adding = names_.AddMode == 1;
+  bool adding = AddMode == 1;
   switch (key_pressed) {
     case key::kAccept:
       return adding ? Step::kNextName : Navigate(key::kPgDn);
     case key::F(1):
-      names_.AddMode = 1;
+      AddMode = 1;
       console_.InsertMode = 0;
       return Step::kNextName;
     case key::F(3):
       return adding ? Step::kNextName : Delete();
     case key::F(4):
-      names_.AddMode = 0;
+      AddMode = 0;
       SearchName();
       return Step::kNextName;
     case key::kEsc:
@@ -232,17 +234,17 @@ NameEditor::Step NameEditor::FinishTheName() {
 }
 
 NameEditor::Step NameEditor::Navigate(int key_pressed) {
-  names_.AddMode = 0;
+  AddMode = 0;
   index_.WantedOrder = IndexOrder::kAlpha;
   index_.SortIndex(SortingNotice(console_));
   if (key_pressed == key::kPgUp) {
     if (index_.CurrentLine > 1) {
-      names_.FetchOp = FetchOp::kPrevious;
+      next_fetch_ = FetchOp::kPrevious;
     } else {
       console_.ErrorBeep();
     }
   } else if (index_.NameCount > index_.CurrentLine) {
-    names_.FetchOp = FetchOp::kNext;
+    next_fetch_ = FetchOp::kNext;
   } else {
     console_.ErrorBeep();
   }
@@ -264,20 +266,19 @@ NameEditor::Step NameEditor::Delete() {
   // A selected name leaves the selection before it leaves the file, so the
   // count keeps agreeing with the marks.
   selection_.MarkSelection(SelectRequest::kDeselect);
-  names_.FetchOp = FetchOp::kDelete;
-  names_.WriteName();
+  names_.WriteName(WriteKind::kDelete);
   selection_.MarkSelection(SelectRequest::kShowCount);  // one name fewer
-  names_.FetchOp = FetchOp::kCurrent;
+  next_fetch_ = FetchOp::kCurrent;
   // The only name gone: as in a file without names, the editor adds.
-  if (index_.NameCount == 0) names_.AddMode = 1;
+  if (index_.NameCount == 0) AddMode = 1;
   return Step::kNextName;
 }
 
 void NameEditor::EndForAFault() {
-  names_.AddMode = 0;
+  AddMode = 0;
   // The name at CurrentLine: the one added last, the one adding started
   // from, or the one whose rewrite failed, as the file holds it.
-  names_.FetchOp = FetchOp::kCurrent;
+  next_fetch_ = FetchOp::kCurrent;
   hold_box_ = true;
 }
 
@@ -289,7 +290,7 @@ void NameEditor::HoldTheBox() {
 
 void NameEditor::Leave() {
   errors_.Checkpoint(5008);
-  names_.AddMode = 0;
+  AddMode = 0;
   console_.InsertMode = 0;
   console_.FieldRestoreOnEsc = 0;
   console_.PrintAt(std::string(12, ' '), kMarkerPos);

@@ -21,13 +21,17 @@ class NameEditor {
   NameEditor(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index, NameFile& names,
              PrintControl& printing, Selection& selection);
 
+  // Where the editor starts: at the name of CurrentLine, or adding names.
+  enum class Start { kAtCurrentLine, kAdding };
+
   int EditLine = 1;       // the line with the cursor, 1-9
   int LastKey = 0;        // the key that ended the work on the current name
   int RecordChanged = 0;  // a line of the current name was changed
+  int AddMode = 0;        // 1 while the name shown is a new one
 
-  // Edits from index.CurrentLine, or adds names when names.AddMode is 1. On
-  // return CurrentLine is the last name shown and AddMode is 0.
-  void EditNames();
+  // Edits from index.CurrentLine, or adds names. On return CurrentLine is
+  // the last name shown and AddMode is 0.
+  void EditNames(Start start = Start::kAtCurrentLine);
   // F4: jump to the first name whose key begins with the letters typed.
   void SearchName();
   // The adding notice: box #56, the name left last, and the room left for
@@ -71,6 +75,8 @@ class NameEditor {
   NameFile& names_;
   PrintControl& printing_;
   Selection& selection_;
+  // How the next name to show is fetched (none while adding).
+  FetchOp next_fetch_ = FetchOp::kCurrent;
   // A failure's box is to be held up once the next name is shown.
   bool hold_box_ = false;
   // The name whose write failed, while SavedRecord still holds it: leaving a

@@ -27,9 +27,9 @@ void NameEditor::SearchName() {
 
     index_.WantedOrder = IndexOrder::kAlpha;
     index_.SortIndex(SortingNotice(console_));
-    names_.FetchOp = FetchOp::kFind;
-    names_.SearchKey = search_key;
-    names_.FetchName();
+    // The name found is fetched again as the next name shown.
+    next_fetch_ = FetchOp::kFind;
+    names_.FetchName(FetchOp::kFind, search_key);
     // A file stored before keys held accented letters as their base
     // capitals keeps its old keys, in their old order, until a name is
     // changed or the index is rebuilt: its keys are compared as keys are
@@ -40,9 +40,7 @@ void NameEditor::SearchName() {
     if (!begins_with_key(index_.CurrentLine)) {
       for (int line = 1; line <= index_.NameCount; ++line) {
         if (!begins_with_key(line)) continue;
-        names_.FetchOp = FetchOp::kFind;
-        names_.SearchKey = index_.ReadLineAlpha(line);
-        names_.FetchName();
+        names_.FetchName(FetchOp::kFind, index_.ReadLineAlpha(line));
         break;
       }
     }

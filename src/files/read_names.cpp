@@ -264,10 +264,8 @@ bool NamesReader::AddName(Outcome* outcome) {
     return false;
   }
   errors_.Checkpoint(kStoreCheckpoint);
-  names_.AddMode = 1;
-  names_.FetchOp = FetchOp::kCurrent;
   errors_.ErrFlag = 0;
-  names_.WriteName();
+  names_.WriteName(WriteKind::kAdd);
   // A failed store may also have taken back the names gathered before it.
   outcome->added = index_.NameCount - names_before_;
   if (errors_.ErrFlag != 0) {
@@ -290,7 +288,6 @@ void NamesReader::DrawCount(int added) {
 
 void NamesReader::End(const Outcome& outcome) {
   errors_.Checkpoint(kEndCheckpoint);
-  names_.AddMode = 0;
   SortAfterExchange(console_, index_);
   if (outcome.error != 0) {
     errors_.ErrFlag = outcome.error;

@@ -186,12 +186,10 @@ bool NamesWriter::WriteSelected(pc::FileId file, Outcome* outcome) {
     console_.ShowRecordCount(outcome->written);
 
     errors_.Checkpoint(kReadNameCheckpoint);
-    names_.FetchOp = FetchOp::kCurrent;
     errors_.ErrFlag = 0;
-    names_.FetchName();
     // A name that cannot be read is not written as whatever was read before
     // it, nor deleted afterwards.
-    if (errors_.ErrFlag != 0) {
+    if (names_.FetchName(FetchOp::kCurrent).error != 0) {
       outcome->error = errors_.ErrFlag;
       outcome->reported = true;
       return false;
@@ -224,13 +222,10 @@ void NamesWriter::DeleteWritten(Outcome* outcome) {
     if (index_.ReadLinePointer(line) > 0) continue;
     index_.CurrentLine = line;
     // Read first, so that the deleted record keeps its other lines.
-    names_.FetchOp = FetchOp::kCurrent;
     errors_.ErrFlag = 0;
-    names_.FetchName();
-    if (errors_.ErrFlag == 0) {
-      names_.AddMode = 0;
+    if (names_.FetchName(FetchOp::kCurrent).error == 0) {
       MarkDeleted(names_.CurrentRecord);
-      names_.WriteName();
+      names_.WriteName(WriteKind::kChange);
     }
     if (errors_.ErrFlag != 0) {
       // Shown when it happened; this name and the rest stay in both files.

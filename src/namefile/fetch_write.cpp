@@ -3,8 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "console/console.h"
-#include "console/text.h"
+#include "core/text.h"
 #include "namefile/name_file.h"
 
 namespace orvanel {
@@ -32,72 +31,67 @@ bool KeyDiffers(std::string_view key, size_t width, std::string_view stored) {
 
 }  // namespace
 
-void NameFile::FetchName() {
-  errors_.Checkpoint(4011);
-  FetchResult = FetchResult::kRead;
+bool NameFile::MoveForFetch(FetchOp op, std::string_view find_key) {
   NameIndex& index = index_;
   // Current and Previous start from a name, Next from a name or from before
   // the first (line 0); outside that nothing is moved or read.
   const bool on_a_name = index.CurrentLine >= 1 && index.CurrentLine <= index.NameCount;
-  switch (FetchOp) {
-    case FetchOp::kFind: {
+  switch (op) {
+    case FetchOp::kFind:
       errors_.Checkpoint(4012);
-      if (index.NameCount < 1) {
-        FetchResult = FetchResult::kNothing;
-        break;
-      }
-      std::string key = UpperLetters(std::string_view(SearchKey).substr(0, kAlphaWidth));
-      // The last line is not searched: a key beyond the next-to-last name
-      // lands on the last one.
-      const int searched = index.NameCount - 1;
-      int line = index.LocateKey(key, LocateMode::kExact, searched);
-      if (line == 0) {
-        // No name starts with the key: the name before the place where it
-        // would stand, the first name when it would stand first.
-        int above = index.LocateKey(key, LocateMode::kNearest, searched);
-        line = above == 0 ? index.NameCount : std::max(above - 1, 1);
-      }
-      index.CurrentLine = line;
-      break;
-    }
+      if (index.NameCount < 1) return false;
+      index.CurrentLine = FindLine(UpperLetters(find_key.substr(0, std::min(find_key.size(), kAlphaWidth))));
+      return true;
     case FetchOp::kNext:
       errors_.Checkpoint(4013);
-      if (index.CurrentLine < 0 || index.CurrentLine >= index.NameCount) {
-        FetchResult = FetchResult::kNothing;
-      } else {
-        ++index.CurrentLine;
-      }
-      break;
+      if (index.CurrentLine < 0 || index.CurrentLine >= index.NameCount) return false;
+      ++index.CurrentLine;
+      return true;
     case FetchOp::kPrevious:
       errors_.Checkpoint(4014);
-      if (!on_a_name || index.CurrentLine == 1) {
-        FetchResult = FetchResult::kNothing;
-      } else {
-        --index.CurrentLine;
-      }
-      break;
-    default:
-      errors_.Checkpoint(4015);
-      if (!on_a_name) FetchResult = FetchResult::kNothing;
+      if (!on_a_name || index.CurrentLine == 1) return false;
+      --index.CurrentLine;
+      return true;
+    case FetchOp::kCurrent:
       break;
   }
-  if (FetchResult != FetchResult::kRead) return;
+  errors_.Checkpoint(4015);
+  return on_a_name;
+}
+
+int NameFile::FindLine(const std::string& key) const {
+  // The last line is not searched: a key beyond the next-to-last name
+  // lands on the last one.
+  const int searched = index_.NameCount - 1;
+  const int line = index_.LocateKey(key, LocateMode::kExact, searched);
+  if (line != 0) return line;
+  // No name starts with the key: the name before the place where it would
+  // stand, the first name when it would stand first.
+  const int above = index_.LocateKey(key, LocateMode::kNearest, searched);
+  return above == 0 ? index_.NameCount : std::max(above - 1, 1);
+}
+
+FetchAnswer NameFile::FetchName(FetchOp op, std::string find_key) {
+  errors_.Checkpoint(4011);
+  if (op == FetchOp::kFind) SearchKey = std::move(find_key);
+  if (!MoveForFetch(op, SearchKey)) return {FetchResult::kNothing, 0};
 
   errors_.Checkpoint(4016);
-  const int pointer = std::abs(index.ReadLinePointer(index.CurrentLine));
+  const int pointer = std::abs(index_.ReadLinePointer(index_.CurrentLine));
   errors_.SetErrorMode("Trap", kTrapCheckpoint);
   // A name whose record the file no longer holds cannot be read.
   if (ReadRecord(FileRecordOf(pointer)) == 0 && PastEnd()) errors_.Check(pc::err::kPastEnd);
   errors_.SetErrorMode("Abort", kTrapCheckpoint);
   if (errors_.ErrFlag != 0) {
-    console_.ReportError();  // CurrentRecord keeps what it held
-    return;
+    reporter_.ReportError();  // CurrentRecord keeps what it held
+    return {FetchResult::kRead, errors_.ErrFlag};
   }
   DecodeNameRecord(buffer_, CurrentRecord);
   auto bits = static_cast<uint16_t>(pointer);
   SearchKey.assign(CurrentRecord.Line(kAlphaKeySlot));
   SearchKey.push_back(static_cast<char>(bits & 0xFF));
   SearchKey.push_back(static_cast<char>(bits >> 8));
+  return {FetchResult::kRead, 0};
 }
 
 void NameFile::PutBack(const IndexBeforeAdd& before) {
@@ -140,7 +134,7 @@ int NameFile::WriteAddedPiece() {
   if (!trapping) errors_.SetErrorMode("Abort", kTrapCheckpoint);
   if (error != 0) {
     for (auto name = piece_.names.rbegin(); name != piece_.names.rend(); ++name) PutBack(*name);
-    console_.ReportError();
+    reporter_.ReportError();
   }
   piece_.names.clear();
   return error;
@@ -151,62 +145,102 @@ int NameFile::FreeLineForNewName() const {
   // live key that sorts above "|DEL|" can stand there too; its record must
   // never be taken over, so only a line that really is deleted is free.
   for (int n = index_.NameCount + 1; n <= index_.LineCount; ++n)
-    if (index_.ReadLineAlpha(n) == kDeletedKey) return n;
+    if (IsDeletedKey(index_.ReadLineAlpha(n))) return n;
   return 0;
 }
 
-void NameFile::WriteName() {
+int NameFile::OpenLineForNewName(std::optional<IndexBeforeAdd>* before, bool* gathered) {
+  NameIndex& index = index_;
+  const int line = index.NameCount + 1;
+  int free_line = FreeLineForNewName();
+  if (free_line == 0 && index.LineCount >= index.IndexCapacity) {
+    errors_.ErrFlag = pc::err::kIndexFull;
+    reporter_.ReportError();
+    return errors_.ErrFlag;
+  }
+  int pointer = 0;
+  if (free_line != 0) {
+    pointer = std::abs(index.ReadLinePointer(free_line));
+  } else {
+    // Pointers 1 ... LineCount are in use: the next one is a new record.
+    pointer = index.LineCount + 1;
+    free_line = index.LineCount + 1;
+    *gathered = adding_many_ && IsOpen();
+  }
+  // Records gathered before go out first when this one cannot join them,
+  // before the index is touched: if they fail, this name is not added
+  // either.
+  if (!(*gathered && PieceTakes(pointer))) {
+    if (int error = WriteAddedPiece()) return error;
+  }
+  before->emplace(
+      IndexBeforeAdd{index.NameCount, index.LineCount, index.CurrentLine, line, free_line, {}, {}});
+  IndexBeforeAdd& was = **before;
+  was.line_text = index.IndxReadLin(line);
+  if (free_line != line) was.free_line_text = index.IndxReadLin(free_line);
+  index.LineCount = std::max(index.LineCount, free_line);
+  if (free_line != line) {
+    index.IndxWriteLin(line, was.free_line_text);
+    index.IndxWriteLin(free_line, was.line_text);
+  }
+  index.NameCount = line;
+  index.CurrentLine = line;
+  // A name added while names are being selected is not selected and does
+  // not change the count: count and marks agree.
+  if (reporter_.SelectingNames()) errors_.Checkpoint(4026);
+  index.WriteLinePointer(line, pointer);
+  return 0;
+}
+
+int NameFile::PutNameRecord(int pointer, bool changes_index, bool gathered,
+                            std::optional<IndexBeforeAdd>& before) {
+  // The stored index goes bad with this write: record 1 says so, durably,
+  // before the record that makes it so.
+  if (changes_index && IndexDirty < 3) {
+    errors_.SetErrorMode("Trap", kTrapCheckpoint);
+    const int error = MarkIndexBad();
+    errors_.SetErrorMode("Abort", kTrapCheckpoint);
+    if (error != 0) return error;
+  }
+  buffer_ = EncodeNameRecord(CurrentRecord);
+  if (gathered) {
+    // Nothing reaches the disk yet: nothing can fail.
+    GatherRecord(pointer, std::move(*before));
+    return 0;
+  }
+  errors_.SetErrorMode("Trap", kTrapCheckpoint);
+  const int error = WriteRecord(FileRecordOf(pointer));
+  errors_.SetErrorMode("Abort", kTrapCheckpoint);
+  return error;
+}
+
+void NameFile::DropDeletedLine() {
+  NameIndex& index = index_;
+  --index.NameCount;
+  if (index.CurrentLine > index.NameCount) index.CurrentLine = index.NameCount;
+  // Only a sort moves the deleted line behind the live ones.
+  if (index.WantedOrder != IndexOrder::kZip) index.WantedOrder = IndexOrder::kAlpha;
+  index.SortIndex(SortingNotice(reporter_));
+}
+
+int NameFile::WriteName(WriteKind kind) {
   errors_.Checkpoint(4024);
   NameIndex& index = index_;
-  const bool adding = AddMode == 1;
-  const bool deleting = FetchOp == FetchOp::kDelete;
-
   std::optional<IndexBeforeAdd> before;
   // The record is gathered, not written now (an AddingMany lives).
   bool gathered = false;
-  int line = index.CurrentLine;
-  if (adding) {
+  if (kind == WriteKind::kAdd) {
     errors_.Checkpoint(4025);
-    line = index.NameCount + 1;
-    int free_line = FreeLineForNewName();
-    if (free_line == 0 && index.LineCount >= index.IndexCapacity) {
-      errors_.ErrFlag = pc::err::kIndexFull;
-      console_.ReportError();
-      return;
-    }
-    int pointer = 0;
-    if (free_line != 0) {
-      pointer = std::abs(index.ReadLinePointer(free_line));
-    } else {
-      // Pointers 1 ... LineCount are in use: the next one is a new record.
-      pointer = index.LineCount + 1;
-      free_line = index.LineCount + 1;
-      gathered = adding_many_ && IsOpen();
-    }
-    // Records gathered before go out first when this one cannot join them,
-    // before the index is touched: if they fail, this name is not added
-    // either.
-    if ((!gathered || !PieceTakes(pointer)) && WriteAddedPiece() != 0) return;
-    before = IndexBeforeAdd{index.NameCount, index.LineCount, index.CurrentLine, line, free_line, {}, {}};
-    before->line_text = index.IndxReadLin(line);
-    if (free_line != line) before->free_line_text = index.IndxReadLin(free_line);
-    index.LineCount = std::max(index.LineCount, free_line);
-    if (free_line != line) {
-      index.IndxWriteLin(line, before->free_line_text);
-      index.IndxWriteLin(free_line, before->line_text);
-    }
-    index.NameCount = line;
-    index.CurrentLine = line;
-    // A name added while names are being selected is not selected and does
-    // not change the count: count and marks agree.
-    if (console_.SelectionActive) errors_.Checkpoint(4026);
-    index.WriteLinePointer(line, pointer);
-  } else if (line < 1 || line > index.NameCount || WriteAddedPiece() != 0) {
-    return;  // no name to write, or gathered records could not be written
+    if (int error = OpenLineForNewName(&before, &gathered)) return error;
+  } else if (index.CurrentLine < 1 || index.CurrentLine > index.NameCount) {
+    return 0;  // no name to write
+  } else if (int error = WriteAddedPiece()) {
+    return error;  // gathered records could not be written
   }
+  const int line = index.CurrentLine;
   const int pointer = std::abs(index.ReadLinePointer(line));
 
-  if (deleting) {
+  if (kind == WriteKind::kDelete) {
     errors_.Checkpoint(4027);
     for (int slot : {1, kAlphaKeySlot, kZipKeySlot}) CurrentRecord.Line(slot) = std::string(kDeletedKey);
   }
@@ -214,56 +248,25 @@ void NameFile::WriteName() {
   std::string& zip = CurrentRecord.Line(kZipKeySlot);
   RaiseLetters(alpha);
   RaiseLetters(zip);
+  const bool alpha_differs = KeyDiffers(alpha, kAlphaWidth, index.ReadLineAlpha(line));
+  const bool zip_differs = KeyDiffers(zip, kZipWidth, index.ReadLineZip(line));
   // A new or deleted name always changes the index, whatever keys its line
   // happens to hold.
-  const bool changes_index = adding || deleting ||
-                             KeyDiffers(alpha, kAlphaWidth, index.ReadLineAlpha(line)) ||
-                             KeyDiffers(zip, kZipWidth, index.ReadLineZip(line));
+  const bool changes_index = kind != WriteKind::kChange || alpha_differs || zip_differs;
 
-  // The stored index goes bad with this write: record 1 says so, durably,
-  // before the record that makes it so.
-  int error = 0;
-  if (changes_index && IndexDirty < 3) {
-    errors_.SetErrorMode("Trap", kTrapCheckpoint);
-    error = MarkIndexBad();
-    errors_.SetErrorMode("Abort", kTrapCheckpoint);
-  }
-  if (error == 0) {
-    buffer_ = EncodeNameRecord(CurrentRecord);
-    if (gathered) {
-      // Nothing reaches the disk yet: nothing can fail.
-      GatherRecord(pointer, std::move(*before));
-    } else {
-      errors_.SetErrorMode("Trap", kTrapCheckpoint);
-      error = WriteRecord(FileRecordOf(pointer));
-      errors_.SetErrorMode("Abort", kTrapCheckpoint);
-    }
-  }
+  const int error = PutNameRecord(pointer, changes_index, gathered, before);
   if (error != 0) {
     if (before) PutBack(*before);
-    console_.ReportError();
+    reporter_.ReportError();
   } else {
     errors_.Checkpoint(4028);
-    if (KeyDiffers(alpha, kAlphaWidth, index.ReadLineAlpha(line))) {
-      index.WriteLineAlpha(line, alpha);
-      ++IndexDirty;
-    }
-    if (KeyDiffers(zip, kZipWidth, index.ReadLineZip(line))) {
-      index.WriteLineZip(line, zip);
-      ++IndexDirty;
-    }
-    IndexDirty = std::min(IndexDirty, 3);
-
-    if (deleting) {
-      --index.NameCount;
-      if (index.CurrentLine > index.NameCount) index.CurrentLine = index.NameCount;
-      // Only a sort moves the deleted line behind the live ones.
-      if (index.WantedOrder != IndexOrder::kZip) index.WantedOrder = IndexOrder::kAlpha;
-      index.SortIndex(SortingNotice(console_));
-    }
+    if (alpha_differs) index.WriteLineAlpha(line, alpha);
+    if (zip_differs) index.WriteLineZip(line, zip);
+    if (kind == WriteKind::kDelete) DropDeletedLine();
   }
   errors_.Checkpoint(4029);
   FileState = FileState::kChanged;
+  return error;
 }
 
 }  // namespace orvanel

@@ -32,12 +32,9 @@ void NameFile::RebuildAndStore(const std::string& name) {
     FileName = FileName.substr(0, 2);
     return;
   }
-  FileState = FileState::kStored;
-  ForceRebuild = 1;
-  RetrieveFile();
+  const orvanel::FileState loaded = RetrieveFile(LoadMode::kRebuild);
   errors_.Checkpoint(4009);
-  ForceRebuild = 0;
-  if (FileState != FileState::kNone) StoreFile();
+  if (loaded != FileState::kNone) StoreFile();
 }
 
 }  // namespace orvanel

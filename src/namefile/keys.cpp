@@ -1,6 +1,6 @@
 #include "namefile/keys.h"
 
-#include "console/text.h"
+#include "core/text.h"
 #include "namefile/record_layout.h"
 #include "pc/near_characters.h"
 

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "console/console.h"
-#include "console/text.h"
+#include "core/text.h"
 #include "pc/error_numbers.h"
 
 namespace orvanel {
@@ -13,24 +12,24 @@ uint64_t OffsetOf(int record_no) { return static_cast<uint64_t>(record_no - 1) *
 
 }  // namespace
 
-NameIndex::SortNotice SortingNotice(Console& console) {
-  return [&console](IndexOrder sorting) {
+NameIndex::SortNotice SortingNotice(NameFileReporter& reporter) {
+  return [&reporter](IndexOrder sorting) {
     switch (sorting) {
       case IndexOrder::kAlpha:
-        console.ShowInMessageArea(screen::kSortingAlpha);
+        reporter.ShowNotice(NameFileReporter::Notice::kSortingAlpha);
         break;
       case IndexOrder::kZip:
-        console.ShowInMessageArea(screen::kSortingZip);
+        reporter.ShowNotice(NameFileReporter::Notice::kSortingZip);
         break;
       case IndexOrder::kNone:
-        console.ShowInMessageArea(screen::kNone);
+        reporter.ShowNotice(NameFileReporter::Notice::kCleared);
         break;
     }
   };
 }
 
-NameFile::NameFile(pc::Disk& disk, ErrorState& errors, NameIndex& index, Console& console)
-    : disk_(disk), errors_(errors), index_(index), console_(console) {}
+NameFile::NameFile(pc::Disk& disk, ErrorState& errors, NameIndex& index, NameFileReporter& reporter)
+    : disk_(disk), errors_(errors), index_(index), reporter_(reporter) {}
 
 NameFile::~NameFile() {
   // Every record was written through at once; nothing is lost by a close

@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/name_record.h"
+#include "namefile/name_file_reporter.h"
 #include "namefile/name_index.h"
 #include "namefile/record_layout.h"
 #include "namefile/record_reader.h"
@@ -16,11 +18,33 @@
 
 namespace orvanel {
 
-class Console;
+// The sorting notice: alphabetically or by ZIP while the index is sorted,
+// cleared after.
+NameIndex::SortNotice SortingNotice(NameFileReporter& reporter);
 
-// The sorting notice in the message area: screen #10 or #11 while the index
-// is sorted alphabetically or by ZIP, the area cleared after.
-NameIndex::SortNotice SortingNotice(Console& console);
+// How RetrieveFile comes by FileName's names.
+enum class LoadMode {
+  kCreate,   // a new file; the caller has checked that none exists
+  kLoad,     // an existing file (the caller has checked that it opens for
+             // reading): its stored index, or one rebuilt from the names
+             // when the stored one is marked bad or damaged
+  kRebuild,  // an existing file, its index rebuilt whatever record 1 says
+};
+
+// What WriteName does with the name of CurrentLine.
+enum class WriteKind {
+  kChange,  // writes CurrentRecord over it
+  kAdd,     // CurrentRecord becomes a new name after the live ones
+  kDelete,  // writes it in its deleted form
+};
+
+// What FetchName found, and the error of its read (0 when it read the name
+// or had nothing to read; otherwise reported, and CurrentRecord kept what
+// it held).
+struct FetchAnswer {
+  orvanel::FetchResult result = FetchResult::kRead;
+  int error = 0;
+};
 
 // The loaded name file: its name and state, the current name, and the one
 // open file with its record buffer. The file stays open for reading and
@@ -39,7 +63,7 @@ NameIndex::SortNotice SortingNotice(Console& console);
 // one is rebuilt from the keys in the name records on the next load.
 class NameFile {
  public:
-  NameFile(pc::Disk& disk, ErrorState& errors, NameIndex& index, Console& console);
+  NameFile(pc::Disk& disk, ErrorState& errors, NameIndex& index, NameFileReporter& reporter);
   ~NameFile();
   NameFile(const NameFile&) = delete;
   NameFile& operator=(const NameFile&) = delete;
@@ -53,37 +77,29 @@ class NameFile {
   // carries the bad-index mark because of a change since the last load,
   // rebuild or store.
   int IndexDirty = 0;
-  // 1: the next RetrieveFile rebuilds the index whatever record 1 says.
-  int ForceRebuild = 0;
-  // Find looks for its first five characters; a fetch leaves the name's
+  // The key a find was last given; a fetch that reads a name leaves its
   // AlphaKey followed by its pointer as two bytes, low byte first.
   std::string SearchKey;
-  orvanel::FetchOp FetchOp = FetchOp::kCurrent;
-  orvanel::FetchResult FetchResult = FetchResult::kRead;
-  // 1 while the editor adds names: WriteName makes CurrentRecord a new name.
-  int AddMode = 0;
 
   // --- loading, storing, reading and writing names ------------------------
-  // Loads FileName. The caller sets FileState first: 1 to load an existing
-  // file (it has checked that the file opens for reading), 0 to create a new
-  // one (it has checked that none exists). Leaves FileState 0 when nothing
-  // could be loaded (only the drive kept in FileName, no names), 1 when the
-  // stored index was loaded or the new file set up, 2 when the index was
-  // rebuilt from the name records.
-  void RetrieveFile();
-  // Rebuilds the index from the keys in the name records of the open file,
-  // pointers 1, 2, 3 ... in record order, sorted alphabetically.
-  void RebuildIndex();
+  // Loads FileName as the mode says. Returns the FileState it leaves: 0 when
+  // nothing could be loaded (only the drive kept in FileName, no names;
+  // the reason shown), 1 when the stored index was loaded or the new file
+  // set up, 2 when the index was rebuilt from the name records.
+  orvanel::FileState RetrieveFile(LoadMode mode);
   // Writes the index into the index blocks of the open file and makes it
   // durable; FileState 1 and "Index Stored", or the error reported and
   // FileState 2.
   void StoreFile();
-  // Moves CurrentLine as FetchOp says and reads that name into CurrentRecord.
-  void FetchName();
-  // Writes CurrentRecord as the name of CurrentLine (a new name in AddMode
-  // 1), or deletes that name when FetchOp is 9, and brings its index line up
-  // to date. FileState 2 afterwards.
-  void WriteName();
+  // Moves CurrentLine as the operation says and reads that name into
+  // CurrentRecord. A find looks for the first five characters of find_key
+  // (kept in SearchKey), upper-cased; the other operations ignore it.
+  FetchAnswer FetchName(orvanel::FetchOp op, std::string find_key = {});
+  // Writes the name of CurrentLine as the kind says and brings its index
+  // line up to date; FileState 2 afterwards. Returns 0, or the error
+  // (ErrFlag, its box shown; the index as it was). With no name at
+  // CurrentLine to change or delete it does nothing and returns 0.
+  int WriteName(WriteKind kind);
   // The file work of the index fix: loads the named file rebuilding its
   // index from its records, and stores that index. A file that cannot be
   // opened leaves nothing loaded; every failure is left in ErrFlag (the
@@ -213,23 +229,34 @@ class NameFile {
 
   // RetrieveFile from the open up to the record count: sets FileState 0
   // when nothing could be loaded.
-  void LoadIndex();
+  void LoadIndex(LoadMode mode);
+  // Record n of the reader under Trap, a failure reported; 0 or the error.
+  int ReadTrapped(RecordReader& reader, int record_no, const uint8_t** record);
   // The stored index, block by block from record 1. kFailed has been
   // reported; kDamaged means it cannot be trusted: it runs past the end of
   // the file, or its pointers are impossible (see CheckPointers).
   StoredIndexRead ReadStoredIndex();
+  // Lines of a stored index block, in stored form, into the index from
+  // line `first` on.
+  void PutStoredLines(std::span<const uint8_t> stored, int first);
   // Whether the lines of the index read lead to every name record of the
   // file, one each: the pointers, as stored, are 1 ... LineCount, the file
   // holds the record of the highest and none after it. kDamaged otherwise.
   StoredIndexRead CheckPointers();
-  // RebuildIndex for RetrieveFile: FileState 0 when it failed.
-  void RebuildForRetrieve();
+  // Rebuilds the index from the keys in the name records of the open file,
+  // pointers 1, 2, 3 ... in record order, sorted alphabetically; FileState 2.
+  // False when it failed (shown).
+  bool RebuildIndex();
   // Writes the bad-index mark into record 1 and syncs it, with errors
   // trapped by the caller; IndexDirty 3 when it worked. The error or 0.
   int MarkIndexBad();
   // The first deleted line after the live names, whose record a new name
   // takes over; 0 when there is none.
   int FreeLineForNewName() const;
+  // FetchName's move of CurrentLine; false when there is no name to read.
+  bool MoveForFetch(orvanel::FetchOp op, std::string_view find_key);
+  // The line a find lands on for the upper-cased key (NameCount >= 1).
+  int FindLine(const std::string& key) const;
 
   // What an add changes in the index before its name is written: the line
   // it takes (line), the line whose pointer it takes (free_line, the same or
@@ -241,6 +268,18 @@ class NameFile {
   // Undoes an add whose name did not reach the file, so that no line leads
   // to a record that does not hold its name.
   void PutBack(const IndexBeforeAdd& before);
+  // An add's line and pointer: the line after the live names, the pointer
+  // of a deleted line or a new one, the index before it kept in *before;
+  // *gathered when the record joins the gathered ones. 0, or the error
+  // (shown; the index untouched).
+  int OpenLineForNewName(std::optional<IndexBeforeAdd>* before, bool* gathered);
+  // Marks the index bad first when the write changes it and it is not
+  // marked yet, then writes (or gathers) CurrentRecord as the record of the
+  // pointer. 0 or the error, not yet shown.
+  int PutNameRecord(int pointer, bool changes_index, bool gathered, std::optional<IndexBeforeAdd>& before);
+  // After a deletion is written: one live name fewer, its line sorted
+  // behind the live ones.
+  void DropDeletedLine();
   // The records of new names gathered while an AddingMany lives.
   struct AddedPiece {
     std::vector<uint8_t> bytes;  // from the first name's record on
@@ -261,13 +300,11 @@ class NameFile {
   pc::Disk& disk_;
   ErrorState& errors_;
   NameIndex& index_;
-  Console& console_;
+  NameFileReporter& reporter_;
   std::optional<pc::FileId> file_;
   RecordBytes buffer_{};
   bool past_end_ = false;
   std::optional<RecordReader> read_ahead_;
-  // RebuildIndex's outcome for RetrieveFile.
-  bool rebuild_failed_ = false;
   bool adding_many_ = false;
   AddedPiece piece_;
 };

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "console/text.h"
+#include "core/text.h"
 
 namespace orvanel {
 namespace {
@@ -38,12 +38,6 @@ std::string PointerBytes(int value) {
 }
 
 }  // namespace
-
-int FileRecordOf(int pointer) {
-  int p = std::abs(pointer);
-  if (p == 0) return 0;
-  return p + (p - 1) / kLinesPerBlock + 1;
-}
 
 namespace {
 
@@ -98,8 +92,7 @@ void MarkDeleted(NameRecord& record) {
 }
 
 bool IsDeletedName(const NameRecord& record) {
-  return record.Line(1).starts_with(kDeletedKey) &&
-         std::string_view(record.Line(kAlphaKeySlot)).substr(0, kDeletedKey.size()) == kDeletedKey;
+  return IsDeletedKey(record.Line(1)) && IsDeletedKey(record.Line(kAlphaKeySlot));
 }
 
 std::string LiveAlphaKey(std::string_view key) {

@@ -67,6 +67,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -102,7 +103,11 @@ constexpr std::string_view kFillerAlphaKey = "|||||";
 // The record of a pointer (its absolute value). Pointer 0 names no name and
 // gives record 0, which every read and write refuses as a bad record number,
 // so a stray zero pointer can never overwrite the first index block.
-int FileRecordOf(int pointer);
+constexpr int FileRecordOf(int pointer) {
+  const int p = pointer < 0 ? -pointer : pointer;
+  if (p == 0) return 0;
+  return p + (p - 1) / kLinesPerBlock + 1;
+}
 
 // The 13 slots placed in their fields, padded with spaces or cut; the keys
 // raised to upper case; the unused tail spaces.
@@ -114,10 +119,24 @@ void DecodeNameRecord(const RecordBytes& bytes, NameRecord& record);
 
 // Turns a name into its deleted form (NAME and both keys; other lines kept).
 void MarkDeleted(NameRecord& record);
+// Whether the five bytes of an AlphaKey, as an index line or a name record
+// holds them, are the deleted key: the one test of a deleted line. Four
+// bytes and one, each compared whole, as the sort and the loads ask it of
+// every line.
+inline bool IsDeletedKey(const void* alpha) {
+  static_assert(kDeletedKey.size() == 5);
+  return std::memcmp(alpha, kDeletedKey.data(), 4) == 0 &&
+         static_cast<const char*>(alpha)[4] == kDeletedKey[4];
+}
+inline bool IsDeletedKey(std::string_view alpha) { return alpha.size() >= 5 && IsDeletedKey(alpha.data()); }
 // A deleted name: NAME begins with "|DEL|" and the AlphaKey is "|DEL|", as
 // every deletion writes them. A live name may be typed to begin the same
-// way, but never has that AlphaKey (see LiveAlphaKey).
+// way, but never has that AlphaKey (see LiveAlphaKey). The same of a name
+// record's bytes.
 bool IsDeletedName(const NameRecord& record);
+inline bool IsDeletedNameRecord(const uint8_t* record) {
+  return IsDeletedKey(record) && IsDeletedKey(record + kSlotOffsets[kAlphaKeySlot - 1]);
+}
 // The AlphaKey a live name is written and indexed with: its own, except
 // for the two keys that mean something else in an index. "|DEL|", by which
 // the index knows a deleted line (and gives its record to the next name

@@ -45,7 +45,7 @@ int RecordReader::HeldRun(int n, const uint8_t** first) const {
   return *first == nullptr ? 0 : piece->first + piece->whole - n;
 }
 
-int RecordReader::Get(int n, const uint8_t** record) {
+int RecordReader::GetOutright(int n, const uint8_t** record) {
   *record = nullptr;
   if (n < 1) return pc::err::kBadRecordNumber;
   if (order_ == Order::kAscending) {

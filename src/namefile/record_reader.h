@@ -37,8 +37,16 @@ class RecordReader {
 
   // Record n (from 1): 0 and *record its 256 bytes, or nullptr when the file
   // holds no whole record n; or the error of the read (a later call reads
-  // again). The bytes stay valid until the next call.
-  int Get(int n, const uint8_t** record);
+  // again). The bytes stay valid until the next call. A record of the
+  // piece an ascending reader holds is given inline: the loads ask for
+  // every record of the file in turn.
+  int Get(int n, const uint8_t** record) {
+    if (order_ == Order::kAscending && n >= 1 && n >= current_.first && n < current_.first + current_.whole) {
+      *record = current_.bytes.get() + static_cast<size_t>(n - current_.first) * kRecordSize;
+      return 0;
+    }
+    return GetOutright(n, record);
+  }
   // Record n when the reader holds it already, as Get would give it without
   // reading; nullptr otherwise. Reads nothing and changes nothing.
   const uint8_t* Held(int n) const;
@@ -61,6 +69,8 @@ class RecordReader {
   // records).
   int Read(int first, int count, Piece* piece);
   static const uint8_t* Find(const Piece& piece, int n);
+  // Get, reading when the record is not held.
+  int GetOutright(int n, const uint8_t** record);
 
   pc::Disk& disk_;
   pc::FileId file_;

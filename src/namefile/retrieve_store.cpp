@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/text.h"
 #include "namefile/name_file.h"
 #include "namefile/record_reader.h"
 
@@ -15,58 +13,27 @@ namespace orvanel {
 namespace {
 
 constexpr int kTrapCheckpoint = 4004;  // this module's SetErrorMode
+constexpr int kBlockRead = 4021;
+constexpr int kLineWritten = 4042;  // IndxWriteLin's
+using Notice = NameFileReporter::Notice;
 
 // The running count of a load: drawn only when it has passed another
 // hundred, as nobody reads a count that changes faster, and drawing it for
 // every name costs more than reading the name.
 class RunningCount {
  public:
-  explicit RunningCount(Console& console) : console_(console) {}
-  // Whether Show(count) would draw.
-  bool Due(int count) const { return count / kStep != shown_; }
-  // The first count from `count` up that Show would draw.
-  int NextDue(int count) const { return Due(count) ? count : (shown_ + 1) * kStep; }
+  explicit RunningCount(NameFileReporter& reporter) : reporter_(reporter) {}
   void Show(int count) {
-    if (!Due(count)) return;
+    if (count / kStep == shown_) return;
     shown_ = count / kStep;
-    console_.ShowRecordCount(count);
+    reporter_.ShowRecordCount(count);
   }
 
  private:
   static constexpr int kStep = 100;
-  Console& console_;
+  NameFileReporter& reporter_;
   int shown_ = -1;
 };
-
-// The checkpoints that the turns of a load done without a read would each
-// have passed, held back and recorded at once before anything can look at
-// the history (a drawing, a report, a read, the end of the loop): it then
-// ends as if every turn had passed them itself.
-class UntoldTurns {
- public:
-  UntoldTurns(ErrorState& errors, std::span<const int> trail) : errors_(errors), trail_(trail) {}
-  void Add(int turns = 1) { turns_ += turns; }
-  void Tell() {
-    errors_.RepeatCheckpoints(trail_, turns_);
-    turns_ = 0;
-  }
-
- private:
-  ErrorState& errors_;
-  std::span<const int> trail_;
-  int turns_ = 0;
-};
-
-constexpr int kLineWritten = 4042;  // IndxWriteLin's
-
-// Whether the five bytes at `bytes` are `key`'s.
-bool FiveBytesAre(const uint8_t* bytes, std::string_view key) {
-  uint32_t head = 0;
-  uint32_t key_head = 0;
-  std::memcpy(&head, bytes, 4);
-  std::memcpy(&key_head, key.data(), 4);
-  return head == key_head && bytes[4] == static_cast<uint8_t>(key[4]);
-}
 
 // Whether a name record was never written: its lines and keys all zero
 // bytes, as the hole reads that a write lost in a power cut leaves before a
@@ -78,32 +45,66 @@ bool NeverWritten(const uint8_t* record) {
 
 // The index line a rebuild makes of a name record, into `line`: its keys as
 // the record holds them (they are not derived again), or the deleted keys
-// for a deleted name (IsDeletedName: NAME and AlphaKey "|DEL|") and for a
-// record never written (free for the next name, as a deleted one). A live
-// name is never indexed as a deleted line or the filler (as LiveAlphaKey).
+// for a deleted name and for a record never written (free for the next
+// name, as a deleted one). A live name is never indexed as a deleted line
+// or the filler (as LiveAlphaKey). Written straight into the index, byte
+// by byte as it is made.
 void PutRebuiltLine(const uint8_t* record, int pointer, uint8_t* line) {
   const auto bits = static_cast<uint16_t>(pointer);
   line[5] = static_cast<uint8_t>(bits & 0xFF);
   line[6] = static_cast<uint8_t>(bits >> 8);
   const uint8_t* alpha = record + kSlotOffsets[kAlphaKeySlot - 1];
-  if ((FiveBytesAre(record, kDeletedKey) && FiveBytesAre(alpha, kDeletedKey)) || NeverWritten(record)) {
+  if (IsDeletedNameRecord(record) || NeverWritten(record)) {
     std::memcpy(line, kDeletedKey.data(), kDeletedKey.size());
     std::memcpy(line + 7, kDeletedKey.data(), kDeletedKey.size());
     line[12] = '|';
     return;
   }
   std::memcpy(line, alpha, 5);
-  if (FiveBytesAre(alpha, kDeletedKey) || FiveBytesAre(alpha, kFillerAlphaKey)) line[4] = ' ';
+  if (IsDeletedKey(alpha) || std::memcmp(alpha, kFillerAlphaKey.data(), kFillerAlphaKey.size()) == 0)
+    line[4] = ' ';
   std::memcpy(line + 7, record + kSlotOffsets[kZipKeySlot - 1], 6);
+}
+
+// The names from CurrentLine on, to the end of its group, whose records the
+// reader holds already, each put into the index as a rebuild reads it from
+// there: a read from the piece in memory cannot fail, so of its trapped read
+// only the checkpoints are passed, and the line goes straight into place
+// (the names up to `room` only; the rest take the way of a read).
+void PutHeldNames(ErrorState& errors, NameIndex& index, const RecordReader& records, int room,
+                  std::span<uint8_t> lines, RunningCount& count) {
+  const int pointer = index.CurrentLine;
+  const uint8_t* held = nullptr;
+  const int run = std::min({records.HeldRun(FileRecordOf(pointer), &held),
+                            kLinesPerBlock - (pointer - 1) % kLinesPerBlock, room - pointer + 1});
+  for (int p = pointer; p < pointer + run; ++p, held += kRecordSize) {
+    errors.Trap(kTrapCheckpoint);
+    errors.Abort(kTrapCheckpoint);
+    PutRebuiltLine(held, p, lines.data() + static_cast<size_t>(p - 1) * kIndexLineSize);
+    errors.Checkpoint(kLineWritten);  // as IndxWriteLin
+    index.CurrentLine = p + 1;
+    count.Show(p + 1);
+  }
+}
+
+// The lines of a stored index block before its first filler line (the end
+// of the index).
+int LinesBeforeFiller(const uint8_t* block) {
+  int lines = 0;
+  while (lines < kLinesPerBlock &&
+         std::memcmp(block + lines * kIndexLineSize + 2, kFillerAlphaKey.data(), kFillerAlphaKey.size()) != 0)
+    ++lines;
+  return lines;
 }
 
 }  // namespace
 
-void NameFile::RetrieveFile() {
+FileState NameFile::RetrieveFile(LoadMode mode) {
   errors_.Checkpoint(4017);
+  FileState = mode == LoadMode::kCreate ? FileState::kNone : FileState::kStored;
   CloseNameFile();
-  console_.ShowInMessageArea(screen::kNone);
-  LoadIndex();
+  reporter_.ShowNotice(Notice::kCleared);
+  LoadIndex(mode);
   errors_.Checkpoint(4022);
   if (FileState == FileState::kNone) {
     FileName = FileName.substr(0, 2);
@@ -111,18 +112,19 @@ void NameFile::RetrieveFile() {
   } else {
     index_.IndexOrder = IndexOrder::kAlpha;  // the stored and the rebuilt index are alphabetical
     index_.SelectedCount = 0;
-    console_.ShowRecordCount(index_.NameCount);
+    reporter_.ShowRecordCount(index_.NameCount);
   }
-  console_.ShowFileName(FileName);
+  reporter_.ShowFileName(FileName);
+  return FileState;
 }
 
-void NameFile::LoadIndex() {
-  const bool creating = FileState == FileState::kNone;
+void NameFile::LoadIndex(LoadMode mode) {
+  const bool creating = mode == LoadMode::kCreate;
   IndexDirty = 0;
   if ((creating ? CreateNameFile() : OpenNameFile()) != 0) {
     // To the user naming a new file, a name taken is a name already used.
     if (creating && errors_.ErrFlag == pc::err::kFileExists) errors_.ErrFlag = pc::err::kNameAlreadyUsed;
-    console_.ReportError();
+    reporter_.ReportError();
     FileState = FileState::kNone;
     return;
   }
@@ -137,27 +139,25 @@ void NameFile::LoadIndex() {
   ReadRecord(1);
   errors_.SetErrorMode("Abort", kTrapCheckpoint);
   if (errors_.ErrFlag != 0) {
-    console_.ReportError();
+    reporter_.ReportError();
     FileState = FileState::kNone;
     return;
   }
   // A file too short to hold record 1 is no name file either (the buffer
   // then holds nothing of it).
   if (PastEnd() || !HasFileMarker(buffer_)) {
-    console_.ErrorBeep();
-    console_.ShowInMessageArea(screen::kNotANameFile);
+    reporter_.ShowNotice(Notice::kNotANameFile);
     FileState = FileState::kNone;
     return;
   }
 
   errors_.Checkpoint(4019);
-  if (ForceRebuild == 1 || HasBadIndexMark(buffer_)) {
-    RebuildForRetrieve();
-    return;
+  StoredIndexRead read = StoredIndexRead::kDamaged;
+  if (mode != LoadMode::kRebuild && !HasBadIndexMark(buffer_)) {
+    errors_.Checkpoint(4020);
+    read = ReadStoredIndex();
   }
-
-  errors_.Checkpoint(4020);
-  switch (ReadStoredIndex()) {
+  switch (read) {
     case StoredIndexRead::kLoaded:
       index_.CountLive();
       return;
@@ -167,92 +167,66 @@ void NameFile::LoadIndex() {
     case StoredIndexRead::kDamaged:
       // The names the file holds carry their own keys: rebuilding from
       // them loses nothing that the file has.
-      RebuildForRetrieve();
+      reporter_.AttentionBeep();
+      if (!RebuildIndex()) FileState = FileState::kNone;
       return;
   }
 }
 
-void NameFile::RebuildForRetrieve() {
-  console_.AttentionBeep();
-  RebuildIndex();
-  if (rebuild_failed_) FileState = FileState::kNone;
+inline int NameFile::ReadTrapped(RecordReader& reader, int record_no, const uint8_t** record) {
+  errors_.Trap(kTrapCheckpoint);
+  errors_.Check(reader.Get(record_no, record));
+  errors_.Abort(kTrapCheckpoint);
+  if (errors_.ErrFlag != 0) reporter_.ReportError();
+  return errors_.ErrFlag;
 }
 
 NameFile::StoredIndexRead NameFile::ReadStoredIndex() {
   RecordReader blocks(disk_, *file_, RecordReader::Order::kAscending);
-  RunningCount count(console_);
-  // A block already read is not read again under Trap: its lines go straight
-  // into the index, and the checkpoints of its read, of 4021 and of
-  // IndxWriteLin for each of its 19 lines are told later.
-  static constexpr std::array<int, 3> kBlockOpening = {kTrapCheckpoint, kTrapCheckpoint, 4021};
-  static constexpr auto kFullBlock = [] {
-    std::array<int, kBlockOpening.size() + kLinesPerBlock> trail{};
-    std::fill(std::copy(kBlockOpening.begin(), kBlockOpening.end(), trail.begin()), trail.end(), kLineWritten);
-    return trail;
-  }();
-  static constexpr std::array<int, 1> kOneLine = {kLineWritten};
-  UntoldTurns untold(errors_, kFullBlock);
+  RunningCount count(reporter_);
   int lines = 0;
   for (int block = 1;; block += kGroupSize) {
-    const uint8_t* bytes = blocks.Held(block);
-    const bool held = bytes != nullptr;
-    if (!held) {
-      untold.Tell();
-      errors_.SetErrorMode("Trap", kTrapCheckpoint);
-      errors_.Check(blocks.Get(block, &bytes));
-      errors_.SetErrorMode("Abort", kTrapCheckpoint);
-      if (errors_.ErrFlag != 0) {
-        console_.ReportError();
-        return StoredIndexRead::kFailed;
-      }
-      // Every block up to the one with the first filler line was stored in
-      // full; one missing or cut short means the file was cut.
-      if (bytes == nullptr) return StoredIndexRead::kDamaged;
-      errors_.Checkpoint(4021);
-    }
+    const uint8_t* bytes = nullptr;
+    if (ReadTrapped(blocks, block, &bytes) != 0) return StoredIndexRead::kFailed;
+    // Every block up to the one with the first filler line was stored in
+    // full; one missing or cut short means the file was cut.
+    if (bytes == nullptr) return StoredIndexRead::kDamaged;
+    errors_.Checkpoint(kBlockRead);
 
-    // The lines before the first filler line (the end of the index), as
-    // many as the index has room for.
-    int before_filler = 0;
-    while (before_filler < kLinesPerBlock &&
-           std::memcmp(bytes + before_filler * kIndexLineSize + 2, kFillerAlphaKey.data(), kFillerAlphaKey.size()) != 0)
-      ++before_filler;
+    // As many lines as the index has room for.
+    const int before_filler = LinesBeforeFiller(bytes);
     const int taken = std::clamp(index_.IndexCapacity - lines, 0, before_filler);
-    const std::span<const uint8_t> stored(bytes, static_cast<size_t>(taken) * kIndexLineSize);
-    // Lines beyond the index's block stop the program, as IndxWriteLin does.
-    const bool in_block = lines + taken <= index_.LineRoom();
-    const bool untold_block = held && taken == kLinesPerBlock && in_block;
-    if (held && !untold_block) {
-      untold.Tell();
-      errors_.RepeatCheckpoints(kBlockOpening, 1);
-    }
-    if (in_block) {
-      if (taken > 0) MemoryFormOf(stored, index_.LinesInPlace(lines + 1, taken));
-      if (!untold_block) errors_.RepeatCheckpoints(kOneLine, taken);
-    } else {
-      std::array<uint8_t, kIndexLineSize> line;
-      for (int i = 0; i < taken; ++i) {
-        MemoryFormOf(stored.subspan(static_cast<size_t>(i) * kIndexLineSize, kIndexLineSize), line);
-        index_.IndxWriteLin(lines + i + 1, std::string_view(reinterpret_cast<const char*>(line.data()), line.size()));
-      }
-    }
+    PutStoredLines(std::span<const uint8_t>(bytes, static_cast<size_t>(taken) * kIndexLineSize), lines + 1);
     lines += taken;
-    if (untold_block) untold.Add();
     if (taken < before_filler) {
-      console_.ErrorBeep();
-      console_.ShowInMessageArea(screen::kTooBigForIndex);
+      reporter_.ShowNotice(Notice::kTooBigForIndex);
       return StoredIndexRead::kFailed;
     }
     if (before_filler < kLinesPerBlock) {
       index_.LineCount = lines;
-      console_.ShowRecordCount(lines);
+      reporter_.ShowRecordCount(lines);
       return CheckPointers();
     }
-    if (count.Due(lines)) {
-      untold.Tell();
-      count.Show(lines);
-    }
+    count.Show(lines);
   }
+}
+
+void NameFile::PutStoredLines(std::span<const uint8_t> stored, int first) {
+  const int taken = static_cast<int>(stored.size() / kIndexLineSize);
+  if (first + taken - 1 > index_.LineRoom()) {
+    // Lines beyond the index's block stop the program, as IndxWriteLin does.
+    std::array<uint8_t, kIndexLineSize> line;
+    for (int i = 0; i < taken; ++i) {
+      MemoryFormOf(stored.subspan(static_cast<size_t>(i) * kIndexLineSize, kIndexLineSize), line);
+      index_.IndxWriteLin(first + i,
+                          std::string_view(reinterpret_cast<const char*>(line.data()), line.size()));
+    }
+    return;
+  }
+  // The block's lines go into the index together; each passes the
+  // checkpoint of IndxWriteLin, as it writes them.
+  if (taken > 0) MemoryFormOf(stored, index_.LinesInPlace(first, taken));
+  for (int i = 0; i < taken; ++i) errors_.Checkpoint(kLineWritten);
 }
 
 NameFile::StoredIndexRead NameFile::CheckPointers() {
@@ -279,7 +253,7 @@ NameFile::StoredIndexRead NameFile::CheckPointers() {
     ReadRecord(FileRecordOf(pointer));
     errors_.SetErrorMode("Abort", kTrapCheckpoint);
     if (errors_.ErrFlag != 0) {
-      console_.ReportError();
+      reporter_.ReportError();
       return StoredIndexRead::kFailed;
     }
     if (PastEnd() != (pointer > line_count)) return StoredIndexRead::kDamaged;
@@ -287,77 +261,46 @@ NameFile::StoredIndexRead NameFile::CheckPointers() {
   return StoredIndexRead::kLoaded;
 }
 
-void NameFile::RebuildIndex() {
+bool NameFile::RebuildIndex() {
   errors_.Checkpoint(4030);
-  rebuild_failed_ = false;
-  console_.ErrorBeep();
-  console_.ShowInMessageArea(screen::kIndexRebuilding);
+  reporter_.ShowNotice(Notice::kIndexRebuilding);
   ClearNames();
   FileState = FileState::kChanged;
   index_.CurrentLine = 1;
   RecordReader records(disk_, *file_, RecordReader::Order::kAscending);
-  RunningCount count(console_);
-  // A name whose record is already read is not read again under Trap, and
-  // its line goes straight into the index: the checkpoints of the read and
-  // of IndxWriteLin are told later.
-  static constexpr std::array<int, 3> kNameTrail = {kTrapCheckpoint, kTrapCheckpoint, kLineWritten};
-  UntoldTurns untold(errors_, kNameTrail);
+  RunningCount count(reporter_);
   const std::span<uint8_t> lines = index_.LinesInPlace(1, index_.LineRoom());
   const int room = std::min(index_.IndexCapacity, index_.LineRoom());
-  // The records of CurrentLine and the names after it in its group, as far
-  // as the reader holds them.
-  const uint8_t* held = nullptr;
-  int held_names = 0;
   for (;;) {
+    PutHeldNames(errors_, index_, records, room, lines, count);
     const int pointer = index_.CurrentLine;
-    if (held_names == 0 && pointer <= room) {
-      held_names = std::min(records.HeldRun(FileRecordOf(pointer), &held),
-                            kLinesPerBlock - (pointer - 1) % kLinesPerBlock);
+    const uint8_t* record = nullptr;
+    if (ReadTrapped(records, FileRecordOf(pointer), &record) != 0) return false;
+    if (record == nullptr) break;
+    if (pointer > index_.IndexCapacity) {
+      reporter_.ShowNotice(Notice::kTooBigForIndex);
+      return false;
     }
-    if (held_names > 0 && pointer <= room) {
-      // Up to the name after which the count is drawn.
-      const int last = std::min({pointer + held_names - 1, room, count.NextDue(pointer + 1) - 1});
-      uint8_t* line = lines.data() + static_cast<size_t>(pointer - 1) * kIndexLineSize;
-      for (int p = pointer; p <= last; ++p, held += kRecordSize, line += kIndexLineSize) PutRebuiltLine(held, p, line);
-      held_names -= last - pointer + 1;
-      untold.Add(last - pointer + 1);
-      index_.CurrentLine = last + 1;
+    if (pointer <= index_.LineRoom()) {
+      PutRebuiltLine(record, pointer, lines.data() + static_cast<size_t>(pointer - 1) * kIndexLineSize);
+      errors_.Checkpoint(kLineWritten);  // as IndxWriteLin
     } else {
-      held_names = 0;
-      untold.Tell();
-      const uint8_t* record = nullptr;
-      errors_.SetErrorMode("Trap", kTrapCheckpoint);
-      errors_.Check(records.Get(FileRecordOf(pointer), &record));
-      errors_.SetErrorMode("Abort", kTrapCheckpoint);
-      if (errors_.ErrFlag != 0) {
-        console_.ReportError();
-        rebuild_failed_ = true;
-        return;
-      }
-      if (record == nullptr) break;
-      if (pointer > index_.IndexCapacity) {
-        console_.ErrorBeep();
-        console_.ShowInMessageArea(screen::kTooBigForIndex);
-        rebuild_failed_ = true;
-        return;
-      }
+      // Beyond the index's block: IndxWriteLin stops the program.
       std::array<uint8_t, kIndexLineSize> line;
       PutRebuiltLine(record, pointer, line.data());
       index_.IndxWriteLin(pointer, std::string_view(reinterpret_cast<const char*>(line.data()), line.size()));
-      ++index_.CurrentLine;
     }
-    if (count.Due(index_.CurrentLine)) {
-      untold.Tell();
-      count.Show(index_.CurrentLine);
-    }
+    ++index_.CurrentLine;
+    count.Show(index_.CurrentLine);
   }
   errors_.Checkpoint(4031);
   index_.LineCount = index_.CurrentLine - 1;
   index_.IndexOrder = IndexOrder::kNone;
   index_.WantedOrder = IndexOrder::kAlpha;
-  index_.SortIndex(SortingNotice(console_));
+  index_.SortIndex(SortingNotice(reporter_));
   index_.CountLive();
   index_.CurrentLine = 1;
+  return true;
 }
 
 int NameFile::MarkIndexBad() {
@@ -370,9 +313,9 @@ void NameFile::StoreFile() {
   errors_.Checkpoint(4038);
   if (index_.IndexOrder != IndexOrder::kAlpha) {
     index_.WantedOrder = IndexOrder::kAlpha;  // the stored index is always alphabetical
-    index_.SortIndex(SortingNotice(console_));
+    index_.SortIndex(SortingNotice(reporter_));
   }
-  console_.ShowInMessageArea(screen::kNone);
+  reporter_.ShowNotice(Notice::kCleared);
 
   const int line_count = index_.LineCount;
   // Blocks from record 1 up to the one holding the first filler line.
@@ -384,7 +327,7 @@ void NameFile::StoreFile() {
       lines.push_back(index_.IndxReadLin(n));
     buffer_ = EncodeIndexBlock(lines);
     if (WriteRecord(k * kGroupSize + 1) == 0)
-      console_.ShowRecordCount(std::min((k + 1) * kLinesPerBlock + 1, index_.NameCount));
+      reporter_.ShowRecordCount(std::min((k + 1) * kLinesPerBlock + 1, index_.NameCount));
     return errors_.ErrFlag;
   };
 
@@ -406,15 +349,15 @@ void NameFile::StoreFile() {
   errors_.SetErrorMode("Abort", kTrapCheckpoint);
   index_.CurrentLine = blocks * kLinesPerBlock + 1;
   if (errors_.ErrFlag != 0) {
-    console_.ReportError();
+    reporter_.ReportError();
     FileState = FileState::kChanged;
     return;
   }
   IndexDirty = 0;
   FileState = FileState::kStored;
   errors_.ErrFlag = 0;
-  console_.ShowInMessageArea(screen::kIndexStored);
-  console_.ShowRecordCount(index_.NameCount);
+  reporter_.ShowNotice(Notice::kIndexStored);
+  reporter_.ShowRecordCount(index_.NameCount);
 }
 
 }  // namespace orvanel

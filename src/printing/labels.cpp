@@ -390,11 +390,9 @@ bool LabelPrinter::Send(const std::string& text) {
 }
 
 bool LabelPrinter::FetchCurrent() {
-  names_.FetchOp = FetchOp::kCurrent;
-  names_.FetchName();
   // The failure has been shown; CurrentRecord may still hold the name
   // before, which must not be printed as this one.
-  return errors_.ErrFlag == 0;
+  return names_.FetchName(FetchOp::kCurrent).error == 0;
 }
 
 int LabelPrinter::Labels(bool flush) {

@@ -414,10 +414,8 @@ bool LetterPrinter::Print() {
 
 int LetterPrinter::PrintLetter() {
   errors_.Checkpoint(kLetterCheckpoint);
-  names_.FetchOp = FetchOp::kCurrent;
-  names_.FetchName();
   // The failure has been shown; a letter to the wrong name is not printed.
-  if (errors_.ErrFlag != 0) return 1;
+  if (names_.FetchName(FetchOp::kCurrent).error != 0) return 1;
   errors_.Checkpoint(kNameReadCheckpoint);
   errors_.Checkpoint(kSortMarkCheckpoint);
   plan_.Fill(names_.CurrentRecord, filled_);

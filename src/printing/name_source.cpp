@@ -69,10 +69,8 @@ bool NameSource::LoadNamedFile(const std::string& name) {
     return false;
   }
   names_.ClearNames();
-  names_.FileState = FileState::kStored;
   names_.FileName = name;
-  names_.RetrieveFile();
-  if (names_.FileState == FileState::kNone) return false;
+  if (names_.RetrieveFile(LoadMode::kLoad) == FileState::kNone) return false;
   index_.CountLive();
   return true;
 }

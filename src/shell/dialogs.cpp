@@ -24,6 +24,7 @@ void Program::RetrieveDialog() {
     names_->FileName = names_->FileName.substr(0, 2);
     console_.ShowFileName(names_->FileName);
     console_.ShowCurrentRecord(names_->CurrentRecord, false, index_->NameCount, index_->CurrentLine);
+    // While the name is asked for, the file state reads as a file to load.
     names_->FileState = FileState::kStored;
     const FileNameAnswer answer = console_.AskFileName(kRetrievePrompt, names_->FileName);
     if (answer.end_key == key::kEsc) {
@@ -49,8 +50,7 @@ void Program::RetrieveDialog() {
     }
     errors_.Checkpoint(1009);
     names_->FileName = answer.name;
-    names_->RetrieveFile();
-    if (names_->FileState == FileState::kNone) return;
+    if (names_->RetrieveFile(LoadMode::kLoad) == FileState::kNone) return;
     console_.ShowInMessageArea(screen::kFileLoaded);
     console_.ShowRecordCount(index_->NameCount);
     EditStartLine = 1;
@@ -91,15 +91,13 @@ void Program::CreateDialog() {
       // nothing answers to the name, a link included, and says 84 (shown)
       // where something does.
       names_->FileName = name;
-      names_->RetrieveFile();  // with no file loaded: creates the new file
-      if (names_->FileState == FileState::kNone) {
+      if (names_->RetrieveFile(LoadMode::kCreate) == FileState::kNone) {
         if (errors_.ErrFlag == pc::err::kNameAlreadyUsed) continue;
         return;
       }
-      names_->AddMode = 1;
       console_.ShowInMultiUseArea(screen::kNone);
       errors_.Checkpoint(1021);
-      editor_->EditNames();
+      editor_->EditNames(NameEditor::Start::kAdding);
       return;
     }
     console_.ReportError();

@@ -51,5 +51,34 @@ TEST(ReportErrorTest, EachErrorNumberShowsItsBox) {
   }
 }
 
+TEST(ReportErrorTest, EachNameFileNoticeShowsItsScreenAndOnlyBadNewsSounds) {
+  using Notice = NameFileReporter::Notice;
+  struct Case {
+    Notice notice;
+    int screen;
+    bool sounds;
+  };
+  const Case cases[] = {
+      {Notice::kCleared, screen::kNone, false},
+      {Notice::kNotANameFile, screen::kNotANameFile, true},
+      {Notice::kTooBigForIndex, screen::kTooBigForIndex, true},
+      {Notice::kIndexRebuilding, screen::kIndexRebuilding, true},
+      {Notice::kIndexStored, screen::kIndexStored, false},
+      {Notice::kSortingAlpha, screen::kSortingAlpha, false},
+      {Notice::kSortingZip, screen::kSortingZip, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.notice));
+    pc::HeadlessMachine m;
+    ErrorState errors{m.video};
+    Console console{m.machine(), errors};
+    console.ShowInMessageArea(screen::kEditingKeys);  // something to replace
+    NameFileReporter& reporter = console;
+    reporter.ShowNotice(c.notice);
+    EXPECT_EQ(console.MessageAreaScreen, c.screen);
+    EXPECT_EQ(!m.speaker.tones.empty(), c.sounds);
+  }
+}
+
 }  // namespace
 }  // namespace orvanel

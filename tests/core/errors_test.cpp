@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "pc/video.h"
@@ -16,27 +18,28 @@ TEST(ErrorStateTest, HistoryKeepsTheLastSevenNewestFirst) {
   EXPECT_EQ(errors.CheckpointHistory, (std::array<int16_t, 7>{1009, 1008, 1007, 1006, 1005, 1004, 1003}));
 }
 
-TEST(ErrorStateTest, ARepeatedTrailLeavesTheHistoryOfEachCheckpointInTurn) {
-  struct Case {
-    std::vector<int> trail;
-    int times;
+// The history moves in pieces of a few entries each: every number, of any
+// sign and size, must come out whole and in its place.
+TEST(ErrorStateTest, EveryCheckpointKeepsItsNumberAsItMovesDown) {
+  const std::vector<std::vector<int>> cases = {
+      {4004},
+      {-1, 0, -1, 0, -1, 0, -1, 0, -1},
+      {32767, -32768, 1, 2, 3, 4, 5, 6},
+      {0x1234, 0x5678, 0x9ABC - 0x10000, 0x7EF0, 0x0FED, 0x4321, 0x2468, 0x1357},
   };
-  const Case cases[] = {
-      {{4004, 4004, 4042}, 0}, {{4004, 4004, 4042}, 1}, {{4004, 4004, 4042}, 2}, {{4004, 4004, 4042}, 3},
-      {{4004, 4004, 4042}, 1000}, {{4042}, 6},  {{4042}, 7}, {{1, 2, 3, 4, 5, 6, 7, 8}, 1},
-      {{1, 2, 3, 4, 5, 6, 7, 8}, 2}, {{}, 5}, {{9}, -1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << ::testing::PrintToString(c.trail) << " x " << c.times);
+  for (const std::vector<int>& numbers : cases) {
+    SCOPED_TRACE(::testing::PrintToString(numbers));
     pc::Video video;
-    ErrorState repeated{video};
-    ErrorState one_by_one{video};
-    for (ErrorState* errors : {&repeated, &one_by_one})
-      for (int n = 1; n <= 7; ++n) errors->Checkpoint(100 + n);
-    repeated.RepeatCheckpoints(c.trail, c.times);
-    for (int t = 0; t < c.times; ++t)
-      for (int number : c.trail) one_by_one.Checkpoint(number);
-    EXPECT_EQ(repeated.CheckpointHistory, one_by_one.CheckpointHistory);
+    ErrorState errors{video};
+    errors.CheckpointHistory = {101, 102, 103, 104, 105, 106, 107};
+    std::vector<int16_t> expected = {107, 106, 105, 104, 103, 102, 101};  // oldest first
+    for (int number : numbers) {
+      errors.Checkpoint(number);
+      expected.push_back(static_cast<int16_t>(number));
+    }
+    std::array<int16_t, 7> newest_first{};
+    std::copy(expected.rbegin(), expected.rbegin() + 7, newest_first.begin());
+    EXPECT_EQ(errors.CheckpointHistory, newest_first);
   }
 }
 

@@ -84,7 +84,7 @@ class EditorTest : public Scenario {
 
 TEST_F(EditorTest, AddingWritesEachNameAtEnterOnLine9) {
   Run(Start() + Keys("C") + Text("NAMES") + Enter() + Then([&] {
-        EXPECT_EQ(names().AddMode, 1);
+        EXPECT_EQ(program.editor()->AddMode, 1);
         EXPECT_TRUE(Shows(24, 2, " F2  Duplicate Line  \xB3 Esc  Done Adding"));
         EXPECT_TRUE(Shows(18, 2, "(0001)"));
         EXPECT_EQ(m.video.CursorRow(), 8);
@@ -111,7 +111,7 @@ TEST_F(EditorTest, AddingWritesEachNameAtEnterOnLine9) {
 TEST_F(EditorTest, EscWritesTheNameBeingTypedAndShowsTheFirstName) {
   Run(Start() + Keys("C") + Text("NAMES") + Enter() + Name({"Zed Young"}) + Text("Al Brown") + Enter() +
       Text("1 Elm") + Enter() + Esc());
-  EXPECT_EQ(names().AddMode, 0);
+  EXPECT_EQ(program.editor()->AddMode, 0);
   EXPECT_EQ(index().NameCount, 2);
   EXPECT_EQ(ShownName(), PadTo("Al Brown", 30));  // BROWN sorts first
   EXPECT_EQ(Shown(2), PadTo("1 Elm", 30));
@@ -134,7 +134,7 @@ TEST_F(EditorTest, AnEmptyNameEndsAddingWithoutWritingWhateverTheKey) {
              c.keys);
     EXPECT_FALSE(ended);
     EXPECT_EQ(program.index()->NameCount, 1);
-    EXPECT_EQ(program.names()->AddMode, 0);
+    EXPECT_EQ(program.editor()->AddMode, 0);
     EXPECT_EQ(m.TextAt(8, 14, 7), "Ann Doe");  // back on the first name
     EXPECT_EQ(program.names()->SavedRecord.Line(1), PadTo("Ann Doe", 30));
   }
@@ -263,7 +263,7 @@ TEST_F(EditorTest, DeleteAsksForYAndShowsTheNextName) {
 TEST_F(EditorTest, DeletingTheOnlyNameGoesOnToAdding) {
   Run(Create({{"Ann Aoe"}}) + F(3) + Keys("Y") + Then([&] {
         EXPECT_EQ(index().NameCount, 0);
-        EXPECT_EQ(names().AddMode, 1);
+        EXPECT_EQ(program.editor()->AddMode, 1);
         EXPECT_EQ(ShownName(), std::string(30, ' '));
         EXPECT_TRUE(Shows(18, 2, "(0001)"));
         EXPECT_TRUE(Shows(24, 2, " F2  Duplicate Line  \xB3 Esc  Done Adding"));
@@ -321,7 +321,7 @@ TEST_F(EditorTest, EditingAFileWithoutNamesStartsAdding) {
         EXPECT_TRUE(Shows(23, 49, "SELECT BY LETTER:"));
       }) +
       Keys("E") + Then([&] {
-        EXPECT_EQ(names().AddMode, 1);
+        EXPECT_EQ(program.editor()->AddMode, 1);
         EXPECT_TRUE(Shows(18, 2, "(0001)"));
       }) +
       Name({"First Name"}) + Esc());
@@ -377,7 +377,7 @@ TEST_F(EditorTest, RoomToAddIsTheSmallerOfIndexAndDiskRoom) {
 TEST_F(EditorTest, AFullDiskEndsAddingWithItsBox) {
   Run(Create({{"Ann Doe"}}) + Then([&] { m.disk.SetFreeSpace('A', 100); }) + F(1));
   EXPECT_TRUE(Shows(20, 17, "DISK F-U-L-L"));
-  EXPECT_EQ(names().AddMode, 0);
+  EXPECT_EQ(program.editor()->AddMode, 0);
   EXPECT_EQ(ShownName(), PadTo("Ann Doe", 30));
   EXPECT_EQ(index().NameCount, 1);
 }
@@ -415,7 +415,7 @@ TEST_P(NoRoomTest, HoldsTheBoxUntilEscAndNoKeyReachesAName) {
          at_fault = FileBytes();
          tones_at_fault = Tones();
          EXPECT_EQ(index().NameCount, 2);
-         EXPECT_EQ(names().AddMode, 0);
+         EXPECT_EQ(program.editor()->AddMode, 0);
          EXPECT_EQ(program.console().MessageAreaScreen, fault.box);
          // Editing goes on with the name added last.
          EXPECT_EQ(ShownName(), PadTo("Bob Able", 30));
@@ -469,7 +469,7 @@ TEST_P(FailedAddTest, HoldsTheBoxAndKeepsTheNameForF2) {
        F(1) + Name({"Cid Coe", "3 Elm St"}, [&] { fault.arm(m, program); }) + Then([&] {
          at_fault = FileBytes();
          EXPECT_EQ(index().NameCount, 2);
-         EXPECT_EQ(names().AddMode, 0);
+         EXPECT_EQ(program.editor()->AddMode, 0);
          EXPECT_EQ(program.console().MessageAreaScreen, fault.box);
          // Nothing shows the name as added: the name shown is the one
          // adding started from, as on disk, with its own number.
@@ -549,7 +549,7 @@ TEST_F(EditorTest, AFailedAddToAFileWithoutNamesHoldsTheBoxThenLeaves) {
     RunFresh(script);
     EXPECT_FALSE(ended);
     EXPECT_EQ(program.index()->NameCount, 0);
-    EXPECT_EQ(program.names()->AddMode, 0);
+    EXPECT_EQ(program.editor()->AddMode, 0);
     EXPECT_EQ(m.TextAt(23, 49, 17), "SELECT BY LETTER:");
     EXPECT_EQ(m.TextAt(20, 17, 12), "DISK F-U-L-L");  // still up at the menu
   }
@@ -773,7 +773,7 @@ TEST_F(EditorTest, ANameBeingAddedWhileSelectingShowsNoMarker) {
   auto select_by_hand = [&] { program.selection()->SelectionMenu([&] { program.editor()->EditNames(); }); };
   Run(Create({{"Ann Aoe"}, {"Bob Boe"}}) + Esc() + Then(select_by_hand) + Keys("M") + F(7) +
       Then([&] { EXPECT_EQ(At(18, 17, 12), "  SELECTED  "); }) + F(1) + Then([&] {
-        EXPECT_EQ(names().AddMode, 1);
+        EXPECT_EQ(program.editor()->AddMode, 1);
         EXPECT_EQ(At(18, 17, 12), std::string(12, ' '));
       }) +
       F(7) + Text("Cid Coe") + Then([&] {

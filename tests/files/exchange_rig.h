@@ -67,8 +67,7 @@ class ExchangeRig {
     const int current = index.CurrentLine;
     for (int line = 1; line <= index.NameCount; ++line) {
       index.CurrentLine = line;
-      names.FetchOp = FetchOp::kCurrent;
-      names.FetchName();
+      names.FetchName(FetchOp::kCurrent);
       EXPECT_EQ(errors.ErrFlag, 0);
       all.push_back(LinesOf(names.CurrentRecord));
     }

@@ -147,7 +147,6 @@ TEST_F(ReadNamesTest, PlainTextFiles) {
     if (c.end.text == kDone.text) {
       EXPECT_TRUE(ShowsCompleted(static_cast<int>(c.added.size())));
     }
-    EXPECT_EQ(names.AddMode, 0);
     // The line numbers beside the name editing area are gone.
     EXPECT_TRUE(Shows(8, 2, "   "));
   }
@@ -638,8 +637,7 @@ TEST(ReadNamesFullTest, AFullIndexStopsBeforeTheNameThatDoesNotFit) {
   rig.names.CloseNameFile();
   rig.names.ClearNames();
   rig.names.FileName = "A:NAMES";
-  rig.names.FileState = FileState::kStored;
-  rig.names.RetrieveFile();
+  rig.names.RetrieveFile(LoadMode::kLoad);
   EXPECT_EQ(rig.index.NameCount, 3);
 }
 
@@ -757,8 +755,7 @@ TEST_F(ReadNamesTest, AFailedWriteOfGatheredNamesAddsNoneOfThem) {
     names.CloseNameFile();
     names.ClearNames();
     names.FileName = "A:NAMES";
-    names.FileState = FileState::kStored;
-    names.RetrieveFile();
+    names.RetrieveFile(LoadMode::kLoad);
     EXPECT_EQ(index.NameCount, 1 + added);
     EXPECT_EQ(Names(), Sorted(expected));
   }

@@ -110,8 +110,7 @@ TEST_F(WriteNamesTest, NameFileCopyOf25Names) {
   std::vector<std::string> expected_records;
   for (int line = 1; line <= 25; ++line) {
     index.CurrentLine = line;
-    names.FetchOp = FetchOp::kCurrent;
-    names.FetchName();
+    names.FetchName(FetchOp::kCurrent);
     std::string record(names.buffer().begin(), names.buffer().end());
     expected_records.push_back(record.substr(0, 247) + std::string(9, ' '));
   }
@@ -133,8 +132,7 @@ TEST_F(WriteNamesTest, NameFileCopyOf25Names) {
   names.CloseNameFile();
   names.ClearNames();
   names.FileName = "A:COPY.KIV";
-  names.FileState = FileState::kStored;
-  names.RetrieveFile();
+  names.RetrieveFile(LoadMode::kLoad);
   EXPECT_EQ(names.FileState, FileState::kChanged);  // rebuilt
   EXPECT_EQ(index.NameCount, 25);
   EXPECT_EQ(Names(), before);
@@ -157,8 +155,7 @@ TEST_F(WriteNamesTest, DeleteAfterWithEveryNameSelected) {
     names.CloseNameFile();
     names.ClearNames();
     names.FileName = "A:NAMES";
-    names.FileState = FileState::kStored;
-    names.RetrieveFile();
+    names.RetrieveFile(LoadMode::kLoad);
     EXPECT_EQ(index.NameCount, 0);
     EXPECT_EQ(FileOnDisk("MOVED.KIV").size(), static_cast<size_t>(RecordOf(count)) * 256);
   }

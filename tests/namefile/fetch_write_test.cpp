@@ -36,14 +36,13 @@ class FetchWriteTest : public NameFileFixture {
   }
 
   std::string Find(const std::string& key) {
-    names->SearchKey = key;
-    names->FetchOp = FetchOp::kFind;
-    names->FetchName();
+    fetched = names->FetchName(FetchOp::kFind, key);
     return names->CurrentRecord.Line(1).substr(0, 8);
   }
   int Reads() const { return m.disk.Count(Op::kRead); }
 
   std::string stored_record_1;
+  FetchAnswer fetched;  // the last fetch's
 };
 
 TEST_F(FetchWriteTest, FindShowsTheNameWhereTheKeyWouldStand) {
@@ -62,7 +61,7 @@ TEST_F(FetchWriteTest, FindShowsTheNameWhereTheKeyWouldStand) {
     SCOPED_TRACE(c.key);
     EXPECT_EQ(Find(c.key), c.shown);
     EXPECT_EQ(index->CurrentLine, c.line);
-    EXPECT_EQ(names->FetchResult, FetchResult::kRead);
+    EXPECT_EQ(fetched.result, FetchResult::kRead);
   }
 }
 
@@ -82,23 +81,21 @@ TEST_F(FetchWriteTest, AFetchReadsEverySlotAtItsFullWidth) {
 
 TEST_F(FetchWriteTest, NextAndPreviousStopAtTheEnds) {
   Find("AB");
-  names->FetchOp = FetchOp::kPrevious;
-  names->FetchName();
-  EXPECT_EQ(names->FetchResult, FetchResult::kNothing);
+  fetched = names->FetchName(FetchOp::kPrevious);
+  EXPECT_EQ(fetched.result, FetchResult::kNothing);
   EXPECT_EQ(index->CurrentLine, 1);
   EXPECT_EQ(names->CurrentRecord.Line(1).substr(0, 8), "Al Adams");
 
   std::vector<std::string> walked;
-  names->FetchOp = FetchOp::kNext;
-  for (names->FetchName(); names->FetchResult == FetchResult::kRead; names->FetchName())
+  for (fetched = names->FetchName(FetchOp::kNext); fetched.result == FetchResult::kRead;
+       fetched = names->FetchName(FetchOp::kNext))
     walked.push_back(names->CurrentRecord.Line(1).substr(0, 8));
   EXPECT_EQ(walked, (std::vector<std::string>{"Bo Baker", "Cy Clark", "Di Davis"}));
   EXPECT_EQ(index->CurrentLine, 4);
   EXPECT_EQ(names->CurrentRecord.Line(1).substr(0, 8), "Di Davis");
 
-  names->FetchOp = FetchOp::kPrevious;
-  names->FetchName();
-  EXPECT_EQ(names->FetchResult, FetchResult::kRead);
+  fetched = names->FetchName(FetchOp::kPrevious);
+  EXPECT_EQ(fetched.result, FetchResult::kRead);
   EXPECT_EQ(index->CurrentLine, 3);
 }
 
@@ -110,10 +107,9 @@ TEST_F(FetchWriteTest, OutsideTheLiveNamesNothingIsMovedOrRead) {
       if (line == 0 && op == FetchOp::kNext) continue;  // before the first name: Next reads it
       SCOPED_TRACE(::testing::Message() << "line " << line << " op " << op);
       index->CurrentLine = line;
-      names->FetchOp = op;
       const int reads = Reads();
-      names->FetchName();
-      EXPECT_EQ(names->FetchResult, FetchResult::kNothing);
+      fetched = names->FetchName(op);
+      EXPECT_EQ(fetched.result, FetchResult::kNothing);
       EXPECT_EQ(index->CurrentLine, line);
       EXPECT_EQ(Reads(), reads);
       EXPECT_EQ(names->CurrentRecord, before);
@@ -122,9 +118,8 @@ TEST_F(FetchWriteTest, OutsideTheLiveNamesNothingIsMovedOrRead) {
   // Next from before the first name (where the editor stands after adding)
   // reads the first.
   index->CurrentLine = 0;
-  names->FetchOp = FetchOp::kNext;
-  names->FetchName();
-  EXPECT_EQ(names->FetchResult, FetchResult::kRead);
+  fetched = names->FetchName(FetchOp::kNext);
+  EXPECT_EQ(fetched.result, FetchResult::kRead);
   EXPECT_EQ(index->CurrentLine, 1);
   // Find needs a live name.
   Reopen();
@@ -132,9 +127,8 @@ TEST_F(FetchWriteTest, OutsideTheLiveNamesNothingIsMovedOrRead) {
   Create();
   const int reads = Reads();
   names->SearchKey = "A";
-  names->FetchOp = FetchOp::kFind;
-  names->FetchName();
-  EXPECT_EQ(names->FetchResult, FetchResult::kNothing);
+  fetched = names->FetchName(FetchOp::kFind);
+  EXPECT_EQ(fetched.result, FetchResult::kNothing);
   EXPECT_EQ(Reads(), reads);
 }
 
@@ -155,11 +149,10 @@ TEST_F(FetchWriteTest, ANameThatCannotBeReadIsReportedAndTheRecordKept) {
     } else {
       m.disk.FailNth(Op::kRead, 1, c.error);
     }
-    names->FetchOp = FetchOp::kNext;  // to CLARK, pointer 4
     index->CurrentLine = 2;
-    names->FetchName();
+    fetched = names->FetchName(FetchOp::kNext);  // to CLARK, pointer 4
     EXPECT_EQ(errors.ErrFlag, c.error);
-    EXPECT_EQ(names->FetchResult, FetchResult::kRead);
+    EXPECT_EQ(fetched.result, FetchResult::kRead);
     EXPECT_EQ(index->CurrentLine, 3);
     EXPECT_EQ(names->CurrentRecord, before);
     EXPECT_EQ(At(20, c.column, c.box.size()), c.box);
@@ -313,6 +306,7 @@ TEST_F(FetchWriteTest, WriteNameRecordsItsCheckpointsInTheOrderOfItsSteps) {
   struct Case {
     const char* what;
     std::function<void()> prepare;  // fetches and changes CurrentRecord
+    WriteKind kind;
     std::vector<Trail> at_writes;   // stopped at the first, second ... write
     std::optional<Trail> after;     // the whole write done
   };
@@ -321,12 +315,15 @@ TEST_F(FetchWriteTest, WriteNameRecordsItsCheckpointsInTheOrderOfItsSteps) {
        [&] {
          console.SelectionActive = true;
          SetRecord({"Ed Evans", "", "EVANS", "10001 "});
-         names->AddMode = 1;
        },
+       WriteKind::kAdd,
        {Trail{4004, 4042, 4043, 4026, 4025, 4024, 1}, Trail{4004, 4004, 4004, 4042, 4043, 4026, 4025}},
        Trail{4029, 4042, 4044, 4042, 4041, 4028, 4004}},
       {"a name added",
-       [&] { SetRecord({"Ed Evans", "", "EVANS", "10001 "}); names->AddMode = 1; },
+       [&] {
+         SetRecord({"Ed Evans", "", "EVANS", "10001 "});
+       },
+       WriteKind::kAdd,
        {Trail{4004, 4042, 4043, 4025, 4024, 1, 1}, Trail{4004, 4004, 4004, 4042, 4043, 4025, 4024}},
        Trail{4029, 4042, 4044, 4042, 4041, 4028, 4004}},
       {"a key changed",
@@ -334,6 +331,7 @@ TEST_F(FetchWriteTest, WriteNameRecordsItsCheckpointsInTheOrderOfItsSteps) {
          FetchLine(2);
          names->CurrentRecord.Line(12) = "BAKES";
        },
+       WriteKind::kChange,
        {Trail{4004, 4024, 1, 1, 1, 1, 1}, Trail{4004, 4004, 4004, 4024, 1, 1, 1}},
        Trail{4029, 4042, 4041, 4028, 4004, 4004, 4004}},
       {"only a phone line changed",
@@ -341,13 +339,12 @@ TEST_F(FetchWriteTest, WriteNameRecordsItsCheckpointsInTheOrderOfItsSteps) {
          FetchLine(2);
          names->CurrentRecord.Line(6) = "555-9999";
        },
+       WriteKind::kChange,
        {Trail{4004, 4024, 1, 1, 1, 1, 1}},
        Trail{4029, 4028, 4004, 4004, 4024, 1, 1}},
       {"a name deleted",
-       [&] {
-         FetchLine(2);
-         names->FetchOp = FetchOp::kDelete;
-       },
+       [&] { FetchLine(2); },
+       WriteKind::kDelete,
        {Trail{4004, 4027, 4024, 1, 1, 1, 1}, Trail{4004, 4004, 4004, 4027, 4024, 1, 1}},
        std::nullopt},  // the sort shows its notice after
   };
@@ -357,14 +354,12 @@ TEST_F(FetchWriteTest, WriteNameRecordsItsCheckpointsInTheOrderOfItsSteps) {
       Reopen();
       SetUp();
       console.SelectionActive = false;
-      names->AddMode = 0;
-      names->FetchOp = FetchOp::kFind;
       c.prepare();
       for (int i = 0; i < 7; ++i) errors.Checkpoint(1);
       m.disk.CrashAfterWrites(static_cast<int>(stop));
       bool stopped = false;
       try {
-        names->WriteName();
+        names->WriteName(c.kind);
       } catch (const pc::SimulatedCrash&) {
         stopped = true;
       }
@@ -408,7 +403,7 @@ TEST_F(FetchWriteTest, AnAddThatCannotBeWrittenLeavesTheIndexAsItWas) {
     const size_t file_size = FileBytes().size();
 
     m.disk.FailNth(Op::kWrite, c.nth_write, 61);
-    Add({"Ed Evans", "", "EVANS", "10001 "});
+    EXPECT_EQ(Add({"Ed Evans", "", "EVANS", "10001 "}), 61);
     EXPECT_EQ(errors.ErrFlag, 61);
     EXPECT_EQ(At(20, 17, 12), "DISK F-U-L-L");
     EXPECT_EQ(index->NameCount, name_count);
@@ -418,7 +413,7 @@ TEST_F(FetchWriteTest, AnAddThatCannotBeWrittenLeavesTheIndexAsItWas) {
     EXPECT_EQ(names->FileState, FileState::kChanged);
     EXPECT_EQ(FileBytes().size(), file_size);
     // The next add works and takes the next pointer.
-    Add({"Ed Evans", "", "EVANS", "10001 "});
+    EXPECT_EQ(Add({"Ed Evans", "", "EVANS", "10001 "}), 0);
     EXPECT_EQ(index->NameCount, name_count + 1);
     if (!c.live_past_del) {
       EXPECT_EQ(index->ReadLinePointer(name_count + 1), line_count + 1);
@@ -428,13 +423,13 @@ TEST_F(FetchWriteTest, AnAddThatCannotBeWrittenLeavesTheIndexAsItWas) {
 
 TEST_F(FetchWriteTest, AFailedMarkWritesNoChangedRecord) {
   m.disk.FailNth(Op::kSync, 1, 72);
-  EditLine(2, [](NameRecord& r) { r.Line(12) = "BAKES"; });
+  EXPECT_EQ(EditLine(2, [](NameRecord& r) { r.Line(12) = "BAKES"; }), 72);
   EXPECT_EQ(errors.ErrFlag, 72);
   EXPECT_EQ(Record(3), NameRecordBytes(kBaker));
   EXPECT_EQ(index->ReadLineAlpha(2), "BAKER");
   EXPECT_EQ(names->IndexDirty, 0);
   // Tried again, the mark goes first once more.
-  EditLine(2, [](NameRecord& r) { r.Line(12) = "BAKES"; });
+  EXPECT_EQ(EditLine(2, [](NameRecord& r) { r.Line(12) = "BAKES"; }), 0);
   EXPECT_EQ(Record(1), BadIndexBytes());
   EXPECT_EQ(index->ReadLineAlpha(2), "BAKES");
 }
@@ -445,10 +440,7 @@ TEST_F(FetchWriteTest, AWriteOutsideTheLiveNamesDoesNothing) {
     SCOPED_TRACE(line);
     index->CurrentLine = line;
     SetRecord({"Xy Zed", "", "ZED  ", "00000 "});
-    for (FetchOp op : {FetchOp::kFind, FetchOp::kDelete}) {
-      names->FetchOp = op;
-      names->WriteName();
-    }
+    for (WriteKind kind : {WriteKind::kChange, WriteKind::kDelete}) EXPECT_EQ(names->WriteName(kind), 0);
   }
   EXPECT_EQ(FileBytes(), before);
   EXPECT_EQ(names->FileState, FileState::kStored);
@@ -532,12 +524,10 @@ class AddingManyTest : public NameFileFixture {
     return found;
   }
   // WriteName of line 1 with the name given, as the editor leaves it.
-  void WriteLineOne(FetchOp op, const TestName& name) {
+  void WriteLineOne(WriteKind kind, const TestName& name) {
     SetRecord(name);
     index->CurrentLine = 1;
-    names->AddMode = 0;
-    names->FetchOp = op;
-    names->WriteName();
+    names->WriteName(kind);
   }
   static std::vector<std::string> NamesOf(int stored, int added) {
     std::vector<std::string> all;
@@ -720,13 +710,13 @@ TEST_F(AddingManyTest, GatheredRecordsGoOutBeforeAnythingElse) {
       {"a deletion",
        [this] {
          index->WantedOrder = IndexOrder::kAlpha;
-         WriteLineOne(FetchOp::kDelete, NumberedName(4, 4));
+         WriteLineOne(WriteKind::kDelete, NumberedName(4, 4));
        }},
       {"an edit",
        [this] {
          TestName edited = NumberedName(4, 4);
          edited.phone = "555-9999";
-         WriteLineOne(FetchOp::kFind, edited);
+         WriteLineOne(WriteKind::kChange, edited);
        }},
       {"a sync", [this] { names->SyncNameFile(); }},
       {"a close", [this] { names->CloseNameFile(); }},

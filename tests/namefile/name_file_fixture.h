@@ -46,24 +46,18 @@ class NameFileFixture : public ::testing::Test {
   // As C does: a new, empty file.
   void Create() {
     names->ClearNames();
-    names->FileState = FileState::kNone;
-    names->RetrieveFile();
-    ASSERT_EQ(names->FileState, FileState::kStored);
+    ASSERT_EQ(names->RetrieveFile(LoadMode::kCreate), FileState::kStored);
   }
-  // As R does, once the file has been found.
-  void Retrieve(const std::string& file = "A:NAMES.KIV") {
+  // As R does, once the file has been found (or as the fix does).
+  void Retrieve(const std::string& file = "A:NAMES.KIV", LoadMode mode = LoadMode::kLoad) {
     names->ClearNames();
     names->FileName = file;
-    names->FileState = FileState::kStored;
-    names->RetrieveFile();
+    names->RetrieveFile(mode);
   }
-  // As the editor leaves a new name: keys as given, FetchOp 1.
-  void Add(const TestName& n) {
+  // As the editor leaves a new name: keys as given. WriteName's answer.
+  int Add(const TestName& n) {
     SetRecord(n);
-    names->AddMode = 1;
-    names->FetchOp = FetchOp::kFind;
-    names->WriteName();
-    names->AddMode = 0;
+    return names->WriteName(WriteKind::kAdd);
   }
   void SetRecord(const TestName& n) {
     NameRecord& r = names->CurrentRecord;
@@ -77,23 +71,18 @@ class NameFileFixture : public ::testing::Test {
   // Reads the name at the line into CurrentRecord.
   void FetchLine(int line) {
     index->CurrentLine = line;
-    names->FetchOp = FetchOp::kCurrent;
-    names->FetchName();
+    names->FetchName(FetchOp::kCurrent);
   }
   // Rewrites the name at the line with the changes made by `edit`.
   template <typename Edit>
-  void EditLine(int line, Edit edit) {
+  int EditLine(int line, Edit edit) {
     FetchLine(line);
     edit(names->CurrentRecord);
-    names->AddMode = 0;
-    names->FetchOp = FetchOp::kFind;
-    names->WriteName();
+    return names->WriteName(WriteKind::kChange);
   }
   void DeleteLine(int line) {
     FetchLine(line);
-    names->AddMode = 0;
-    names->FetchOp = FetchOp::kDelete;
-    names->WriteName();
+    names->WriteName(WriteKind::kDelete);
   }
 
   // The AlphaKeys of lines 1 ... count.

@@ -378,8 +378,7 @@ TEST_F(RetrieveStoreTest, ACreateTakesOnlyAFreeNameOrAnEmptyFile) {
     const std::string before = c.file.empty() ? "" : FileBytes(c.file);
     Reopen();
     names->ClearNames();
-    names->FileState = FileState::kNone;
-    names->RetrieveFile();
+    names->RetrieveFile(LoadMode::kCreate);
     if (c.created) {
       EXPECT_EQ(names->FileState, FileState::kStored);
       EXPECT_EQ(FileBytes(c.file), BadIndexBytes());
@@ -467,13 +466,12 @@ TEST_F(RetrieveStoreTest, TheHistoryAtAFailedReadHoldsWhatWasLoadedBeforeIt) {
   }
 }
 
-TEST_F(RetrieveStoreTest, ForceRebuildRebuildsAValidIndex) {
+TEST_F(RetrieveStoreTest, ALoadThatRebuildsRebuildsAValidIndex) {
   // A stored index that lists the names out of order.
   std::vector<std::string> lines = NumberedIndex(3);
   std::reverse(lines.begin(), lines.end());
   WriteFileBytes(NameFileBytes(NumberedRecords(3), lines));
-  names->ForceRebuild = 1;
-  Retrieve();
+  Retrieve("A:NAMES.KIV", LoadMode::kRebuild);
   EXPECT_EQ(names->FileState, FileState::kChanged);
   EXPECT_EQ(LiveAlphas(), SortedNumberedAlphas(3));
 }

@@ -138,9 +138,7 @@ class DamagedFileTest : public NameFileFixture {
       ++outcomes->rebuilt;
       EXPECT_EQ(IndexProblem(*index, scan), "");
     }
-    names->ForceRebuild = 1;
-    Retrieve();
-    names->ForceRebuild = 0;
+    Retrieve("A:NAMES.KIV", LoadMode::kRebuild);
     EXPECT_EQ(IndexProblem(*index, scan), "");
   }
 

@@ -264,8 +264,7 @@ TEST_F(SelectionTest, ALoadStartsWithNothingSelected) {
   selection.SelectAll();
   names.StoreFile();
   ASSERT_EQ(names.FileState, FileState::kStored);
-  names.FileState = FileState::kStored;
-  names.RetrieveFile();
+  names.RetrieveFile(LoadMode::kLoad);
   ASSERT_EQ(index.NameCount, 2);
   EXPECT_EQ(index.SelectedCount, 0);
   EXPECT_TRUE(Selected().empty());

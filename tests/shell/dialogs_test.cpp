@@ -187,7 +187,7 @@ TEST_F(DialogsTest, CreateRefusesALinkAndTakesAnEmptyFile) {
     RunFresh(Start() + Keys("C") + Text(c.typed) + Enter() + Then([&] {
                checked = true;
                if (c.created) {
-                 EXPECT_EQ(program.names()->AddMode, 1);
+                 EXPECT_EQ(program.editor()->AddMode, 1);
                  std::ifstream in(m.PathOf(fs::exists(m.PathOf("dang")) ? "dang" : "DANG"), std::ios::binary);
                  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
                            BadIndexBytes());

@@ -67,7 +67,6 @@ TEST_F(FixFileIndexTest, FixingTheLoadedFileRebuildsAndStoresIt) {
   EXPECT_EQ(Record(1), FixedRecordOne());
   EXPECT_EQ(LiveAlphas(), (std::vector<std::string>{"ADAMS", "BAKER", "CLARK"}));
   EXPECT_EQ(index->LineCount, 4);
-  EXPECT_EQ(names->ForceRebuild, 0);
   EXPECT_EQ(errors.ErrFlag, 0);
   EXPECT_EQ(At(21, 17, 12), "Index Stored");
   EXPECT_FALSE(console.KeepMessage);
@@ -116,7 +115,6 @@ TEST_F(FixFileIndexTest, AfterAFailedFixAPlainRetrieveReadsTheStoredIndex) {
   Fix(Yes() + Named("TEXT.TXT"));
   EXPECT_EQ(names->FileState, FileState::kNone);
   EXPECT_EQ(At(20, 9, 26), "FILE WAS NOT A \"NAME\" FILE");
-  EXPECT_EQ(names->ForceRebuild, 0);
 
   WriteFileBytes(NameFileBytes(Records(), ScrambledIndex()));
   const size_t tones = Tones();

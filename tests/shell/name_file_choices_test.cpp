@@ -111,7 +111,7 @@ TEST_F(NameFileChoicesTest, CreateMakesAnEmptyFileAndStoreGivesItAnIndex) {
         EXPECT_EQ(FileOnDisk("NEW.KIV"), BadIndexBytes());
         EXPECT_EQ(FileState(), FileState::kStored);
         EXPECT_EQ(program.names()->FileName, "A:NEW.KIV");
-        EXPECT_EQ(program.names()->AddMode, 1);
+        EXPECT_EQ(program.editor()->AddMode, 1);
       }) +
       Esc() + Then([&] {
         // Adding ended without a name: back at the menu, nothing written.

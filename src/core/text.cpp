@@ -1,4 +1,4 @@
-#include "console/text.h"
+#include "core/text.h"
 
 namespace orvanel {
 

@@ -243,7 +243,15 @@ int HostDisk::Open(std::string_view name, OpenMode mode, FileId* id) {
     fd = OpenEmptyFile(path);
     if (fd < 0) return err::kFileExists;
   }
-  if (fd < 0) return ErrorFromErrno(errno);
+  if (fd < 0) {
+    const int failure = errno;
+    // A FIFO without a reader, or a device without its hardware, refuses a
+    // writing open before it can be told for what it is: no file.
+    struct stat what;
+    if ((failure == ENXIO || failure == ENODEV) && ::stat(path.c_str(), &what) == 0 && !S_ISREG(what.st_mode))
+      return err::kPathAccess;
+    return ErrorFromErrno(failure);
+  }
   struct stat st;
   int error = err::kNone;
   if (::fstat(fd, &st) != 0) {

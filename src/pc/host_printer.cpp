@@ -114,6 +114,16 @@ HostPrinter::HostPrinter(std::string target, std::chrono::milliseconds write_dea
   ::sigaction(SIGPIPE, &ignore, &old_sigpipe_);
   if (kind_ == Kind::kCommand) {
     target_ = target.substr(1);
+    // Children whose exit is ignored are reaped unseen, and their exit
+    // status with them; the end of a run needs it.
+    ::sigaction(SIGCHLD, nullptr, &old_sigchld_);
+    if (old_sigchld_.sa_handler == SIG_IGN || (old_sigchld_.sa_flags & SA_NOCLDWAIT) != 0) {
+      struct sigaction wait_for = {};
+      wait_for.sa_handler = SIG_DFL;
+      sigemptyset(&wait_for.sa_mask);
+      ::sigaction(SIGCHLD, &wait_for, nullptr);
+      restore_sigchld_ = true;
+    }
   } else {
     // Pinned now: the file stays where it was meant to be.
     target_ = AbsolutePath(target);
@@ -125,6 +135,7 @@ HostPrinter::~HostPrinter() {
   EndJob();
   // Commands still running are left to finish on their own.
   ::sigaction(SIGPIPE, &old_sigpipe_, nullptr);
+  if (restore_sigchld_) ::sigaction(SIGCHLD, &old_sigchld_, nullptr);
 }
 
 uint8_t HostPrinter::StatusFromLines(int lines, bool parallel_port) {

@@ -84,7 +84,9 @@ class PrinterTime {
 // (what it holds of the other program's is kept, at the cost of a part of
 // an entry that may stay). Nothing is written past the file size limit.
 // SIGPIPE is ignored for as long as the printer exists, so that a reader
-// that went away is an error of the write and not the end of the program.
+// that went away is an error of the write and not the end of the program;
+// for a command, SIGCHLD ignored (as a parent may hand it down) is made the
+// default for as long, so that the command's exit can be waited for.
 class HostPrinter final : public Printer {
  public:
   static constexpr std::chrono::milliseconds kWriteDeadline{10000};
@@ -173,6 +175,9 @@ class HostPrinter final : public Printer {
   uint64_t size_limit_ = UINT64_MAX;
   bool reserving_ = false;  // the file system reserves room
   struct sigaction old_sigpipe_ = {};
+  // SIGCHLD as found, where a command printer had it waited for.
+  struct sigaction old_sigchld_ = {};
+  bool restore_sigchld_ = false;
 };
 
 }  // namespace orvanel::pc

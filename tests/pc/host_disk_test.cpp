@@ -291,11 +291,25 @@ TEST_F(HostDiskTest, InputOfAMissingFileIsNotFoundAndCreatesNothing) {
   EXPECT_FALSE(fs::exists(drive_ / "MISSING"));
 }
 
+// In every mode, with no reader or writer at the other end: what is no file
+// is refused as such (75), never as a failing device (57); a create finds
+// the name taken.
 TEST_F(HostDiskTest, AFifoIsRefusedWithoutWaitingForAWriter) {
   ASSERT_EQ(::mkfifo((drive_ / "pipe").c_str(), 0644), 0);
-  FileId id = -1;
-  EXPECT_EQ(disk_->Open("A:PIPE", OpenMode::kInput, &id), err::kPathAccess);
-  EXPECT_NE(disk_->Open("A:PIPE", OpenMode::kOutput, &id), 0);
+  struct Case {
+    OpenMode mode;
+    int error;
+  };
+  const Case cases[] = {
+      {OpenMode::kInput, err::kPathAccess},  {OpenMode::kOutput, err::kPathAccess},
+      {OpenMode::kAppend, err::kPathAccess}, {OpenMode::kRandom, err::kPathAccess},
+      {OpenMode::kCreate, err::kFileExists}, {OpenMode::kCreateOverEmpty, err::kFileExists},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    FileId id = -1;
+    EXPECT_EQ(disk_->Open("A:PIPE", c.mode, &id), c.error);
+  }
 }
 
 TEST_F(HostDiskTest, DriveMap) {

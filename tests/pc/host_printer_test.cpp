@@ -399,6 +399,25 @@ TEST_F(HostPrinterTest, ACommandThatFailsFailsTheEndOfItsRun) {
   }
 }
 
+// A program started with the exit of its children ignored (SIGCHLD set to
+// SIG_IGN, which a start-up can hand down) would have them reaped unseen:
+// the command's exit is still what ends the run.
+TEST_F(HostPrinterTest, ACommandsExitCountsWhenChildrenAreIgnored) {
+  struct sigaction ignore = {}, before = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &before), 0);
+  {
+    HostPrinter printer("|cat >/dev/null; exit 3");
+    ASSERT_EQ(Send(printer, "one label\r\n"), 0);
+    EXPECT_EQ(printer.EndJob(), Printer::kIoError);
+  }
+  struct sigaction after = {};
+  ::sigaction(SIGCHLD, &before, &after);
+  // The printer gives the disposition back as it found it.
+  EXPECT_EQ(after.sa_handler, SIG_IGN);
+}
+
 TEST_F(HostPrinterTest, RelativePathIsInTheDirectoryCurrentAtStart) {
   std::string old_dir = fs::current_path();
   fs::current_path(dir_);

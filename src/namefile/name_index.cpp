@@ -244,9 +244,7 @@ void NameIndex::SortIndex(const SortNotice& notice) {
 void NameIndex::DeletedLast() {
   const auto count = static_cast<size_t>(LineCount);
   auto line_at = [this](size_t i) { return block_.begin() + static_cast<std::ptrdiff_t>(i * kLineSize); };
-  auto deleted = [this](size_t i) {
-    return std::memcmp(block_.data() + i * kLineSize + kAlphaOffset, kDeletedKey.data(), kAlphaWidth) == 0;
-  };
+  auto deleted = [this](size_t i) { return IsDeletedKey(block_.data() + i * kLineSize + kAlphaOffset); };
   size_t first_deleted = 0;
   while (first_deleted < count && !deleted(first_deleted)) ++first_deleted;
   size_t after = first_deleted;
@@ -267,7 +265,7 @@ void NameIndex::DeletedLast() {
 void NameIndex::CountLive() {
   Mark(4001);
   NameCount = LineCount;
-  while (NameCount > 0 && ReadLineAlpha(NameCount) == kDeletedKey) --NameCount;
+  while (NameCount > 0 && IsDeletedKey(ReadLineAlpha(NameCount))) --NameCount;
 }
 
 void NameIndex::NextSelected() {

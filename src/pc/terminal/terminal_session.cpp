@@ -70,20 +70,29 @@ void OnSignal(int signal_number) {
 struct sigaction g_old_terminate[std::size(kTerminateSignals)];
 struct sigaction g_old_crash[std::size(kCrashSignals)];
 
-void SetHandlers() {
+// The handler of one signal. Every other signal waits while it runs, so
+// that a second one (SIGTERM just after SIGHUP) cannot end the process
+// before the terminal is back.
+struct sigaction HandlerFor(int signal_number) {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
-  sigemptyset(&action.sa_mask);
+  sigfillset(&action.sa_mask);
+  sigdelset(&action.sa_mask, signal_number);
   action.sa_handler = OnSignal;
+  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  return action;
+}
+
+void SetHandlers() {
   for (size_t i = 0; i < std::size(kTerminateSignals); ++i) {
     sigaction(kTerminateSignals[i], nullptr, &g_old_terminate[i]);
     // An ignored signal (nohup) stays ignored.
     if (g_old_terminate[i].sa_handler == SIG_IGN) continue;
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    const struct sigaction action = HandlerFor(kTerminateSignals[i]);
     sigaction(kTerminateSignals[i], &action, nullptr);
   }
   for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    const struct sigaction action = HandlerFor(kCrashSignals[i]);
     sigaction(kCrashSignals[i], &action, &g_old_crash[i]);
   }
 }
@@ -231,6 +240,12 @@ std::string TerminalSession::Start() {
 void TerminalSession::Restore() {
   if (!active_) return;
   active_ = false;
+  // A signal waits until the terminal is back and the old handlers are in
+  // place: in between, its handler would find nothing left to restore and
+  // the terminal half put back.
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
   g_restore_pending = 0;
   endwin();
   delscreen(static_cast<SCREEN*>(screen_));
@@ -239,6 +254,7 @@ void TerminalSession::Restore() {
   if (g_have_in) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_in);
   ResetHandlers();
   g_session = nullptr;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   std::fflush(stdout);
 }
 

@@ -214,45 +214,51 @@ void HostPrinter::BeginEntry() {
 uint8_t HostPrinter::EndJob() {
   int error = 0;
   if (fd_ >= 0 && !line_.empty()) error = WriteLine();
-  if (error == 0 && fd_ >= 0 && regular_file_) {
-    // The room reserved beyond the end is given back, and what the run
-    // printed is on the disk before the run reports its end.
-    if (reserved_end_ > written_end_ && EndsAsWritten() &&
-        ::ftruncate(fd_, static_cast<off_t>(written_end_)) != 0)
-      error = errno;
-    reserved_end_ = written_end_;
-    while (error == 0 && ::fsync(fd_) != 0)
-      if (errno != EINTR) error = errno;
-  }
+  if (error == 0 && fd_ >= 0 && regular_file_) error = SettleFile();
   if (error != 0) return Fail(error);
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   asks_lines_ = false;
   regular_file_ = false;
-  uint8_t status = kReady;
-  if (child_ > 0) {
-    // Closing the command's input submits the job; its exit is waited for,
-    // so that the next run's job cannot overtake this one, and a command
-    // that failed (a non-zero exit, a death by a signal) failed the run.
-    // One still running at the deadline is left to finish on its own.
-    const auto deadline = time_.Now() + write_deadline_;
-    for (;;) {
-      int exit_status = 0;
-      pid_t done = ::waitpid(child_, &exit_status, WNOHANG);
-      if (done == child_) {
-        if (!WIFEXITED(exit_status) || WEXITSTATUS(exit_status) != 0) status = kIoError;
-        break;
-      }
-      if (done < 0 && errno != EINTR) break;
-      if (time_.Now() >= deadline) {
-        strays_.push_back(child_);
-        break;
-      }
-      if (done == 0) time_.Pause(kExitPoll);
-    }
-    child_ = -1;
-  }
+  const uint8_t status = child_ > 0 ? AwaitCommand() : kReady;
   ReapStrays();
+  return status;
+}
+
+int HostPrinter::SettleFile() {
+  // The room reserved beyond the end is given back, and what the run
+  // printed is on the disk before the run reports its end.
+  int error = 0;
+  if (reserved_end_ > written_end_ && EndsAsWritten() && ::ftruncate(fd_, static_cast<off_t>(written_end_)) != 0)
+    error = errno;
+  reserved_end_ = written_end_;
+  while (error == 0 && ::fsync(fd_) != 0)
+    if (errno != EINTR) error = errno;
+  return error;
+}
+
+uint8_t HostPrinter::AwaitCommand() {
+  // Closing the command's input submits the job; its exit is waited for,
+  // so that the next run's job cannot overtake this one, and a command
+  // that failed (a non-zero exit, a death by a signal) failed the run.
+  // One still running at the deadline is left to finish on its own.
+  uint8_t status = kReady;
+  const auto deadline = time_.Now() + write_deadline_;
+  for (;;) {
+    int exit_status = 0;
+    pid_t done = ::waitpid(child_, &exit_status, WNOHANG);
+    if (done == child_) {
+      if (!WIFEXITED(exit_status) || WEXITSTATUS(exit_status) != 0) status = kIoError;
+      break;
+    }
+    if (done < 0 && errno != EINTR) break;
+    if (time_.Now() >= deadline) {
+      strays_.push_back(child_);
+      break;
+    }
+    if (done == 0) time_.Pause(kExitPoll);
+  }
+  child_ = -1;
   return status;
 }
 
@@ -260,24 +266,7 @@ int HostPrinter::TakeLine() {
   const uint64_t end = written_end_ + line_.size();
   if (end > size_limit_) return EFBIG;
   if (reserving_ && end > reserved_end_) {
-    // Room for a piece ahead, or at least for this line; a disk that has
-    // not even that is full at this line, and the whole names before it
-    // fit in the room reserved for them.
-    const uint64_t ahead = std::min<uint64_t>(std::max(end, reserved_end_ + kFilePiece + kLongestLine), size_limit_);
-    int error = 0;
-    for (uint64_t want : {ahead, end}) {
-      int done;
-      do {
-        done = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(reserved_end_),
-                           static_cast<off_t>(want - reserved_end_));
-      } while (done != 0 && errno == EINTR);
-      error = done == 0 ? 0 : errno;
-      if (error == 0) {
-        reserved_end_ = want;
-        break;
-      }
-      if (error != ENOSPC && error != EDQUOT) break;
-    }
+    const int error = ReserveRoom(end);
     if (error == ENOSPC || error == EDQUOT) return error;
     // A file system that cannot reserve room has each line written at its
     // end, so that the write itself tells of a full disk at this line.
@@ -289,6 +278,28 @@ int HostPrinter::TakeLine() {
     return 0;
   }
   return WriteLine();
+}
+
+int HostPrinter::ReserveRoom(uint64_t end) {
+  // Room for a piece ahead, or at least for this line; a disk that has
+  // not even that is full at this line, and the whole names before it
+  // fit in the room reserved for them.
+  const uint64_t ahead = std::min<uint64_t>(std::max(end, reserved_end_ + kFilePiece + kLongestLine), size_limit_);
+  int error = 0;
+  for (uint64_t want : {ahead, end}) {
+    int done;
+    do {
+      done = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(reserved_end_),
+                         static_cast<off_t>(want - reserved_end_));
+    } while (done != 0 && errno == EINTR);
+    error = done == 0 ? 0 : errno;
+    if (error == 0) {
+      reserved_end_ = want;
+      return 0;
+    }
+    if (error != ENOSPC && error != EDQUOT) return error;
+  }
+  return error;
 }
 
 void HostPrinter::CutBack() {

@@ -138,6 +138,15 @@ class HostPrinter final : public Printer {
   // A regular file's line has ended: reserves its room and writes the
   // gathered lines when a piece is full; 0 or an errno.
   int TakeLine();
+  // Reserves room on the disk up to at least `end` (a piece ahead when it
+  // can); 0 or an errno (ENOSPC or EDQUOT: not even `end` has room).
+  int ReserveRoom(uint64_t end);
+  // The end of a run on a regular file: the room reserved past the end
+  // given back, then fsync; 0 or an errno.
+  int SettleFile();
+  // The end of a run on a command: waits for its exit up to the deadline;
+  // the status of the run.
+  uint8_t AwaitCommand();
   // After a failure: writes the whole entries gathered before the failing
   // one and cuts the file back to the end of the last whole entry in it.
   void CutBack();

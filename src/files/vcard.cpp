@@ -372,7 +372,9 @@ CardLines LinesOfCard(const CardValues& card) {
   CardLines out;
   auto line = [&out](int n) -> Text& { return out.lines[static_cast<size_t>(n - 1)]; };
   auto single = [](const std::optional<Text>& value) { return value ? OneLine(Unescape(*value)) : Text(); };
-  auto count = [&out](std::string_view kind, size_t n) { CountNotKept(out.not_kept, kind, static_cast<int>(n)); };
+  auto count = [&out](std::string_view kind, size_t n) {
+    CountNotKept(out.not_kept, kind, static_cast<int>(n));
+  };
 
   Text family;
   Text name = single(card.fn);
@@ -477,7 +479,8 @@ CardLines LinesOfCard(const CardValues& card) {
     for (Text& part : further) part = TrimStart(std::move(part));
     line(l::kAdd1) = std::move(first);
     line(l::kAdd2) = Joined(further, U", ");
-    line(l::kAdd3) = JoinParts(OneLine(Unescape(parts[3])), OneLine(Unescape(parts[4])), OneLine(Unescape(parts[5])));
+    line(l::kAdd3) =
+        JoinParts(OneLine(Unescape(parts[3])), OneLine(Unescape(parts[4])), OneLine(Unescape(parts[5])));
     if (!ComponentLines(parts[6]).empty()) count(VCardReader::kCountryPart, 1);
   }
 
@@ -494,8 +497,8 @@ CardLines LinesOfCard(const CardValues& card) {
   // E-mail, the company, the title and a further phone on the MISC lines
   // the card leaves free: one of each kind in that order, then the next of
   // each.
-  std::vector<Taken> emails =
-      ranked(card.email, [&](const Repeated& email) { return WithoutScheme(single(email.value), U"mailto:"); });
+  std::vector<Taken> emails = ranked(
+      card.email, [&](const Repeated& email) { return WithoutScheme(single(email.value), U"mailto:"); });
   std::vector<Taken> titles = ranked(card.title, [&](const Repeated& title) { return single(title.value); });
   struct Kind {
     std::vector<Taken>* values;
@@ -789,8 +792,8 @@ std::string EncodeVCard(const NameRecord& record) {
     } else if (!add2.empty()) {
       street += "," + Escaped(add2);
     }
-    put("ADR", ";" + extended + ";" + street + ";" + Escaped(parts.locality) + ";" + Escaped(parts.region) + ";" +
-                   Escaped(parts.postal_code) + ";");
+    put("ADR", ";" + extended + ";" + street + ";" + Escaped(parts.locality) + ";" + Escaped(parts.region) +
+                   ";" + Escaped(parts.postal_code) + ";");
   }
   // Reading takes a "tel:" in front for a telephone URI's: a PHONE that
   // begins with one keeps it behind another.

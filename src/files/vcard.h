@@ -92,7 +92,8 @@
 // locality, region and postal code only where joining the parts gives it
 // back as it was (SplitLocality); else it is the locality, whole. Lines
 // are written with trailing blanks removed, and a line that is empty is
-// left out (but never FN or N, which vCard 3.0 demands). In the text \ , ; and a line break are written \\ \, \; \n.
+// left out (but never FN or N, which vCard 3.0 demands). In the text
+// \ , ; and a line break are written \\ \, \; \n.
 //
 // So a card written and read back gives every line as it was, trailing
 // blanks removed, with three exceptions: a line holding a line break (which

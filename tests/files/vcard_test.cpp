@@ -288,12 +288,12 @@ TEST(VCardReaderTest, ThePreferredAddressAndPhoneAndTheRestWhereItFits) {
 // Each card's count stands for that card alone.
 TEST(VCardReaderTest, WhatIsNotKeptIsCountedForEachCard) {
   const std::string file =
-      "BEGIN:VCARD\r\nFN:A\r\nEMAIL:a@x\r\nEMAIL:b@x\r\nEMAIL:c@x\r\nCATEGORIES:x,y\r\nCATEGORIES:z\r\nEND:VCARD\r\n"
+      "BEGIN:VCARD\r\nFN:A\r\nEMAIL:a@x\r\nEMAIL:b@x\r\nEMAIL:c@x\r\nCATEGORIES:x,y\r\nCATEGORIES:z\r\nEND:"
+      "VCARD\r\n"
       "BEGIN:VCARD\r\nFN:B\r\nEND:VCARD\r\n";
   ReadResult result = ReadAll(file);
   ASSERT_EQ(result.not_kept.size(), 2u);
-  EXPECT_EQ(result.not_kept[0],
-            (NotKept{{VCardReader::kEmailPart, 1}, {VCardReader::kGroupPart, 2}}));
+  EXPECT_EQ(result.not_kept[0], (NotKept{{VCardReader::kEmailPart, 1}, {VCardReader::kGroupPart, 2}}));
   EXPECT_EQ(result.not_kept[1], NotKept{});
 }
 
@@ -676,8 +676,9 @@ TEST(VCardRoundTripTest, CommasInTheFirstStreetLineComeBackAsLines) {
     EXPECT_EQ(result.names[0], c.read);
   }
   // A phone's street list, read in and written out, is the same list.
-  ReadResult phone = ReadAll("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Bo Park\r\n"
-                             "ADR;TYPE=home:;;88 Beacon St,Unit 3R;Boston;MA;02108;\r\nEND:VCARD\r\n");
+  ReadResult phone = ReadAll(
+      "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Bo Park\r\n"
+      "ADR;TYPE=home:;;88 Beacon St,Unit 3R;Boston;MA;02108;\r\nEND:VCARD\r\n");
   ASSERT_EQ(phone.names.size(), 1u);
   EXPECT_NE(EncodeVCard(RecordOf(phone.names[0])).find("\r\nADR:;;88 Beacon St,Unit 3R;Boston;MA;02108;\r\n"),
             std::string::npos);

@@ -743,6 +743,11 @@ int VCardReader::ReadCard(NameRecord* record) {
       const std::string whole = pc::ToCp437(characters).bytes;
       if (whole.find_first_not_of(' ', width) != std::string::npos) ++lines_cut_;
     }
+    // ADD2 has no blanks in front, even where a character the page lacks
+    // came as a blank ("\u00B8" as " "): a card written carries ADD2 after
+    // a comma, where blanks in front are none of it.
+    if (n == line_no::kAdd2)
+      text.bytes.erase(0, std::min(text.bytes.find_first_not_of(' '), text.bytes.size()));
     record->Line(n) = std::move(text.bytes);
   }
   return pc::err::kNone;

@@ -28,6 +28,8 @@ constexpr int kSlotsEmptiedOnRead = 10;
 constexpr size_t kLineRoom = 16384;
 constexpr size_t kFoldAt = 75;
 constexpr size_t kNameWidth = NameRecord::kWidths[0];
+// The rank of a value no parameter prefers: after PREF=100, the last there is.
+constexpr int kNotPreferred = 101;
 
 namespace line_no {
 constexpr int kName = 1, kAdd1 = 2, kAdd2 = 3, kAdd3 = 4, kDear = 5, kPhone = 6, kMisc1 = 7, kMisc2 = 8,
@@ -60,6 +62,11 @@ struct ContentLine {
   bool quoted_printable = false;
   std::string charset;  // upper case; empty when none is named
   std::string value;    // as it stands in the file
+  // The kinds TYPE names (HOME, WORK, PREF...), in upper case; a parameter
+  // without '=' (vCard 2.1: ADR;HOME;PREF) is one too.
+  std::vector<std::string> types;
+  // PREF=n (vCard 4.0): 1 is the most preferred; 0 where none is given.
+  int pref = 0;
 };
 
 std::optional<ContentLine> ParseContentLine(std::string_view line) {
@@ -82,6 +89,16 @@ std::optional<ContentLine> ParseContentLine(std::string_view line) {
     const std::string value = equals == std::string::npos ? parameter : parameter.substr(equals + 1);
     if (value == "QUOTED-PRINTABLE" && (key.empty() || key == "ENCODING")) parsed.quoted_printable = true;
     if (key == "CHARSET") parsed.charset = value;
+    if (key.empty() || key == "TYPE") {
+      for (size_t at = 0; at <= value.size();) {
+        const size_t comma = std::min(value.find(',', at), value.size());
+        if (comma > at) parsed.types.push_back(value.substr(at, comma - at));
+        at = comma + 1;
+      }
+    }
+    if (key == "PREF" && !value.empty() && value.size() <= 3 &&
+        std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      parsed.pref = std::stoi(value);
   }
   return parsed;
 }
@@ -268,16 +285,29 @@ Text NameWithSortMark(Text name, const Text& family) {
   return Cp437Length(marked) <= kNameWidth ? marked : name;
 }
 
-// What a card says, as read: the first of each property wanted.
+// A property a card may hold more than once, the one most preferred used.
+struct Repeated {
+  Text value;  // escapes still in it
+  // PREF=n gives n, TYPE=pref 1; without either, after every preferred
+  // one.
+  int rank = kNotPreferred;
+  bool home = false;
+  bool work = false;
+  int dropped = 0;  // control characters dropped from the value
+};
+
+// What a card says, as read: the first of each property that gives one
+// line, and every one of those a card may hold several of.
 struct CardValues {
-  std::optional<Text> fn, n, adr, tel, note, categories, dear, misc2;
+  std::optional<Text> fn, n, note, categories, dear, misc2;
+  std::vector<Repeated> adr, tel, email, org, title;
+  int more_notes = 0;
+  int more_groups = 0;  // values of CATEGORIES lines after the first
 };
 
 std::optional<Text>* Slot(CardValues& card, std::string_view name) {
   if (name == "FN") return &card.fn;
   if (name == "N") return &card.n;
-  if (name == "ADR") return &card.adr;
-  if (name == "TEL") return &card.tel;
   if (name == "NOTE") return &card.note;
   if (name == "CATEGORIES") return &card.categories;
   if (name == "X-ORVANEL-DEAR") return &card.dear;
@@ -285,12 +315,66 @@ std::optional<Text>* Slot(CardValues& card, std::string_view name) {
   return nullptr;
 }
 
-// The lines 1 to 9 of a card, before they are put into code page 437.
-std::array<Text, NameRecord::kVisibleLines> LinesOfCard(const CardValues& card) {
-  namespace l = line_no;
+std::vector<Repeated>* RepeatedOf(CardValues& card, std::string_view name) {
+  if (name == "ADR") return &card.adr;
+  if (name == "TEL") return &card.tel;
+  if (name == "EMAIL") return &card.email;
+  if (name == "ORG") return &card.org;
+  if (name == "TITLE") return &card.title;
+  return nullptr;
+}
+
+// The lines 1 to 9 of a card, before they are put into code page 437, and
+// what of the card they do not hold.
+struct CardLines {
   std::array<Text, NameRecord::kVisibleLines> lines;
-  auto line = [&lines](int n) -> Text& { return lines[static_cast<size_t>(n - 1)]; };
+  int dropped = 0;  // control characters dropped from the values used
+  std::vector<VCardReader::PartNotKept> not_kept;
+};
+
+void CountNotKept(std::vector<VCardReader::PartNotKept>& not_kept, std::string_view kind, int count) {
+  if (count <= 0) return;
+  for (VCardReader::PartNotKept& part : not_kept) {
+    if (part.kind == kind) {
+      part.count += count;
+      return;
+    }
+  }
+  not_kept.push_back({kind, count});
+}
+
+// The value's text without a "scheme:" in front (vCard 4.0 writes a
+// telephone number as a URI, "tel:+1-555-0101").
+Text WithoutScheme(Text text, std::u32string_view scheme) {
+  if (text.size() < scheme.size()) return text;
+  for (size_t i = 0; i < scheme.size(); ++i)
+    if ((text[i] | 0x20) != scheme[i]) return text;
+  text.erase(0, scheme.size());
+  return text;
+}
+
+Text TrimStart(Text text) {
+  text.erase(0, std::min(text.find_first_not_of(U' '), text.size()));
+  return text;
+}
+
+// The lines a component of ADR gives: each of its values (a list, parted
+// at the commas not escaped) unescaped and parted at its line breaks.
+std::vector<Text> ComponentLines(TextView component) {
+  std::vector<Text> lines;
+  for (const Text& value : SplitUnescaped(component, U','))
+    for (Text& line : LinesOf(Unescape(value))) lines.push_back(std::move(line));
+  return lines;
+}
+
+CardLines LinesOfCard(const CardValues& card) {
+  namespace l = line_no;
+  CardLines out;
+  auto line = [&out](int n) -> Text& { return out.lines[static_cast<size_t>(n - 1)]; };
   auto single = [](const std::optional<Text>& value) { return value ? OneLine(Unescape(*value)) : Text(); };
+  auto count = [&out](std::string_view kind, size_t n) {
+    CountNotKept(out.not_kept, kind, static_cast<int>(n));
+  };
 
   Text family;
   Text name = single(card.fn);
@@ -304,33 +388,150 @@ std::array<Text, NameRecord::kVisibleLines> LinesOfCard(const CardValues& card) 
   }
   line(l::kName) = NameWithSortMark(std::move(name), family);
 
-  if (card.adr) {
+  // A value taken from a property that may stand several times, with the
+  // control characters dropped from it counted.
+  struct Taken {
+    Text text;
+    int dropped;
+  };
+  // The texts of such a property, the most preferred first, those that
+  // are empty left out.
+  auto ranked = [](const std::vector<Repeated>& values, auto text_of) {
+    std::vector<const Repeated*> order;
+    for (const Repeated& value : values) order.push_back(&value);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Repeated* a, const Repeated* b) { return a->rank < b->rank; });
+    std::vector<Taken> texts;
+    for (const Repeated* value : order) {
+      Text text = text_of(*value);
+      if (!text.empty()) texts.push_back({std::move(text), value->dropped});
+    }
+    return texts;
+  };
+  std::vector<Taken> orgs = ranked(card.org, [](const Repeated& org) {
     std::vector<Text> parts;
-    for (const Text& part : SplitUnescaped(*card.adr, U';')) parts.push_back(Unescape(part));
-    parts.resize(std::max<size_t>(parts.size(), 7));
-    std::vector<Text> street = LinesOf(parts[2]);
-    if (street.empty()) street = {OneLine(parts[0])};
-    line(l::kAdd1) = street[0];
-    street.erase(street.begin());
-    for (Text& extended : LinesOf(parts[1])) street.push_back(std::move(extended));
-    line(l::kAdd2) = Joined(street, U", ");
-    line(l::kAdd3) = JoinParts(OneLine(parts[3]), OneLine(parts[4]), OneLine(parts[5]));
+    for (const Text& part : SplitUnescaped(org.value, U';')) parts.push_back(OneLine(Unescape(part)));
+    return Joined(parts, U", ");
+  });
+  auto take = [&out](Taken taken) {
+    out.dropped += taken.dropped;
+    return std::move(taken.text);
+  };
+
+  // The address: the preferred one; else a home address before one of no
+  // kind, and a business address only where the card has no other.
+  struct Address {
+    const Repeated* adr;
+    std::vector<Text> parts;  // the seven components, escapes still in them
+    bool holds;               // a line of the name, not only a country
+  };
+  std::vector<Address> addresses;
+  for (const Repeated& adr : card.adr) {
+    Address address{&adr, SplitUnescaped(adr.value, U';'), false};
+    address.parts.resize(std::max<size_t>(address.parts.size(), 7));
+    for (size_t i = 0; i < 6; ++i) address.holds = address.holds || !ComponentLines(address.parts[i]).empty();
+    addresses.push_back(std::move(address));
+  }
+  auto kind_order = [](const Repeated& adr) { return adr.home ? 0 : adr.work ? 2 : 1; };
+  const Address* chosen = nullptr;
+  for (const Address& address : addresses) {
+    if (!address.holds) continue;
+    if (chosen == nullptr || address.adr->rank < chosen->adr->rank ||
+        (address.adr->rank == chosen->adr->rank && kind_order(*address.adr) < kind_order(*chosen->adr)))
+      chosen = &address;
+  }
+  for (const Address& address : addresses) {
+    if (&address == chosen) continue;
+    if (address.holds) {
+      count(VCardReader::kAddressPart, 1);
+    } else if (!ComponentLines(address.parts[6]).empty()) {
+      count(VCardReader::kCountryPart, 1);
+    }
+  }
+  if (chosen != nullptr) {
+    const std::vector<Text>& parts = chosen->parts;
+    out.dropped += chosen->adr->dropped;
+    // The street's lines (the values of a list, as vCard 4.0 writes the
+    // lines of a street, and the lines of each), the first on ADD1 (the
+    // post office box where there is no street: an empty ADD1 stays
+    // empty), the others, the extended address and a post office box
+    // beside a street on ADD2.
+    std::vector<Text> street = ComponentLines(parts[2]);
+    const std::vector<Text> box = ComponentLines(parts[0]);
+    const bool has_street = !street.empty();
+    Text first;
+    if (has_street) {
+      first = std::move(street.front());
+      street.erase(street.begin());
+    } else {
+      first = Joined(box, U", ");
+    }
+    std::vector<Text> further = std::move(street);
+    for (Text& extended : ComponentLines(parts[1])) further.push_back(std::move(extended));
+    if (has_street)
+      for (const Text& box_line : box) further.push_back(box_line);
+    // A business address is written to the company: its name first.
+    if (chosen->adr->work && !chosen->adr->home && !orgs.empty()) {
+      if (!first.empty()) further.insert(further.begin(), std::move(first));
+      first = take(std::move(orgs.front()));
+      orgs.erase(orgs.begin());
+    }
+    for (Text& part : further) part = TrimStart(std::move(part));
+    line(l::kAdd1) = std::move(first);
+    line(l::kAdd2) = Joined(further, U", ");
+    line(l::kAdd3) =
+        JoinParts(OneLine(Unescape(parts[3])), OneLine(Unescape(parts[4])), OneLine(Unescape(parts[5])));
+    if (!ComponentLines(parts[6]).empty()) count(VCardReader::kCountryPart, 1);
   }
 
   line(l::kDear) = single(card.dear);
-  Text phone = single(card.tel);
-  // A telephone number as a URI (vCard 4.0).
-  if (phone.size() >= 4 && (phone[0] | 0x20) == U't' && (phone[1] | 0x20) == U'e' &&
-      (phone[2] | 0x20) == U'l' && phone[3] == U':')
-    phone.erase(0, 4);
-  line(l::kPhone) = std::move(phone);
+  std::vector<Taken> phones =
+      ranked(card.tel, [&](const Repeated& tel) { return WithoutScheme(single(tel.value), U"tel:"); });
+  if (!phones.empty()) {
+    line(l::kPhone) = take(std::move(phones.front()));
+    phones.erase(phones.begin());
+  }
   line(l::kMisc1) = single(card.note);
   line(l::kMisc2) = single(card.misc2);
+
+  // E-mail, the company, the title and a further phone on the MISC lines
+  // the card leaves free: one of each kind in that order, then the next of
+  // each.
+  std::vector<Taken> emails = ranked(
+      card.email, [&](const Repeated& email) { return WithoutScheme(single(email.value), U"mailto:"); });
+  std::vector<Taken> titles = ranked(card.title, [&](const Repeated& title) { return single(title.value); });
+  struct Kind {
+    std::vector<Taken>* values;
+    std::string_view name;
+  };
+  const Kind kinds[] = {{&emails, VCardReader::kEmailPart},
+                        {&orgs, VCardReader::kOrgPart},
+                        {&titles, VCardReader::kTitlePart},
+                        {&phones, VCardReader::kPhonePart}};
+  // The kind each free line takes from, in turn: two lines take from at
+  // most two rounds.
+  std::vector<size_t> turns;
+  for (size_t round = 0; round < 2; ++round)
+    for (size_t k = 0; k < std::size(kinds); ++k)
+      if (round < kinds[k].values->size()) turns.push_back(k);
+  std::array<size_t, std::size(kinds)> used{};
+  size_t turn = 0;
+  for (int misc : {l::kMisc1, l::kMisc2}) {
+    if (!line(misc).empty() || turn == turns.size()) continue;
+    const size_t k = turns[turn++];
+    line(misc) = take(std::move((*kinds[k].values)[used[k]++]));
+  }
+  for (size_t k = 0; k < std::size(kinds); ++k) count(kinds[k].name, kinds[k].values->size() - used[k]);
+  count(VCardReader::kNotePart, static_cast<size_t>(card.more_notes));
+
   if (card.categories) {
     std::vector<Text> values = ListValues(*card.categories);
     line(l::kCode) = OneLine(values.front());
+    size_t more = static_cast<size_t>(card.more_groups);
+    for (size_t i = 1; i < values.size(); ++i) more += OneLine(values[i]).empty() ? 0 : 1;
+    count(VCardReader::kGroupPart, more);
   }
-  return lines;
+  return out;
 }
 
 bool IsLine(std::string_view line, std::string_view wanted) {
@@ -480,6 +681,7 @@ bool VCardReader::AtEnd() {
 int VCardReader::ReadCard(NameRecord* record) {
   for (int slot = 1; slot <= kSlotsEmptiedOnRead; ++slot) record->Line(slot).clear();
   unkept_ = replaced_ = lines_cut_ = 0;
+  not_kept_.clear();
   if (AtEnd()) return pc::err::kPastEnd;
   CardValues card;
   std::string line;
@@ -496,16 +698,37 @@ int VCardReader::ReadCard(NameRecord* record) {
     } else if (depth == 1) {
       std::optional<ContentLine> content = ParseContentLine(line);
       if (!content) continue;
-      std::optional<Text>* slot = Slot(card, content->name);
-      if (slot != nullptr && !*slot) {
-        *slot = DecodeValue(*content, cut_);
-        replaced_ += DropControlCharacters(**slot);
+      if (std::vector<Repeated>* values = RepeatedOf(card, content->name)) {
+        Repeated value;
+        value.value = DecodeValue(*content, cut_);
+        value.dropped = DropControlCharacters(value.value);
+        for (const std::string& type : content->types) {
+          if (type == "PREF") value.rank = std::min(value.rank, 1);
+          value.home = value.home || type == "HOME";
+          value.work = value.work || type == "WORK";
+        }
+        if (content->pref > 0) value.rank = std::min(value.rank, content->pref);
+        values->push_back(std::move(value));
+      } else if (std::optional<Text>* slot = Slot(card, content->name); slot != nullptr) {
+        Text value = DecodeValue(*content, cut_);
+        const int dropped = DropControlCharacters(value);
+        if (!*slot) {
+          *slot = std::move(value);
+          replaced_ += dropped;
+        } else if (slot == &card.note) {
+          card.more_notes += OneLine(Unescape(value)).empty() ? 0 : 1;
+        } else if (slot == &card.categories) {
+          for (const Text& group : ListValues(value)) card.more_groups += OneLine(group).empty() ? 0 : 1;
+        }
       }
     }
   }
   in_card_ = false;
 
-  std::array<Text, NameRecord::kVisibleLines> lines = LinesOfCard(card);
+  CardLines made = LinesOfCard(card);
+  replaced_ += made.dropped;
+  not_kept_ = std::move(made.not_kept);
+  std::array<Text, NameRecord::kVisibleLines>& lines = made.lines;
   for (int n = 1; n <= NameRecord::kVisibleLines; ++n) {
     Text& characters = lines[static_cast<size_t>(n - 1)];
     // The values held none, and their line breaks were made ", ": this only
@@ -520,6 +743,11 @@ int VCardReader::ReadCard(NameRecord* record) {
       const std::string whole = pc::ToCp437(characters).bytes;
       if (whole.find_first_not_of(' ', width) != std::string::npos) ++lines_cut_;
     }
+    // ADD2 has no blanks in front, even where a character the page lacks
+    // came as a blank ("\u00B8" as " "): a card written carries ADD2 after
+    // a comma, where blanks in front are none of it.
+    if (n == line_no::kAdd2)
+      text.bytes.erase(0, std::min(text.bytes.find_first_not_of(' '), text.bytes.size()));
     record->Line(n) = std::move(text.bytes);
   }
   return pc::err::kNone;
@@ -550,11 +778,35 @@ std::string EncodeVCard(const NameRecord& record) {
   put("N", Escaped(n.family) + ";" + Escaped(n.given) + ";;;" + Escaped(n.suffix));
   if (!trimmed(l::kAdd1).empty() || !trimmed(l::kAdd2).empty() || !trimmed(l::kAdd3).empty()) {
     const Locality parts = SplitLocality(trimmed(l::kAdd3));
-    put("ADR", ";" + Escaped(trimmed(l::kAdd2)) + ";" + Escaped(trimmed(l::kAdd1)) + ";" +
-                   Escaped(parts.locality) + ";" + Escaped(parts.region) + ";" + Escaped(parts.postal_code) +
-                   ";");
+    // The street as a list of its lines: ADD1, a line for each part of it
+    // a comma ends, then ADD2 whole. Without ADD1, ADD2 is the extended
+    // address, so that it comes back on ADD2.
+    const std::string add1 = trimmed(l::kAdd1);
+    const std::string add2 = trimmed(l::kAdd2);
+    std::string street;
+    for (size_t at = 0; at <= add1.size();) {
+      const size_t comma = std::min(add1.find(',', at), add1.size());
+      std::string_view piece = TrimTrailingBlanks(std::string_view(add1).substr(at, comma - at));
+      if (at > 0) piece.remove_prefix(std::min(piece.find_first_not_of(' '), piece.size()));
+      if (!piece.empty()) street += (street.empty() ? "" : ",") + Escaped(piece);
+      at = comma + 1;
+    }
+    std::string extended;
+    if (street.empty()) {
+      extended = Escaped(add2);
+    } else if (!add2.empty()) {
+      street += "," + Escaped(add2);
+    }
+    put("ADR", ";" + extended + ";" + street + ";" + Escaped(parts.locality) + ";" + Escaped(parts.region) +
+                   ";" + Escaped(parts.postal_code) + ";");
   }
-  put_line("TEL", l::kPhone);
+  // Reading takes a "tel:" in front for a telephone URI's: a PHONE that
+  // begins with one keeps it behind another.
+  if (const std::string phone = trimmed(l::kPhone); Upper(phone.substr(0, 4)) == "TEL:") {
+    put("TEL", "tel:" + Escaped(phone));
+  } else {
+    put_line("TEL", l::kPhone);
+  }
   put_line("NOTE", l::kMisc1);
   put_line("CATEGORIES", l::kCode);
   put_line("X-ORVANEL-DEAR", l::kDear);

@@ -25,16 +25,37 @@
 // blanks removed:
 //   NAME    FN; where FN is missing or empty, the parts of N (prefix, given
 //           name, additional names, family name, suffix) in that order;
-//   ADD1    the street of the first ADR, its first line (the post office
-//           box where there is no street);
-//   ADD2    the street's other lines and the extended address;
+//   ADD1    of the ADR used (below), the first line of its street (the
+//           post office box where there is no street); where the ADR is
+//           a business one (TYPE=WORK) and the card has an ORG, the ORG
+//           (its parts joined by ", ") and the street after it on ADD2;
+//   ADD2    the street's other lines, the extended address and a post
+//           office box beside a street, joined by ", ", each without
+//           blanks in front; the lines of a street are its values (the
+//           list vCard 4.0 writes, "88 Beacon St,Unit 3R") and the line
+//           breaks inside each;
 //   ADD3    locality, region and postal code of that ADR on one line:
 //           "Springfield, IL 62704", "London SW1A 1AA" (JoinLocality);
 //   DEAR    X-ORVANEL-DEAR;
-//   PHONE   the first TEL, without a "tel:" in front;
+//   PHONE   the preferred TEL, without a "tel:" in front;
 //   MISC 1  NOTE;
 //   MISC 2  X-ORVANEL-MISC2;
 //   CODE    the first four characters of the first value of CATEGORIES.
+// Of the properties a card may hold several of (ADR, TEL, EMAIL, ORG,
+// TITLE), the preferred one comes first: the lowest PREF=n (vCard 4.0),
+// TYPE=pref (3.0) or a parameter PREF (2.1) as PREF=1, then those without,
+// in the card's order. The ADR used is the first preferred one that holds
+// more than a country; among ADRs of the same preference one of TYPE=HOME
+// before one of no kind, and a business one only where the card has no
+// other. A MISC line the card leaves empty takes, in this order, the first
+// EMAIL (without a "mailto:"), the ORG not on ADD1, the first TITLE and the
+// TEL after PHONE's, then the next of each. What no line holds is counted
+// by kind (PartsNotKept): another ADR (ADDRESS), the country of the ADR
+// used or of one that holds only a country (COUNTRY), each TEL, EMAIL,
+// ORG and TITLE left over, each NOTE after the first, each value of
+// CATEGORIES after the first (GROUP). Empty values are not counted, nor is
+// anything else a card holds (PHOTO, URL, BDAY and the like), as it is no
+// line of a name.
 // Sorting: a name sorts by its last word unless it holds a '*' (see
 // namefile/keys.h). Where N gives a family name that is not the last word
 // of NAME, NAME gets the mark that sorts it by that family name, if the
@@ -50,7 +71,7 @@
 //   VERSION:3.0
 //   FN:<NAME without its sort mark, as printed>
 //   N:<family>;<given>;;;<suffix>
-//   ADR:;<ADD2>;<ADD1>;<locality>;<region>;<postal code>;
+//   ADR:;;<street>;<locality>;<region>;<postal code>;
 //   TEL:<PHONE>
 //   NOTE:<MISC 1>
 //   CATEGORIES:<CODE>
@@ -62,15 +83,26 @@
 // it ("DOE"), or else the last word; the given name is what stands before
 // it. Where a sort word stands as a word inside the print, the given names
 // are the words before it and the words after it the suffix ("Michael
-// O'Connor Jr.*O'Connor" is N:O'Connor;Michael;;;Jr.). ADD3 is parted into locality, region and postal code only where
-// joining the parts gives it back as it was (SplitLocality); else it is the
-// locality, whole. Lines are written with trailing blanks removed, and a
-// line that is empty is left out (but never FN or N, which vCard 3.0
-// demands). In the text \ , ; and a line break are written \\ \, \; \n.
+// O'Connor Jr.*O'Connor" is N:O'Connor;Michael;;;Jr.). The street is the
+// list of its lines, parted by commas: ADD1, a further line after each
+// comma in ADD1 (blanks around the comma dropped, empty parts left out),
+// then ADD2 whole, its commas escaped ("88 Beacon St, Unit 3R" and "Rear"
+// give 88 Beacon St,Unit 3R,Rear); a name without ADD1 has ADD2 in the
+// extended address instead (ADR:;<ADD2>;;...). ADD3 is parted into
+// locality, region and postal code only where joining the parts gives it
+// back as it was (SplitLocality); else it is the locality, whole. Lines
+// are written with trailing blanks removed, and a line that is empty is
+// left out (but never FN or N, which vCard 3.0 demands). In the text
+// \ , ; and a line break are written \\ \, \; \n.
 //
 // So a card written and read back gives every line as it was, trailing
-// blanks removed, with two exceptions: a line holding a line break (which
-// only a damaged name file has) comes back with ", " in its place, and
+// blanks removed, with three exceptions: a line holding a line break (which
+// only a damaged name file has) comes back with ", " in its place (on ADD1
+// the break acts as a comma); an ADD1 holding a comma comes back as its
+// part before the first comma and ADD2 as the further parts, then ADD2,
+// joined by ", " and cut to its width ("12 Main St, Apt 4" comes back as
+// "12 Main St" and "Apt 4"), and an ADD2 with blanks in front without
+// them; and
 // a NAME whose sort mark sorts by nothing ("ACME SUPPLY*") or stands before
 // its last word ("Jane *Doe") comes back printed and sorted as it was, the
 // mark at the end ("ACME SUPPLY", "Jane*Doe").
@@ -78,6 +110,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/name_record.h"
 #include "files/byte_source.h"
@@ -113,6 +146,26 @@ class VCardReader {
   // The lines of the last card that lost more than blanks to their width.
   int Cut() const { return lines_cut_; }
 
+  // A kind of what a card holds that no line of its name does, and how
+  // many of it the last card held.
+  struct PartNotKept {
+    std::string_view kind;  // one of the k...Part below
+    int count = 0;
+
+    friend bool operator==(const PartNotKept&, const PartNotKept&) = default;
+  };
+  static constexpr std::string_view kAddressPart = "ADDRESS";  // an ADR not used
+  static constexpr std::string_view kCountryPart = "COUNTRY";  // of an ADR
+  static constexpr std::string_view kPhonePart = "PHONE";      // a TEL
+  static constexpr std::string_view kEmailPart = "E-MAIL";
+  static constexpr std::string_view kOrgPart = "ORG";
+  static constexpr std::string_view kTitlePart = "TITLE";
+  static constexpr std::string_view kNotePart = "NOTE";    // a NOTE after the first
+  static constexpr std::string_view kGroupPart = "GROUP";  // a value of CATEGORIES
+  // Of the last card, each kind that it held and no line holds, in the
+  // order first counted; empty values are not counted.
+  const std::vector<PartNotKept>& PartsNotKept() const { return not_kept_; }
+
  private:
   int Peek(size_t ahead = 0) { return bytes_.Peek(ahead); }
   void SkipByteOrderMark();
@@ -130,6 +183,7 @@ class VCardReader {
   int unkept_ = 0;
   int replaced_ = 0;
   int lines_cut_ = 0;
+  std::vector<PartNotKept> not_kept_;
 };
 
 // The bytes of one name's card, CR LF line ends included.

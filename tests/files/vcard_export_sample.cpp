@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
        "back door", "VIP"},
       {"Zoë Ångström", "Straße 1; Hof \\ 2", "", "London SW1A 1AA", "Liebe Zoë", "", "a,b;c"},
       {"ACME SUPPLY*", "", "", "Köln"},
+      {"Bo Park", "88 Beacon St, Unit 3R", "c/o Ann, Bob", "Boston, MA 02108"},
+      {"Cy Clark", "", "Apt 4", "Salem, OR 97301"},
       {"─────────────────────────────", "", "", "╔═══════════════════════════╗"},
       {""},
   };

@@ -4,7 +4,8 @@ from the vCard 3.0 rules and nothing of the program: every line ends with
 CR LF and is at most 75 bytes; a line that begins with a blank continues the
 one before; the text is UTF-8; each card runs from BEGIN:VCARD to END:VCARD
 with VERSION:3.0, FN and N; values are unescaped and structured values
-parted at the semicolons and commas that are not escaped.
+parted at the semicolons and commas that are not escaped (the street of ADR
+is a list of its lines).
 
 usage: vcard_independent_reader.py PATH-TO-VCARD-EXPORT-SAMPLE
 """
@@ -105,17 +106,30 @@ def structured(value):
     return [unescape(part) for part in split_unescaped(value, ";")]
 
 
+def address(value):
+    """ADR's components, the street as the list of its lines."""
+    parts = split_unescaped(value, ";")
+    if len(parts) != 7:
+        fail("ADR of %d components: %r" % (len(parts), value))
+    return [[unescape(v) for v in split_unescaped(part, ",")] if number == 2 else unescape(part)
+            for number, part in enumerate(parts)]
+
+
 EXPECTED = [
     {"FN": "Ann Van Dyke", "N": ["Van Dyke", "Ann", "", "", ""],
-     "ADR": ["", "Apt 4", "1 Elm St", "Springfield", "IL", "62704", ""],
+     "ADR": ["", "", ["1 Elm St", "Apt 4"], "Springfield", "IL", "62704", ""],
      "TEL": "555-0101", "NOTE": "likes tea", "CATEGORIES": ["VIP"],
      "X-ORVANEL-DEAR": "Dear Ann", "X-ORVANEL-MISC2": "back door"},
     {"FN": "Zoë Ångström", "N": ["Ångström", "Zoë", "", "", ""],
-     "ADR": ["", "", "Straße 1; Hof \\ 2", "London", "", "SW1A 1AA", ""],
+     "ADR": ["", "", ["Straße 1; Hof \\ 2"], "London", "", "SW1A 1AA", ""],
      "NOTE": "a,b;c", "X-ORVANEL-DEAR": "Liebe Zoë"},
-    {"FN": "ACME SUPPLY", "N": ["", "ACME SUPPLY", "", "", ""], "ADR": ["", "", "", "Köln", "", "", ""]},
+    {"FN": "ACME SUPPLY", "N": ["", "ACME SUPPLY", "", "", ""], "ADR": ["", "", [""], "Köln", "", "", ""]},
+    {"FN": "Bo Park", "N": ["Park", "Bo", "", "", ""],
+     "ADR": ["", "", ["88 Beacon St", "Unit 3R", "c/o Ann, Bob"], "Boston", "MA", "02108", ""]},
+    {"FN": "Cy Clark", "N": ["Clark", "Cy", "", "", ""],
+     "ADR": ["", "Apt 4", [""], "Salem", "OR", "97301", ""]},
     {"FN": "─" * 29, "N": ["─" * 29, "", "", "", ""],
-     "ADR": ["", "", "", "╔" + "═" * 27 + "╗", "", "", ""]},
+     "ADR": ["", "", [""], "╔" + "═" * 27 + "╗", "", "", ""]},
     {"FN": "", "N": ["", "", "", "", ""]},
 ]
 
@@ -138,8 +152,10 @@ def main():
         for name, value in card.items():
             if name == "VERSION":
                 continue
-            if name in ("N", "ADR"):
+            if name == "N":
                 got[name] = structured(value)
+            elif name == "ADR":
+                got[name] = address(value)
             elif name == "CATEGORIES":
                 got[name] = [unescape(v) for v in split_unescaped(value, ",")]
             else:

@@ -41,9 +41,12 @@ VCardReader::ByteSource Pieces(std::string bytes, size_t size) {
   };
 }
 
+using NotKept = std::vector<VCardReader::PartNotKept>;
+
 struct ReadResult {
   std::vector<Lines> names;
   std::vector<int> unkept;
+  std::vector<NotKept> not_kept;
   int error = 0;
 };
 
@@ -62,6 +65,7 @@ ReadResult ReadAll(VCardReader reader) {
     if (result.error != pc::err::kNone) break;
     result.names.push_back(Utf8Lines(record));
     result.unkept.push_back(reader.Unkept());
+    result.not_kept.push_back(reader.PartsNotKept());
   }
   return result;
 }
@@ -75,7 +79,9 @@ TEST(VCardReaderTest, CardsOfCommonAddressBooks) {
     std::string file;
     Lines name;
     int unkept = 0;
+    NotKept not_kept = {};
   };
+  using V = VCardReader;
   const Case cases[] = {
       {"a phone's card: groups, escaped commas and semicolons, a street of two lines",
        "BEGIN:VCARD\r\n"
@@ -91,7 +97,9 @@ TEST(VCardReaderTest, CardsOfCommonAddressBooks) {
        "CATEGORIES:Friends,Family\r\n"
        "END:VCARD\r\n",
        {"Zoë Ångström", "12 Main St", "Apt 4", "Springfield, IL 62704", "", "(555) 010-1234",
-        "Fair, 2019; likes tea, an", "", "Frie"}},
+        "Fair, 2019; likes tea, an", "Acme, Inc.", "Frie"},
+       0,
+       {{V::kCountryPart, 1}, {V::kGroupPart, 1}}},
       {"a mail program's card: folded lines, several ADR and TEL, no N",
        "BEGIN:VCARD\r\n"
        "VERSION:3.0\r\n"
@@ -104,7 +112,9 @@ TEST(VCardReaderTest, CardsOfCommonAddressBooks) {
        "NOTE:Call af\r\n"
        "\tter six\r\n"
        "END:VCARD\r\n",
-       {"Bob Roe", "2 Oak Av", "Suite 5", "Salem, OR 97301", "", "555-0102", "Call after six"}},
+       {"Bob Roe", "9 Home Rd", "", "Eugene, OR 97401", "", "555-0102", "Call after six", "555-0199"},
+       0,
+       {{V::kAddressPart, 1}}},
       {"an old card: quoted-printable with soft line breaks, a line break inside the street",
        "BEGIN:VCARD\r\n"
        "VERSION:2.1\r\n"
@@ -114,7 +124,9 @@ TEST(VCardReaderTest, CardsOfCommonAddressBooks) {
        "ADR;HOME;ENCODING=QUOTED-PRINTABLE:;;Hauptstra=C3=9Fe 1=0D=0AHinterhaus;Berlin;;10115;Germany\r\n"
        "TEL;HOME;VOICE:030 1234567\r\n"
        "END:VCARD\r\n",
-       {"Jürgen Müller", "Hauptstraße 1", "Hinterhaus", "Berlin 10115", "", "030 1234567"}},
+       {"Jürgen Müller", "Hauptstraße 1", "Hinterhaus", "Berlin 10115", "", "030 1234567"},
+       0,
+       {{V::kCountryPart, 1}}},
       {"ISO 8859-1, named or not, and a post office box for a street",
        "BEGIN:VCARD\r\n"
        "VERSION:2.1\r\n"
@@ -134,7 +146,8 @@ TEST(VCardReaderTest, CardsOfCommonAddressBooks) {
        "END:VCARD\r\n",
        {"Dr. John Q. Public Jr.*Public", "12 Elm St", "", "Dover, DE 19901", "", "+1-555-555-0101",
         "Soren's friend ?", "", ",x"},
-       1},
+       1,
+       {{V::kGroupPart, 1}}},
       {"a mark that would not fit is not made",
        "BEGIN:VCARD\nVERSION:3.0\nFN:Bartholomew J. Fitzgerald III\nN:Fitzgerald;Bartholomew;J.;;III\n"
        "END:VCARD\n",
@@ -161,12 +174,131 @@ TEST(VCardReaderTest, CardsOfCommonAddressBooks) {
     ASSERT_FALSE(result.names.empty());
     EXPECT_EQ(result.names.front(), c.name);
     EXPECT_EQ(result.unkept.front(), c.unkept);
+    EXPECT_EQ(result.not_kept.front(), c.not_kept);
     // Read in pieces of any size, the cards are the same.
     for (size_t size : {1, 2, 3, 7, 75, 4096}) {
       ReadResult pieces = ReadAll(VCardReader(Pieces(c.file, size)));
       EXPECT_EQ(pieces.names, result.names) << "pieces of " << size;
     }
   }
+}
+
+// What phones and address books put on a card beyond one of each: the
+// address and phone they prefer, streets of several lines, the company of
+// a business address, and all that finds no line counted by kind.
+TEST(VCardReaderTest, ThePreferredAddressAndPhoneAndTheRestWhereItFits) {
+  struct Case {
+    const char* what;
+    std::string lines;  // between BEGIN:VCARD and END:VCARD
+    Lines name;
+    NotKept not_kept;
+  };
+  using V = VCardReader;
+  const Case cases[] = {
+      {"a phone's 4.0 card: the business address and the phone marked PREF=1, e-mail by PREF, a photo",
+       "VERSION:4.0\r\n"
+       "FN:Maria Garc\xC3\xAD"
+       "a\r\n"
+       "N:Garc\xC3\xAD"
+       "a;Maria;;;\r\n"
+       "ORG:Beacon Labs\r\n"
+       "TITLE:Engineer\r\n"
+       "ADR;TYPE=home:;;1 Elm St;Springfield;IL;62704;USA\r\n"
+       "ADR;TYPE=work;PREF=1:;;88 Beacon St,Unit 3R;Boston;MA;02108;USA\r\n"
+       "ADR;TYPE=home;PREF=2:;;5 Oak Rd;Salem;MA;01970;\r\n"
+       "TEL;TYPE=cell:+1-555-0100\r\n"
+       "TEL;VALUE=uri;PREF=1;TYPE=\"voice,home\":tel:+1-555-0101\r\n"
+       "TEL;TYPE=work:+1-555-0102\r\n"
+       "EMAIL;TYPE=work:maria@beacon.example\r\n"
+       "EMAIL;PREF=1:mg@mail.example\r\n"
+       "PHOTO:data:image/jpeg;base64," +
+           std::string(20000, 'Q') + "\r\n",
+       {"Maria García", "Beacon Labs", "88 Beacon St, Unit 3R", "Boston, MA 02108", "", "+1-555-0101",
+        "mg@mail.example", "Engineer"},
+       {{V::kAddressPart, 2}, {V::kCountryPart, 1}, {V::kEmailPart, 1}, {V::kPhonePart, 2}}},
+      {"a 3.0 card: TYPE=pref, in a list or a parameter of its own, picks the address and the phone",
+       "VERSION:3.0\r\nFN:Cy Clark\r\n"
+       "ADR;TYPE=HOME:;;1 Elm St;Springfield;IL;62704;\r\n"
+       "ADR;TYPE=HOME,PREF:;;2 Pine St;Springfield;IL;62705;\r\n"
+       "TEL;TYPE=CELL:555-0100\r\n"
+       "TEL;TYPE=HOME;TYPE=pref:555-0101\r\n",
+       {"Cy Clark", "2 Pine St", "", "Springfield, IL 62705", "", "555-0101", "555-0100"},
+       {{V::kAddressPart, 1}}},
+      {"only a business address: the company on its first line, the street after it",
+       "VERSION:3.0\r\nFN:Ann Lee\r\n"
+       "ORG:Acme Supply;Shipping\r\n"
+       "ADR;TYPE=WORK:;Suite 5;2 Oak Av;Salem;OR;97301;\r\n"
+       "TEL;TYPE=WORK:555-0102\r\n",
+       {"Ann Lee", "Acme Supply, Shipping", "2 Oak Av, Suite 5", "Salem, OR 97301", "", "555-0102"},
+       {}},
+      {"a home and a business address: the home one, the company on a free MISC line",
+       "VERSION:3.0\r\nFN:Ann Lee\r\n"
+       "ORG:Acme Supply\r\n"
+       "TITLE:Buyer\r\n"
+       "ADR;TYPE=WORK:;;2 Oak Av;Salem;OR;97301;\r\n"
+       "ADR;TYPE=HOME:;;9 Home Rd;Eugene;OR;97401;\r\n"
+       "NOTE:likes tea\r\n",
+       {"Ann Lee", "9 Home Rd", "", "Eugene, OR 97401", "", "", "likes tea", "Acme Supply"},
+       {{V::kAddressPart, 1}, {V::kTitlePart, 1}}},
+      {"a 4.0 street list over ADD1 and ADD2; the lowest PREF before any other",
+       "VERSION:4.0\r\nFN:Bo Park\r\n"
+       "ADR;PREF=3:;;1 Elm St;Springfield;IL;62704;\r\n"
+       "ADR:;;7 Wharf Rd;Salem;MA;01970;\r\n"
+       "ADR;PREF=2:;;88 Beacon St,Unit 3R;Boston;MA;02108;\r\n",
+       {"Bo Park", "88 Beacon St", "Unit 3R", "Boston, MA 02108"},
+       {{V::kAddressPart, 2}}},
+      {"ADD2 without blanks in front, even a character the page lacks that comes as one",
+       "VERSION:3.0\r\nFN:Bo Park\r\nADR:;\xC2\xB8p;1 Elm St;;;;\r\n",
+       {"Bo Park", "1 Elm St", "p"},
+       {}},
+      {"a street of three lines and an extended address: the lines after the first on ADD2",
+       "VERSION:4.0\r\nFN:Bo Park\r\nADR:;Rear;88 Beacon St,Unit 3R, Floor 2;Boston;MA;02108;\r\n",
+       {"Bo Park", "88 Beacon St", "Unit 3R, Floor 2, Rear", "Boston, MA 02108"},
+       {}},
+      {"an address of no kind before a business one; a country alone is no address; empty values not counted",
+       "VERSION:3.0\r\nFN:Di Fox\r\n"
+       "ADR;TYPE=WORK:;;2 Oak Av;Salem;OR;97301;\r\n"
+       "ADR:;;3 Main St;Salem;OR;97302;\r\n"
+       "ADR;TYPE=home:;;;;;;Canada\r\n"
+       "EMAIL:\r\n"
+       "EMAIL:a@x.example\r\n"
+       "EMAIL:b@x.example\r\n"
+       "EMAIL:c@x.example\r\n"
+       "NOTE:first\r\n"
+       "NOTE:second\r\n"
+       "ORG:\r\n",
+       {"Di Fox", "3 Main St", "", "Salem, OR 97302", "", "", "first", "a@x.example"},
+       {{V::kAddressPart, 1}, {V::kCountryPart, 1}, {V::kEmailPart, 2}, {V::kNotePart, 1}}},
+      {"a 2.1 card: PREF as a parameter of its own; the second phone on a MISC line",
+       "VERSION:2.1\r\nN:Roe;Bob\r\n"
+       "TEL;HOME:555-0100\r\n"
+       "TEL;WORK;PREF:555-0102\r\n"
+       "EMAIL;INTERNET:bob@x.example\r\n",
+       {"Bob Roe", "", "", "", "", "555-0102", "bob@x.example", "555-0100"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = "BEGIN:VCARD\r\n" + c.lines + "END:VCARD\r\n";
+    ReadResult result = ReadAll(file);
+    EXPECT_EQ(result.error, 0);
+    ASSERT_EQ(result.names.size(), 1u);
+    EXPECT_EQ(result.names[0], c.name);
+    EXPECT_EQ(result.not_kept[0], c.not_kept);
+    EXPECT_EQ(ReadAll(VCardReader(Pieces(file, 5))).names, result.names);
+  }
+}
+
+// Each card's count stands for that card alone.
+TEST(VCardReaderTest, WhatIsNotKeptIsCountedForEachCard) {
+  const std::string file =
+      "BEGIN:VCARD\r\nFN:A\r\nEMAIL:a@x\r\nEMAIL:b@x\r\nEMAIL:c@x\r\nCATEGORIES:x,y\r\nCATEGORIES:z\r\nEND:"
+      "VCARD\r\n"
+      "BEGIN:VCARD\r\nFN:B\r\nEND:VCARD\r\n";
+  ReadResult result = ReadAll(file);
+  ASSERT_EQ(result.not_kept.size(), 2u);
+  EXPECT_EQ(result.not_kept[0], (NotKept{{VCardReader::kEmailPart, 1}, {VCardReader::kGroupPart, 2}}));
+  EXPECT_EQ(result.not_kept[1], NotKept{});
 }
 
 TEST(VCardReaderTest, SeveralCardsInAFile) {
@@ -408,7 +540,7 @@ TEST(VCardWriterTest, GoldenCards) {
        "VERSION:3.0\r\n"
        "FN:Ann Van Dyke\r\n"
        "N:Van Dyke;Ann;;;\r\n"
-       "ADR:;Apt 4;1 Elm St;Springfield;IL;62704;\r\n"
+       "ADR:;;1 Elm St,Apt 4;Springfield;IL;62704;\r\n"
        "TEL:555-0101\r\n"
        "NOTE:likes tea\r\n"
        "CATEGORIES:VIP\r\n"
@@ -421,10 +553,29 @@ TEST(VCardWriterTest, GoldenCards) {
        "VERSION:3.0\r\n"
        "FN:ACME SUPPLY\r\n"
        "N:;ACME SUPPLY;;;\r\n"
-       "ADR:;;a\\,b;K\xC3\xB6ln\\; \\\\Dom;;1;\r\n"
+       "ADR:;;a,b;K\xC3\xB6ln\\; \\\\Dom;;1;\r\n"
        "END:VCARD\r\n"},
       {"nothing at all", {}, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\r\nN:;;;;\r\nEND:VCARD\r\n"},
   };
+  // The street is a list of its lines: ADD1, a further line for each comma
+  // in it, and ADD2, whose commas stay in it; ADD2 alone is the extended
+  // address.
+  const Case streets[] = {
+      {"a comma in ADD1 makes a second street line, blanks around it dropped",
+       {"X", "88 Beacon St , Unit 3R"},
+       "ADR:;;88 Beacon St,Unit 3R;;;;"},
+      {"commas in ADD1 and in ADD2",
+       {"X", "88 Beacon St,Unit 3R,, Rear", "c/o Ann, Bob"},
+       "ADR:;;88 Beacon St,Unit 3R,Rear,c/o Ann\\, Bob;;;;"},
+      {"ADD2 without ADD1", {"X", "", "Apt 4"}, "ADR:;Apt 4;;;;;"},
+      {"ADD1 of commas only", {"X", " , ", "Apt 4"}, "ADR:;Apt 4;;;;;"},
+      {"no comma: ADD1 as it is, leading blanks kept", {"X", "  1 Elm St"}, "ADR:;;  1 Elm St;;;;"},
+  };
+  for (const Case& c : streets) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NE(EncodeVCard(RecordOf(c.name)).find("\r\n" + c.card + "\r\n"), std::string::npos)
+        << EncodeVCard(RecordOf(c.name));
+  }
   const Case marks[] = {
       {"a sort word inside the print: given names before it, a suffix after it",
        {"Michael O'Connor Jr.*O'Connor"},
@@ -484,7 +635,9 @@ TEST(VCardRoundTripTest, WrittenNamesReadBackLineForLine) {
   const std::vector<Lines> names = {
       {"Ann *Van Dyke", "1 Elm St", "Apt 4", "Springfield, IL 62704", "Dear Ann", "555-0101", "likes tea",
        "back door", "VIP"},
-      {"JOHN *DOE SR", "12 MAIN ST, APT 4", "", "SPRINGFIELD IL 62704"},
+      {"JOHN *DOE SR", "12 MAIN ST", "APT 4, REAR", "SPRINGFIELD IL 62704"},
+      {"Bo Park", "", "Unit 3R, Floor 2", "Boston, MA 02108"},
+      {"Di Fox", "", "", "", "", "TEL:555-0101"},
       {"Ann Doe Ph.D*DOE", "", "", "London SW1A 1AA"},
       {"Jane Doe*DOE", "", "", "Paris, 75001"},
       {"Mary Ann *Lee Jones", "", "", "Ottawa, ON K1A 0B1"},
@@ -504,6 +657,35 @@ TEST(VCardRoundTripTest, WrittenNamesReadBackLineForLine) {
     EXPECT_EQ(result.unkept[0], 0);
     EXPECT_EQ(MakeAlphaKey(RecordOf(result.names[0])), MakeAlphaKey(record));
   }
+}
+
+// A comma in ADD1 is written as the end of a street line: read back, what
+// follows it is on ADD2, before ADD2's own line.
+TEST(VCardRoundTripTest, CommasInTheFirstStreetLineComeBackAsLines) {
+  struct Case {
+    Lines written;
+    Lines read;
+  };
+  const Case cases[] = {
+      {{"JOHN *DOE SR", "12 MAIN ST, APT 4", "", "SPRINGFIELD IL 62704"},
+       {"JOHN *DOE SR", "12 MAIN ST", "APT 4", "SPRINGFIELD IL 62704"}},
+      {{"X", "Acme, Inc.", "88 Beacon St, Unit 3R"}, {"X", "Acme", "Inc., 88 Beacon St, Unit 3R"}},
+      {{"X", ",Unit 3R", "Rear"}, {"X", "Unit 3R", "Rear"}},
+      {{"X", "a, b", std::string(30, 'c')}, {"X", "a", "b, " + std::string(27, 'c')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written[1]);
+    ReadResult result = ReadAll(EncodeVCard(RecordOf(c.written)));
+    ASSERT_EQ(result.names.size(), 1u);
+    EXPECT_EQ(result.names[0], c.read);
+  }
+  // A phone's street list, read in and written out, is the same list.
+  ReadResult phone = ReadAll(
+      "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Bo Park\r\n"
+      "ADR;TYPE=home:;;88 Beacon St,Unit 3R;Boston;MA;02108;\r\nEND:VCARD\r\n");
+  ASSERT_EQ(phone.names.size(), 1u);
+  EXPECT_NE(EncodeVCard(RecordOf(phone.names[0])).find("\r\nADR:;;88 Beacon St,Unit 3R;Boston;MA;02108;\r\n"),
+            std::string::npos);
 }
 
 // What vCard cannot carry: printed and sorted as before, the mark moved.

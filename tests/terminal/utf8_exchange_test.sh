@@ -93,7 +93,7 @@ write_out "PEOPLE.VCF" "V"
 leave
 
 expect_bytes OUT.CSV '"Zo\xc3\xab \xc3\x85ngstr\xc3\xb6m","Stra\xc3\x9fe 1","S?ren"\r\n'
-expect_bytes PEOPLE.VCF 'BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zo\xc3\xab \xc3\x85ngstr\xc3\xb6m\r\nN:\xc3\x85ngstr\xc3\xb6m;Zo\xc3\xab;;;\r\nADR:;S?ren;Stra\xc3\x9fe 1;;;;\r\nEND:VCARD\r\n'
+expect_bytes PEOPLE.VCF 'BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zo\xc3\xab \xc3\x85ngstr\xc3\xb6m\r\nN:\xc3\x85ngstr\xc3\xb6m;Zo\xc3\xab;;;\r\nADR:;;Stra\xc3\x9fe 1,S?ren;;;;\r\nEND:VCARD\r\n'
 
 # A second run told to write code page 437.
 tm kill-server 2>/dev/null

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -214,9 +215,7 @@ PdfPrinter::PdfPrinter(std::string path, const Paper& paper, std::shared_ptr<con
     : cairo_(std::move(cairo)),
       path_(AbsolutePath(path)),
       paper_(paper),
-      sheet_(std::move(sheet)),
-      feed_(NewFeed(paper, sheet_)),
-      at_entry_(NewFeed(paper, sheet_)) {}
+      sheet_(std::move(sheet)) {}
 
 PdfPrinter::~PdfPrinter() {
   if (unwritten_ && BeginJob() == 0) EndJob();
@@ -231,8 +230,7 @@ uint8_t PdfPrinter::Status() {
 uint8_t PdfPrinter::PrintByte(uint8_t byte) {
   uint8_t status = Status();
   if (status != kReady) return status;
-  feed_.Feed(static_cast<char>(byte));
-  since_entry_.push_back(static_cast<char>(byte));
+  printed_.push_back(static_cast<char>(byte));
   unwritten_ = true;
   return kReady;
 }
@@ -248,11 +246,9 @@ void PdfPrinter::BeginLabelRow(const LabelRowShape& row) {
 }
 
 void PdfPrinter::Begin(const std::optional<LabelRowShape>& row) {
-  if (entry_begun_) at_entry_.Begin(*entry_begun_);
-  at_entry_.Feed(since_entry_);
-  since_entry_.clear();
-  entry_begun_ = row;
-  feed_.Begin(row);
+  entry_bytes_ = printed_.size();
+  entry_begun_ = begun_.size();
+  begun_.push_back({printed_.size(), row});
 }
 
 std::optional<Printer::LabelSheetSetUp> PdfPrinter::LabelSheet() const {
@@ -262,15 +258,18 @@ std::optional<Printer::LabelSheetSetUp> PdfPrinter::LabelSheet() const {
 
 uint8_t PdfPrinter::EndJob() {
   if (fd_ < 0) return kReady;
-  const std::vector<FeedPage> pages = feed_.Pages();
+  if (!unwritten_) {
+    DropNewFile();
+    return kReady;
+  }
+  int pages = 0, cut_labels = 0;
+  int error = WriteAll(&pages, &cut_labels);
   // Bytes that moved nothing (a lone CR) make no page to write.
-  if (!unwritten_ || pages.empty()) {
+  if (error == 0 && pages == 0) {
     unwritten_ = false;
     DropNewFile();
     return kReady;
   }
-  int cut_labels = 0;
-  int error = WritePdf(*cairo_, fd_, pages, paper_, sheet_ ? &*sheet_ : nullptr, &cut_labels);
   while (error == 0 && ::fsync(fd_) != 0)
     if (errno != EINTR) error = errno;
   if (::close(fd_) != 0 && error == 0) error = errno;
@@ -282,9 +281,8 @@ uint8_t PdfPrinter::EndJob() {
   if (error != 0) {
     // The entry being printed is dropped, to be sent again; what came
     // before it stays to be written with the next job.
-    feed_ = at_entry_;
-    since_entry_.clear();
-    entry_begun_.reset();
+    printed_.resize(entry_bytes_);
+    begun_.resize(entry_begun_);
     return StatusFromErrno(error);
   }
   *cut_labels_ = cut_labels;
@@ -401,10 +399,13 @@ void DrawSheet(const CairoCalls& cairo, cairo_t* cr, const FeedPage& page, const
   }
 }
 
-}  // namespace
-
-int PdfPrinter::WritePdf(const CairoCalls& cairo, int fd, const std::vector<FeedPage>& pages,
-                         const Paper& paper, const SheetPrinting* sheet, int* cut_labels) {
+// Draws the pages as a PDF written to the open file descriptor, taking
+// them a few at a time: `next` gives the next ones, and false when there
+// are no more. 0 or an errno; *pages counts the pages drawn, *cut_labels
+// the labels that had a line cut.
+int DrawPdf(const CairoCalls& cairo, int fd, const Paper& paper, const SheetPrinting* sheet,
+            const std::function<bool(std::vector<FeedPage>*)>& next, int* pages, int* cut_labels) {
+  *pages = 0;
   *cut_labels = 0;
   FileSink sink(fd);
   cairo_surface_t* surface =
@@ -415,16 +416,21 @@ int PdfPrinter::WritePdf(const CairoCalls& cairo, int fd, const std::vector<Feed
   cairo.set_font_size(cr, kFontSize);
   cairo.set_source_rgb(cr, 0, 0, 0);
   PrinterFont font(cairo);
-  for (const FeedPage& page : pages) {
-    if (page.sheet && sheet != nullptr) {
-      cairo.pdf_surface_set_size(surface, sheet->sheet.page_width, sheet->sheet.page_height);
-      DrawSheet(cairo, cr, page, *sheet, cut_labels);
-    } else {
-      if (sheet != nullptr) cairo.pdf_surface_set_size(surface, paper.width, paper.height);
-      font.Select(cr);
-      for (const PrintedText& text : page.paper.texts) font.Draw(cr, text, paper);
+  std::vector<FeedPage> batch;
+  while (next(&batch)) {
+    for (const FeedPage& page : batch) {
+      if (page.sheet && sheet != nullptr) {
+        cairo.pdf_surface_set_size(surface, sheet->sheet.page_width, sheet->sheet.page_height);
+        DrawSheet(cairo, cr, page, *sheet, cut_labels);
+      } else {
+        if (sheet != nullptr) cairo.pdf_surface_set_size(surface, paper.width, paper.height);
+        font.Select(cr);
+        for (const PrintedText& text : page.paper.texts) font.Draw(cr, text, paper);
+      }
+      cairo.show_page(cr);
+      ++*pages;
     }
-    cairo.show_page(cr);
+    batch.clear();
   }
   cairo_status_t status = cairo.status(cr);
   cairo.destroy(cr);
@@ -435,6 +441,54 @@ int PdfPrinter::WritePdf(const CairoCalls& cairo, int fd, const std::vector<Feed
   if (sink.error() != 0) return sink.error();
   if (status == CAIRO_STATUS_NO_MEMORY) return ENOMEM;
   return status == CAIRO_STATUS_SUCCESS ? 0 : EIO;
+}
+
+}  // namespace
+
+int PdfPrinter::WritePdf(const CairoCalls& cairo, int fd, const std::vector<FeedPage>& pages,
+                         const Paper& paper, const SheetPrinting* sheet, int* cut_labels) {
+  bool given = false;
+  int drawn = 0;
+  return DrawPdf(
+      cairo, fd, paper, sheet,
+      [&](std::vector<FeedPage>* batch) {
+        if (given) return false;
+        given = true;
+        *batch = pages;
+        return true;
+      },
+      &drawn, cut_labels);
+}
+
+int PdfPrinter::WriteAll(int* pages, int* cut_labels) {
+  // A piece of what was printed at a time between looks for pages done: a
+  // page is a few KiB of bytes.
+  constexpr size_t kPiece = 4096;
+  SheetFeed feed = NewFeed(paper_, sheet_);
+  size_t at = 0, next_begun = 0;
+  bool ended = false;
+  return DrawPdf(
+      *cairo_, fd_, paper_, sheet_ ? &*sheet_ : nullptr,
+      [&](std::vector<FeedPage>* batch) {
+        if (ended) return false;
+        while (batch->empty()) {
+          if (next_begun < begun_.size() && begun_[next_begun].at == at) {
+            feed.Begin(begun_[next_begun++].row);
+          } else if (at < printed_.size()) {
+            const size_t until = next_begun < begun_.size() ? begun_[next_begun].at : printed_.size();
+            const size_t piece = std::min(until - at, kPiece);
+            feed.Feed(std::string_view(printed_).substr(at, piece));
+            at += piece;
+          } else {
+            *batch = feed.Pages();
+            ended = true;
+            return true;
+          }
+          *batch = feed.TakeDone();
+        }
+        return true;
+      },
+      pages, cut_labels);
 }
 
 }  // namespace orvanel::pc

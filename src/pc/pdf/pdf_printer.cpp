@@ -132,8 +132,8 @@ class PrinterFont {
     if (!matrix_) {
       cairo_.set_font_size(cr, kFontSize);
       const double advance = Advance(cairo_.get_scaled_font(cr));
-      matrix_ = cairo_matrix_t{advance > 0 ? kFontSize * kColumnPitch / advance : kFontSize, 0, 0, kFontSize, 0,
-                               0};
+      matrix_ =
+          cairo_matrix_t{advance > 0 ? kFontSize * kColumnPitch / advance : kFontSize, 0, 0, kFontSize, 0, 0};
     }
     cairo_.set_font_matrix(cr, &*matrix_);
     font_ = cairo_.get_scaled_font(cr);
@@ -171,8 +171,8 @@ class PrinterFont {
     c.utf8 = Cp437ToUtf8(std::string_view(reinterpret_cast<const char*>(&byte), 1));
     cairo_glyph_t* glyphs = nullptr;
     int count = 0;
-    if (cairo_.scaled_font_text_to_glyphs(font_, 0, 0, c.utf8.data(), static_cast<int>(c.utf8.size()), &glyphs,
-                                          &count, nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS)
+    if (cairo_.scaled_font_text_to_glyphs(font_, 0, 0, c.utf8.data(), static_cast<int>(c.utf8.size()),
+                                          &glyphs, &count, nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS)
       c.glyphs.assign(glyphs, glyphs + count);
     cairo_.glyph_free(glyphs);
     return c;
@@ -212,10 +212,7 @@ std::unique_ptr<PdfPrinter> PdfPrinter::Open(std::string path, const Paper& pape
 
 PdfPrinter::PdfPrinter(std::string path, const Paper& paper, std::shared_ptr<const CairoCalls> cairo,
                        std::optional<SheetPrinting> sheet)
-    : cairo_(std::move(cairo)),
-      path_(AbsolutePath(path)),
-      paper_(paper),
-      sheet_(std::move(sheet)) {}
+    : cairo_(std::move(cairo)), path_(AbsolutePath(path)), paper_(paper), sheet_(std::move(sheet)) {}
 
 PdfPrinter::~PdfPrinter() {
   if (unwritten_ && BeginJob() == 0) EndJob();

@@ -12,6 +12,10 @@
 # - printing: cat of the bytes the program printed into its printer file in
 #   a first run into a new file, then sync of that file, as the program
 #   syncs its printer file at the end of a printing run.
+# - labels to a pdf: printer: bench/pdf_floor.cpp, a plain cairo program
+#   drawing the text the program printed in the first run above on the same
+#   pages, one show_text a line, and syncing its file. Its largest resident
+#   memory is measured beside the program's.
 # Both commands run under /bin/sh, and both remove what they write first.
 #
 # usage: bench/process_bench.sh [BUILD-DIR]   (default build/release)
@@ -21,6 +25,7 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$top/build/release}" && pwd)"
 bin="$build/orvanel"
 make_names="$build/bench/orvanel_make_names"
+pdf_floor="$build/bench/orvanel_pdf_floor"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
@@ -111,3 +116,15 @@ paired "start, retrieve (rebuild), store" \
 cp NAMES.stored NAMES
 printing "labels three across, every name" labels.keys
 printing "letters, every name" letters.keys
+
+# The same labels into a PDF, beside the plain cairo program drawing what
+# the first labels run printed (the program built without PDF printing
+# has no floor, and skips it).
+if [[ -x "$pdf_floor" ]]; then
+  paired "labels three across, every name, to pdf:" \
+    "rm -f labels.pdf; $run_keys labels.keys --printer pdf:labels.pdf </dev/null >/dev/null" \
+    "rm -f floor.pdf; exec '$pdf_floor' labels.keys.printed floor.pdf"
+  echo "  pdf: $(wc -c <labels.pdf | tr -d ' ') bytes, floor $(wc -c <floor.pdf | tr -d ' ') bytes"
+  resident "rm -f labels.pdf; $run_keys labels.keys --printer pdf:labels.pdf </dev/null >/dev/null"
+  resident "rm -f floor.pdf; exec '$pdf_floor' labels.keys.printed floor.pdf"
+fi

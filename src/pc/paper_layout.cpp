@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace orvanel::pc {
 
@@ -110,6 +111,8 @@ std::vector<PrintedPage> PaperFeed::Pages() const {
   }
   return pages;
 }
+
+std::vector<PrintedPage> PaperFeed::TakeDone() { return std::exchange(done_, {}); }
 
 std::vector<PrintedPage> LayOutPages(std::string_view bytes, int lines_per_page) {
   PaperFeed feed(lines_per_page);

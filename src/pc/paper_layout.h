@@ -73,6 +73,8 @@ class PaperFeed {
   // too), then the page under the head if anything was printed on it or the
   // paper moved on it.
   std::vector<PrintedPage> Pages() const;
+  // The pages finished so far, handed over: Pages() no longer has them.
+  std::vector<PrintedPage> TakeDone();
 
  private:
   // The head moves without printing: the text being printed ends.

@@ -20,12 +20,12 @@ namespace orvanel::pc {
   CALL(show_page)                     \
   CALL(select_font_face)              \
   CALL(set_font_size)                 \
+  CALL(set_font_matrix)               \
   CALL(set_source_rgb)                \
   CALL(get_scaled_font)               \
   CALL(scaled_font_text_to_glyphs)    \
   CALL(show_text_glyphs)              \
   CALL(glyph_free)                    \
-  CALL(text_cluster_free)             \
   CALL(pdf_surface_create_for_stream) \
   CALL(pdf_surface_set_metadata)      \
   CALL(surface_finish)                \

@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "pc/cp437.h"
@@ -24,8 +28,9 @@ namespace {
 
 constexpr const char* kFont = "DejaVu Sans Mono";
 // Pica, as on a typewriter: at 12 points the font's own advance is within
-// a third of a percent of the 7.2-point column, and each character is put
-// on its column exactly all the same.
+// a third of a percent of the 7.2-point column; the font is drawn that
+// much narrower (PrinterFont), 12 points high, so that each character
+// stands on its column exactly.
 constexpr double kFontSize = 12;
 // From the top of a line to the base line: capitals sit in the middle of
 // the line, and the lines of box characters meet those of the next line.
@@ -65,55 +70,136 @@ uint8_t StatusFromErrno(int error) {
   return error == ENOSPC || error == EDQUOT || error == EFBIG ? Printer::kOutOfPaper : Printer::kIoError;
 }
 
-struct FileSink {
-  int fd;
-  int error = 0;
+// The file as cairo writes it, in pieces of up to 64 KiB: cairo hands over
+// a few bytes at a time.
+class FileSink {
+ public:
+  explicit FileSink(int fd) : fd_(fd) { buffer_.reserve(kPiece); }
+
+  static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
+    auto* sink = static_cast<FileSink*>(closure);
+    if (sink->error_ != 0) return CAIRO_STATUS_WRITE_ERROR;
+    while (length > 0) {
+      const size_t take = std::min<size_t>(length, kPiece - sink->buffer_.size());
+      sink->buffer_.insert(sink->buffer_.end(), data, data + take);
+      data += take;
+      length -= static_cast<unsigned int>(take);
+      if (sink->buffer_.size() == kPiece && !sink->Flush()) return CAIRO_STATUS_WRITE_ERROR;
+    }
+    return CAIRO_STATUS_SUCCESS;
+  }
+
+  // Writes what is held; false, the error kept, where that fails.
+  bool Flush() {
+    const char* data = buffer_.data();
+    size_t length = buffer_.size();
+    while (length > 0 && error_ == 0) {
+      ssize_t written = ::write(fd_, data, length);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) {
+        error_ = written < 0 ? errno : EIO;
+        break;
+      }
+      data += written;
+      length -= static_cast<size_t>(written);
+    }
+    buffer_.clear();
+    return error_ == 0;
+  }
+
+  int error() const { return error_; }
+
+ private:
+  static constexpr size_t kPiece = 64 * 1024;
+  int fd_;
+  int error_ = 0;
+  std::vector<char> buffer_;
 };
 
-cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length) {
-  auto* sink = static_cast<FileSink*>(closure);
-  while (length > 0) {
-    ssize_t written = ::write(sink->fd, data, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      sink->error = written < 0 ? errno : EIO;
-      return CAIRO_STATUS_WRITE_ERROR;
-    }
-    data += written;
-    length -= static_cast<unsigned int>(written);
-  }
-  return CAIRO_STATUS_SUCCESS;
-}
+// The printer's characters in its font, each found once a file: a byte's
+// UTF-8 and its glyphs, placed from the left of its column, and one text
+// at a time drawn as one run of glyphs with each character on its column.
+class PrinterFont {
+ public:
+  explicit PrinterFont(const CairoCalls& cairo) : cairo_(cairo) {}
 
-// Draws one text on its line, each character on its own column.
-void DrawText(const CairoCalls& cairo, cairo_t* cr, cairo_scaled_font_t* font, const PrintedText& text,
-              const Paper& paper) {
-  const std::string utf8 = Cp437ToUtf8(text.text);
-  const double x = paper.left + text.column * kColumnPitch;
-  const double y = paper.top + text.line * kLinePitch + kBaseLine;
-  cairo_glyph_t* glyphs = nullptr;
-  int glyph_count = 0;
-  cairo_text_cluster_t* clusters = nullptr;
-  int cluster_count = 0;
-  cairo_text_cluster_flags_t flags = {};
-  if (cairo.scaled_font_text_to_glyphs(font, x, y, utf8.data(), static_cast<int>(utf8.size()), &glyphs,
-                                       &glyph_count, &clusters, &cluster_count,
-                                       &flags) != CAIRO_STATUS_SUCCESS)
-    return;
-  // A cluster is one character (its bytes and its glyphs); the glyphs go to
-  // the character's column, keeping their places within it.
-  int glyph = 0;
-  for (int cluster = 0; cluster < cluster_count; ++cluster) {
-    const int first = glyph;
-    const double shift = x + cluster * kColumnPitch - (first < glyph_count ? glyphs[first].x : x);
-    for (int n = 0; n < clusters[cluster].num_glyphs && glyph < glyph_count; ++n, ++glyph)
-      glyphs[glyph].x += shift;
+  // Makes the printer's font the context's (a page of labels on a sheet in
+  // between sets other sizes). The font is kFontSize high and as wide as
+  // gives it an advance of one column: the file then holds each text as
+  // one string of glyphs whose own advances put them on their columns,
+  // with nothing to correct between them.
+  void Select(cairo_t* cr) {
+    if (!matrix_) {
+      cairo_.set_font_size(cr, kFontSize);
+      const double advance = Advance(cairo_.get_scaled_font(cr));
+      matrix_ =
+          cairo_matrix_t{advance > 0 ? kFontSize * kColumnPitch / advance : kFontSize, 0, 0, kFontSize, 0, 0};
+    }
+    cairo_.set_font_matrix(cr, &*matrix_);
+    font_ = cairo_.get_scaled_font(cr);
   }
-  cairo.show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs, glyph_count, clusters,
-                         cluster_count, flags);
-  cairo.glyph_free(glyphs);
-  cairo.text_cluster_free(clusters);
-}
+
+  void Draw(cairo_t* cr, const PrintedText& text, const Paper& paper) {
+    const double x = paper.left + text.column * kColumnPitch;
+    const double y = paper.top + text.line * kLinePitch + kBaseLine;
+    utf8_.clear();
+    glyphs_.clear();
+    clusters_.clear();
+    for (size_t n = 0; n < text.text.size(); ++n) {
+      const Character& c = Of(static_cast<uint8_t>(text.text[n]));
+      const double left = x + static_cast<double>(n) * kColumnPitch;
+      for (const cairo_glyph_t& glyph : c.glyphs) glyphs_.push_back({glyph.index, left + glyph.x, y});
+      utf8_ += c.utf8;
+      clusters_.push_back({static_cast<int>(c.utf8.size()), static_cast<int>(c.glyphs.size())});
+    }
+    cairo_.show_text_glyphs(cr, utf8_.data(), static_cast<int>(utf8_.size()), glyphs_.data(),
+                            static_cast<int>(glyphs_.size()), clusters_.data(),
+                            static_cast<int>(clusters_.size()), cairo_text_cluster_flags_t{});
+  }
+
+ private:
+  struct Character {
+    bool found = false;
+    std::string utf8;
+    std::vector<cairo_glyph_t> glyphs;  // x from the column's left, y 0
+  };
+
+  const Character& Of(uint8_t byte) {
+    Character& c = characters_[byte];
+    if (c.found) return c;
+    c.found = true;
+    c.utf8 = Cp437ToUtf8(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    if (cairo_.scaled_font_text_to_glyphs(font_, 0, 0, c.utf8.data(), static_cast<int>(c.utf8.size()),
+                                          &glyphs, &count, nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS)
+      c.glyphs.assign(glyphs, glyphs + count);
+    cairo_.glyph_free(glyphs);
+    return c;
+  }
+
+  // The font's advance from one character to the next; 0 where it cannot
+  // be found.
+  double Advance(cairo_scaled_font_t* font) {
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    double advance = 0;
+    if (cairo_.scaled_font_text_to_glyphs(font, 0, 0, "MM", 2, &glyphs, &count, nullptr, nullptr, nullptr) ==
+            CAIRO_STATUS_SUCCESS &&
+        count == 2)
+      advance = glyphs[1].x - glyphs[0].x;
+    cairo_.glyph_free(glyphs);
+    return advance;
+  }
+
+  const CairoCalls& cairo_;
+  std::optional<cairo_matrix_t> matrix_;
+  cairo_scaled_font_t* font_ = nullptr;
+  std::array<Character, 256> characters_;
+  std::string utf8_;
+  std::vector<cairo_glyph_t> glyphs_;
+  std::vector<cairo_text_cluster_t> clusters_;
+};
 
 }  // namespace
 
@@ -126,12 +212,7 @@ std::unique_ptr<PdfPrinter> PdfPrinter::Open(std::string path, const Paper& pape
 
 PdfPrinter::PdfPrinter(std::string path, const Paper& paper, std::shared_ptr<const CairoCalls> cairo,
                        std::optional<SheetPrinting> sheet)
-    : cairo_(std::move(cairo)),
-      path_(AbsolutePath(path)),
-      paper_(paper),
-      sheet_(std::move(sheet)),
-      feed_(NewFeed(paper, sheet_)),
-      at_entry_(NewFeed(paper, sheet_)) {}
+    : cairo_(std::move(cairo)), path_(AbsolutePath(path)), paper_(paper), sheet_(std::move(sheet)) {}
 
 PdfPrinter::~PdfPrinter() {
   if (unwritten_ && BeginJob() == 0) EndJob();
@@ -146,8 +227,7 @@ uint8_t PdfPrinter::Status() {
 uint8_t PdfPrinter::PrintByte(uint8_t byte) {
   uint8_t status = Status();
   if (status != kReady) return status;
-  feed_.Feed(static_cast<char>(byte));
-  since_entry_.push_back(static_cast<char>(byte));
+  printed_.push_back(static_cast<char>(byte));
   unwritten_ = true;
   return kReady;
 }
@@ -163,11 +243,9 @@ void PdfPrinter::BeginLabelRow(const LabelRowShape& row) {
 }
 
 void PdfPrinter::Begin(const std::optional<LabelRowShape>& row) {
-  if (entry_begun_) at_entry_.Begin(*entry_begun_);
-  at_entry_.Feed(since_entry_);
-  since_entry_.clear();
-  entry_begun_ = row;
-  feed_.Begin(row);
+  entry_bytes_ = printed_.size();
+  entry_begun_ = begun_.size();
+  begun_.push_back({printed_.size(), row});
 }
 
 std::optional<Printer::LabelSheetSetUp> PdfPrinter::LabelSheet() const {
@@ -177,15 +255,18 @@ std::optional<Printer::LabelSheetSetUp> PdfPrinter::LabelSheet() const {
 
 uint8_t PdfPrinter::EndJob() {
   if (fd_ < 0) return kReady;
-  const std::vector<FeedPage> pages = feed_.Pages();
+  if (!unwritten_) {
+    DropNewFile();
+    return kReady;
+  }
+  int pages = 0, cut_labels = 0;
+  int error = WriteAll(&pages, &cut_labels);
   // Bytes that moved nothing (a lone CR) make no page to write.
-  if (!unwritten_ || pages.empty()) {
+  if (error == 0 && pages == 0) {
     unwritten_ = false;
     DropNewFile();
     return kReady;
   }
-  int cut_labels = 0;
-  int error = WritePdf(*cairo_, fd_, pages, paper_, sheet_ ? &*sheet_ : nullptr, &cut_labels);
   while (error == 0 && ::fsync(fd_) != 0)
     if (errno != EINTR) error = errno;
   if (::close(fd_) != 0 && error == 0) error = errno;
@@ -197,9 +278,8 @@ uint8_t PdfPrinter::EndJob() {
   if (error != 0) {
     // The entry being printed is dropped, to be sent again; what came
     // before it stays to be written with the next job.
-    feed_ = at_entry_;
-    since_entry_.clear();
-    entry_begun_.reset();
+    printed_.resize(entry_bytes_);
+    begun_.resize(entry_begun_);
     return StatusFromErrno(error);
   }
   *cut_labels_ = cut_labels;
@@ -316,39 +396,96 @@ void DrawSheet(const CairoCalls& cairo, cairo_t* cr, const FeedPage& page, const
   }
 }
 
-}  // namespace
-
-int PdfPrinter::WritePdf(const CairoCalls& cairo, int fd, const std::vector<FeedPage>& pages,
-                         const Paper& paper, const SheetPrinting* sheet, int* cut_labels) {
+// Draws the pages as a PDF written to the open file descriptor, taking
+// them a few at a time: `next` gives the next ones, and false when there
+// are no more. 0 or an errno; *pages counts the pages drawn, *cut_labels
+// the labels that had a line cut.
+int DrawPdf(const CairoCalls& cairo, int fd, const Paper& paper, const SheetPrinting* sheet,
+            const std::function<bool(std::vector<FeedPage>*)>& next, int* pages, int* cut_labels) {
+  *pages = 0;
   *cut_labels = 0;
-  FileSink sink{fd};
+  FileSink sink(fd);
   cairo_surface_t* surface =
-      cairo.pdf_surface_create_for_stream(WriteToFile, &sink, paper.width, paper.height);
+      cairo.pdf_surface_create_for_stream(FileSink::Write, &sink, paper.width, paper.height);
   cairo.pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "ORVANEL");
   cairo_t* cr = cairo.create(surface);
   cairo.select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo.set_font_size(cr, kFontSize);
   cairo.set_source_rgb(cr, 0, 0, 0);
-  for (const FeedPage& page : pages) {
-    if (page.sheet && sheet != nullptr) {
-      cairo.pdf_surface_set_size(surface, sheet->sheet.page_width, sheet->sheet.page_height);
-      DrawSheet(cairo, cr, page, *sheet, cut_labels);
-    } else {
-      if (sheet != nullptr) cairo.pdf_surface_set_size(surface, paper.width, paper.height);
-      cairo.set_font_size(cr, kFontSize);
-      cairo_scaled_font_t* font = cairo.get_scaled_font(cr);
-      for (const PrintedText& text : page.paper.texts) DrawText(cairo, cr, font, text, paper);
+  PrinterFont font(cairo);
+  std::vector<FeedPage> batch;
+  while (next(&batch)) {
+    for (const FeedPage& page : batch) {
+      if (page.sheet && sheet != nullptr) {
+        cairo.pdf_surface_set_size(surface, sheet->sheet.page_width, sheet->sheet.page_height);
+        DrawSheet(cairo, cr, page, *sheet, cut_labels);
+      } else {
+        if (sheet != nullptr) cairo.pdf_surface_set_size(surface, paper.width, paper.height);
+        font.Select(cr);
+        for (const PrintedText& text : page.paper.texts) font.Draw(cr, text, paper);
+      }
+      cairo.show_page(cr);
+      ++*pages;
     }
-    cairo.show_page(cr);
+    batch.clear();
   }
   cairo_status_t status = cairo.status(cr);
   cairo.destroy(cr);
   cairo.surface_finish(surface);
   if (status == CAIRO_STATUS_SUCCESS) status = cairo.surface_status(surface);
   cairo.surface_destroy(surface);
-  if (sink.error != 0) return sink.error;
+  sink.Flush();
+  if (sink.error() != 0) return sink.error();
   if (status == CAIRO_STATUS_NO_MEMORY) return ENOMEM;
   return status == CAIRO_STATUS_SUCCESS ? 0 : EIO;
+}
+
+}  // namespace
+
+int PdfPrinter::WritePdf(const CairoCalls& cairo, int fd, const std::vector<FeedPage>& pages,
+                         const Paper& paper, const SheetPrinting* sheet, int* cut_labels) {
+  bool given = false;
+  int drawn = 0;
+  return DrawPdf(
+      cairo, fd, paper, sheet,
+      [&](std::vector<FeedPage>* batch) {
+        if (given) return false;
+        given = true;
+        *batch = pages;
+        return true;
+      },
+      &drawn, cut_labels);
+}
+
+int PdfPrinter::WriteAll(int* pages, int* cut_labels) {
+  // A piece of what was printed at a time between looks for pages done: a
+  // page is a few KiB of bytes.
+  constexpr size_t kPiece = 4096;
+  SheetFeed feed = NewFeed(paper_, sheet_);
+  size_t at = 0, next_begun = 0;
+  bool ended = false;
+  return DrawPdf(
+      *cairo_, fd_, paper_, sheet_ ? &*sheet_ : nullptr,
+      [&](std::vector<FeedPage>* batch) {
+        if (ended) return false;
+        while (batch->empty()) {
+          if (next_begun < begun_.size() && begun_[next_begun].at == at) {
+            feed.Begin(begun_[next_begun++].row);
+          } else if (at < printed_.size()) {
+            const size_t until = next_begun < begun_.size() ? begun_[next_begun].at : printed_.size();
+            const size_t piece = std::min(until - at, kPiece);
+            feed.Feed(std::string_view(printed_).substr(at, piece));
+            at += piece;
+          } else {
+            *batch = feed.Pages();
+            ended = true;
+            return true;
+          }
+          *batch = feed.TakeDone();
+        }
+        return true;
+      },
+      pages, cut_labels);
 }
 
 }  // namespace orvanel::pc

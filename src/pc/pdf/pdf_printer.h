@@ -83,20 +83,28 @@ class PdfPrinter final : public Printer {
   void SyncDirectory();
   // An entry begins: a label row, or (nothing) anything else.
   void Begin(const std::optional<LabelRowShape>& row);
+  // Lays out everything printed and draws it into the new file; 0 or an
+  // errno, and *pages the pages drawn.
+  int WriteAll(int* pages, int* cut_labels);
 
   std::shared_ptr<const CairoCalls> cairo_;
   std::string path_;  // made absolute
   Paper paper_;
   std::optional<SheetPrinting> sheet_;
-  SheetFeed feed_;
   // Something was printed that the file does not hold yet.
   bool unwritten_ = false;
-  // The paper as it was where the entry being printed began, and the bytes
-  // printed since.
-  SheetFeed at_entry_;
-  std::string since_entry_;
-  // How the entry being printed began, where at_entry_ has not had it yet.
-  std::optional<std::optional<LabelRowShape>> entry_begun_;
+  // Everything printed since the printer was made, and where each entry
+  // began in it: the end of a job lays it all out again (SheetFeed) a page
+  // at a time, so that no more than a page is held laid out.
+  struct Begun {
+    size_t at = 0;  // in printed_
+    std::optional<LabelRowShape> row;
+  };
+  std::string printed_;
+  std::vector<Begun> begun_;
+  // Where the entry being printed began: what the journal held before it.
+  size_t entry_bytes_ = 0;
+  size_t entry_begun_ = 0;
   std::shared_ptr<int> cut_labels_ = std::make_shared<int>(0);
   int fd_ = -1;  // the new file, while a job runs
   std::string new_path_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <utility>
 
 namespace orvanel::pc {
 
@@ -76,25 +78,22 @@ void SheetFeed::EndLine() {
   line_.clear();
 }
 
-void SheetFeed::EndSheet() {
+void SheetFeed::EndSheet(bool all) {
   if (labels_.empty()) return;
-  FeedPage page;
-  page.sheet = true;
-  int page_of = labels_.front().slot / labels_per_page_;
-  for (SheetLabel& label : labels_) {
+  const int before = all ? std::numeric_limits<int>::max() : next_slot_ / labels_per_page_;
+  size_t taken = 0;
+  for (int page_of = -1; taken < labels_.size() && labels_[taken].slot / labels_per_page_ < before; ++taken) {
+    SheetLabel& label = labels_[taken];
     if (label.slot / labels_per_page_ != page_of) {
-      done_.push_back(std::move(page));
-      page = {};
-      page.sheet = true;
       page_of = label.slot / labels_per_page_;
+      done_.push_back({true, {}, {}});
     }
     label.slot %= labels_per_page_;
-    page.labels.push_back(std::move(label));
+    done_.back().labels.push_back(std::move(label));
   }
-  done_.push_back(std::move(page));
-  labels_.clear();
+  labels_.erase(labels_.begin(), labels_.begin() + static_cast<std::ptrdiff_t>(taken));
   // The next sheet begins at its first label.
-  next_slot_ = 0;
+  if (all) next_slot_ = 0;
 }
 
 void SheetFeed::Begin(const std::optional<Printer::LabelRowShape>& row) {
@@ -105,6 +104,9 @@ void SheetFeed::Begin(const std::optional<Printer::LabelRowShape>& row) {
     }
     return;
   }
+  // A label row begins with the rows before it whole: the sheets it does
+  // not reach are done.
+  if (row_) EndSheet(false);
   if (!row_) {
     // The paper's pages so far are done; the paper begins again after the
     // labels, on a page of its own.
@@ -129,6 +131,13 @@ std::vector<FeedPage> SheetFeed::Pages() const {
   rest.EndSheet();
   for (const PrintedPage& page : rest.paper_.Pages()) rest.done_.push_back({false, page, {}});
   return rest.done_;
+}
+
+std::vector<FeedPage> SheetFeed::TakeDone() {
+  std::vector<FeedPage> pages = std::exchange(done_, {});
+  // Paper printed after the pages done (none while labels are printed).
+  for (PrintedPage& page : paper_.TakeDone()) pages.push_back({false, std::move(page), {}});
+  return pages;
 }
 
 LabelFit FitLabel(const std::vector<std::string>& lines, const LabelSheet& sheet, double advance) {

@@ -61,10 +61,15 @@ class SheetFeed {
   void Begin(const std::optional<Printer::LabelRowShape>& row);
 
   std::vector<FeedPage> Pages() const;
+  // The pages finished so far (sheets whose every label has been printed
+  // among them), handed over: Pages() no longer has them.
+  std::vector<FeedPage> TakeDone();
 
  private:
   void EndLine();
-  void EndSheet();
+  // The sheets being filled are done: all of them, or those before the
+  // page of the next label.
+  void EndSheet(bool all = true);
 
   int lines_per_page_;
   int labels_per_page_;

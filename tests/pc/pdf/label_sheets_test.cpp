@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -324,6 +325,55 @@ TEST(SheetFeedTest, PaperAndSheetsEachOnPagesOfTheirOwn) {
   EXPECT_FALSE(pages[2].sheet);
   EXPECT_EQ(pages[2].paper.texts, (std::vector<PrintedText>{{0, 0, "A letter"}}));
   EXPECT_EQ(pages[3].labels, (std::vector<SheetLabel>{{0, {"Di"}}}));
+}
+
+// Pages are handed over as soon as they are done, a sheet once a row begins
+// past it and paper once the paper has moved on from it, so that the
+// printer need not hold them; what is handed over and what is left make
+// the pages the same stream gives in one go.
+TEST(SheetFeedTest, DonePagesAreHandedOverOnce) {
+  struct Step {
+    const char* what;
+    std::function<void(SheetFeed*)> feed;
+    size_t done;  // pages handed over after it
+  };
+  const Step steps[] = {
+      {"four lines on paper of three",
+       [](SheetFeed* f) { f->Begin(std::nullopt), f->Feed("A\r\nB\r\nC\r\nD\r\n"); }, 1},
+      {"labels 3 to 5: the paper's last page ends",
+       [](SheetFeed* f) {
+         FeedRow(f, {{"Ann"}, {"Bob"}, {"Cy"}}, 0, 30);
+       },
+       1},
+      {"label 6: the first sheet is whole", [](SheetFeed* f) { FeedRow(f, {{"Di"}}, 0, 30); }, 1},
+      {"labels 7 to 10, onto the third sheet",
+       [](SheetFeed* f) {
+         FeedRow(f, {{"Ed"}, {"Fay"}, {"Gus"}, {"Hal"}}, 0, 30);
+       },
+       0},
+      {"label 11: the second sheet is whole", [](SheetFeed* f) { FeedRow(f, {{"Ivy"}}, 0, 30); }, 1},
+      {"the same row again", [](SheetFeed* f) { FeedRow(f, {{"Jo"}}, 0, 30); }, 0},
+      {"paper after the sheets", [](SheetFeed* f) { f->Begin(std::nullopt), f->Feed("E\r\n"); }, 1},
+  };
+  // Three lines a page, four labels a sheet, beginning at the third.
+  SheetFeed handing(3, 4, 3), whole(3, 4, 3);
+  std::vector<FeedPage> handed;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.feed(&handing);
+    step.feed(&whole);
+    std::vector<FeedPage> done = handing.TakeDone();
+    EXPECT_EQ(done.size(), step.done);
+    handed.insert(handed.end(), done.begin(), done.end());
+  }
+  for (FeedPage& page : handing.Pages()) handed.push_back(std::move(page));
+  const std::vector<FeedPage> pages = whole.Pages();
+  EXPECT_EQ(handed, pages);
+  ASSERT_EQ(pages.size(), 6u);
+  EXPECT_EQ(pages[2].labels, (std::vector<SheetLabel>{{2, {"Ann"}}, {3, {"Bob"}}}));
+  EXPECT_EQ(pages[3].labels, (std::vector<SheetLabel>{{0, {"Cy"}}, {1, {"Di"}}, {2, {"Ed"}}, {3, {"Fay"}}}));
+  EXPECT_EQ(pages[4].labels,
+            (std::vector<SheetLabel>{{0, {"Gus"}}, {1, {"Hal"}}, {2, {"Ivy"}}, {3, {"Jo"}}}));
 }
 
 TEST(SheetFeedTest, WithoutASheetEverythingIsPaper) {

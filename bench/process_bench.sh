@@ -128,3 +128,53 @@ if [[ -x "$pdf_floor" ]]; then
   resident "rm -f labels.pdf; $run_keys labels.keys --printer pdf:labels.pdf </dev/null >/dev/null"
   resident "rm -f floor.pdf; exec '$pdf_floor' labels.keys.printed floor.pdf"
 fi
+
+# Reading names in and writing them out, each beside the console address
+# book's conversion of the same names (abook --convert, HOME a scratch
+# folder of its own; installed here when missing). The program's read-in
+# creates a name file, reads the source in, stores the index and exits; the
+# address book converts the source into its own format. The program's
+# write-out retrieves the stored file and writes every name out; the
+# address book converts its own file of the same names into the format.
+# The CSV source is the program's own write-out with three accented names,
+# so that it reads as UTF-8, as a file from elsewhere often does.
+command -v abook >/dev/null || "$top/scripts/deps.sh" abook
+mkdir -p peer-home
+peer="HOME='$dir/peer-home' exec abook --convert"
+cat >write-csv.keys <<'EOF2'
+ RNAMES<Enter>
+AWOUT.CSV<Enter>A<Enter><Enter><Enter><Enter>P
+X<Enter>
+EOF2
+cat >write-vcard.keys <<'EOF2'
+ RNAMES<Enter>
+AWOUT.VCF<Enter>V<Enter><Enter><Enter>P
+X<Enter>
+EOF2
+cat >read-csv.keys <<'EOF2'
+ CNEW<Enter><Esc>
+ARIN.CSV<Enter>A<Enter><Enter>P
+SX<Enter>
+EOF2
+cat >read-vcard.keys <<'EOF2'
+ CNEW<Enter><Esc>
+ARIN.VCF<Enter>V<Enter>P
+SX<Enter>
+EOF2
+"$bin" --keys write-csv.keys </dev/null >/dev/null
+"$bin" --keys write-vcard.keys </dev/null >/dev/null
+sed -e '100s/Mary/Zoë/' -e '2000s/Abbott/Müller/' -e '4000s/Oak/Café/' OUT.CSV >IN.CSV
+mv OUT.VCF IN.VCF
+HOME="$dir/peer-home" abook --convert --informat csv --infile IN.CSV --outformat abook --outfile BOOK
+paired "read in CSV ($(wc -c <IN.CSV | tr -d ' ') bytes), store, exit" \
+  "rm -f NEW; $run_keys read-csv.keys </dev/null >/dev/null" \
+  "rm -f BOOK.CSV; $peer --informat csv --infile IN.CSV --outformat abook --outfile BOOK.CSV"
+paired "read in vCard ($(wc -c <IN.VCF | tr -d ' ') bytes), store, exit" \
+  "rm -f NEW; $run_keys read-vcard.keys </dev/null >/dev/null" \
+  "rm -f BOOK.VCF; $peer --informat vcard --infile IN.VCF --outformat abook --outfile BOOK.VCF"
+paired "write out CSV" \
+  "rm -f OUT.CSV; $run_keys write-csv.keys </dev/null >/dev/null" \
+  "rm -f PEER.CSV; $peer --informat abook --infile BOOK --outformat csv --outfile PEER.CSV"
+paired "write out vCard" \
+  "rm -f OUT.VCF; $run_keys write-vcard.keys </dev/null >/dev/null" \
+  "rm -f PEER.VCF; $peer --informat abook --infile BOOK --outformat vcard --outfile PEER.VCF"

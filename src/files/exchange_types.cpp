@@ -156,7 +156,9 @@ std::unique_ptr<ExchangeReader> ReadNameFile(PieceAt piece_at, const LinesMap&) 
 
 std::string WriteItems(const NameToWrite& name, const WriteChoices& choices) {
   std::string text = EncodeAsciiName(name.record, choices.lines);
-  if (choices.encoding == pc::TextEncoding::kUtf8) text = pc::Cp437TextToUtf8(text);
+  // Plain ASCII is the same bytes in UTF-8.
+  const bool ascii = std::none_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+  if (choices.encoding == pc::TextEncoding::kUtf8 && !ascii) text = pc::Cp437TextToUtf8(text);
   return text;
 }
 std::string WriteCard(const NameToWrite& name, const WriteChoices&) { return EncodeVCard(name.record); }

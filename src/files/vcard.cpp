@@ -44,6 +44,18 @@ std::string Upper(std::string_view text) {
   return out;
 }
 
+// Whether text upper-cased is `upper`, without making it.
+bool UpperIs(std::string_view text, std::string_view upper) {
+  return text.size() == upper.size() &&
+         std::equal(text.begin(), text.end(), upper.begin(), [](char a, char b) { return AsciiUpper(a) == b; });
+}
+
+// Whether text upper-cased holds `upper`, without making it.
+bool UpperHolds(std::string_view text, std::string_view upper) {
+  return std::search(text.begin(), text.end(), upper.begin(), upper.end(),
+                     [](char a, char b) { return AsciiUpper(a) == b; }) != text.end();
+}
+
 // --- reading ------------------------------------------------------------------
 
 // The position of the first `wanted` outside double quotes, or npos.
@@ -106,7 +118,7 @@ std::optional<ContentLine> ParseContentLine(std::string_view line) {
 bool IsQuotedPrintable(std::string_view line) {
   const size_t colon = FindUnquoted(line, ':');
   return colon != std::string_view::npos &&
-         Upper(line.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
+         UpperHolds(line.substr(0, colon), "QUOTED-PRINTABLE");
 }
 
 int HexDigit(char c) {
@@ -535,7 +547,7 @@ CardLines LinesOfCard(const CardValues& card) {
 }
 
 bool IsLine(std::string_view line, std::string_view wanted) {
-  return Upper(TrimTrailingBlanks(line)) == wanted;
+  return UpperIs(TrimTrailingBlanks(line), wanted);
 }
 
 // --- writing -----------------------------------------------------------------------

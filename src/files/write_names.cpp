@@ -34,6 +34,11 @@ constexpr int kDeleteCheckpoint = 2065;
 constexpr int kEndCheckpoint = 2066;
 constexpr int kLeaveCheckpoint = 2067;
 
+// The running count is drawn once this many names.
+constexpr int kCountStep = 100;
+// The most bytes of names gathered for one write of the new file.
+constexpr size_t kPieceBytes = size_t{64} << 10;
+
 constexpr std::array<SetupField, kWriteOutEntries> kFields = {{
     {Console::kFileNameWidth, 10, 67, screen::kNone, true},
     {1, 11, 67, screen::kFileTypeHelp},
@@ -176,33 +181,65 @@ bool NamesWriter::WriteSelected(pc::FileId file, Outcome* outcome) {
     if (outcome->error != 0) return false;
   }
 
+  // The names are read ahead in pieces, as a print run reads them, and the
+  // new file is written in pieces: the names that follow one another on it
+  // are gathered, up to kPieceBytes, and written together. Whatever ends
+  // the write-out writes what is gathered first, so the names before a name
+  // that cannot be read are on the new file, as they would be written one
+  // at a time; a failed piece ends it as a failed name does.
+  const NameFile::ReadingAhead reading_ahead(names_);
+  std::string piece;
+  uint64_t piece_at = 0;
+  auto write_piece = [&] {
+    const int error = piece.empty() ? 0 : WriteBytes(file, piece_at, piece);
+    piece_at += piece.size();
+    piece.clear();
+    return error;
+  };
+  // Ends the write-out with an error, showing the count of the names
+  // taken, as the count stood when it happened.
+  auto fail = [&](int error, bool reported) {
+    outcome->error = error;
+    outcome->reported = reported;
+    console_.ShowRecordCount(outcome->written);
+    return false;
+  };
+
   uint64_t offset = 0;
   index_.CurrentLine = 0;
   for (;;) {
     index_.NextSelected();
-    if (index_.CurrentLine == 0) return true;
+    if (index_.CurrentLine == 0) {
+      if (const int error = write_piece(); error != 0) return fail(error, false);
+      return true;
+    }
     errors_.Checkpoint(kNameCheckpoint);
     ++outcome->written;
-    console_.ShowRecordCount(outcome->written);
+    // The count is drawn once a hundred names; the last one at the end.
+    if (outcome->written % kCountStep == 1) console_.ShowRecordCount(outcome->written);
 
     errors_.Checkpoint(kReadNameCheckpoint);
     errors_.ErrFlag = 0;
     // A name that cannot be read is not written as whatever was read before
     // it, nor deleted afterwards.
     if (names_.FetchName(FetchOp::kCurrent).error != 0) {
-      outcome->error = errors_.ErrFlag;
-      outcome->reported = true;
-      return false;
+      const int error = errors_.ErrFlag;
+      if (const int write_error = write_piece(); write_error != 0) return fail(write_error, false);
+      return fail(error, true);
     }
 
     // A record goes where its pointer says; the names of a stream follow
     // one another.
     errors_.Checkpoint(records ? kRecordCheckpoint : kItemsCheckpoint);
     const std::string bytes = type.writer({names_.CurrentRecord, names_.buffer()}, choices);
-    outcome->error = WriteBytes(file, records ? OffsetOf(FileRecordOf(outcome->written)) : offset, bytes);
+    const uint64_t at = records ? OffsetOf(FileRecordOf(outcome->written)) : offset;
+    if (at != piece_at + piece.size() || piece.size() + bytes.size() > kPieceBytes) {
+      if (const int error = write_piece(); error != 0) return fail(error, false);
+      piece_at = at;
+    }
+    piece += bytes;
     offset += bytes.size();
     if (!records) errors_.Checkpoint(kLineEndCheckpoint);
-    if (outcome->error != 0) return false;
   }
 }
 

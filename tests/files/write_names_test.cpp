@@ -305,13 +305,14 @@ TEST_F(WriteNamesTest, AFailureWritingTheNewFileDeletesNothing) {
   for (const char* type : {"A", "K"}) {
     const bool name_file = std::string(type) == "K";
     std::vector<Point> points;
-    // Writes: record 1 of a name file, then one a name.
-    for (int n = 1; n <= (name_file ? 4 : 3); ++n)
+    // Writes: record 1 of a name file, then the names gathered in one
+    // piece; the names are read in one piece too.
+    for (int n = 1; n <= (name_file ? 2 : 1); ++n)
       points.push_back({Op::kWrite, n, pc::err::kDiskFull, 17, "DISK F-U-L-L"});
     points.push_back({Op::kSync, 1, pc::err::kDiskMedia, 17, "DISK ERROR"});
     points.push_back({Op::kClose, 1, pc::err::kDiskNotReady, 17, "DISK ERROR"});
     points.push_back({Op::kOpen, 1, pc::err::kPermissionDenied, 12, "DISK WRITE PROTECTED"});
-    for (int n = 1; n <= 3; ++n) points.push_back({Op::kRead, n, pc::err::kDiskMedia, 17, "DISK ERROR"});
+    points.push_back({Op::kRead, 1, pc::err::kDiskMedia, 17, "DISK ERROR"});
     for (const Point& p : points) {
       SCOPED_TRACE(std::string(type) + " op " + std::to_string(static_cast<int>(p.op)) + " #" +
                    std::to_string(p.nth));
@@ -332,14 +333,48 @@ TEST_F(WriteNamesTest, AFailureWritingTheNewFileDeletesNothing) {
       ++covered;
     }
   }
-  EXPECT_GE(covered, 19);
+  EXPECT_GE(covered, 11);
+}
+
+// A copy of many names is written in several pieces: a failure at any of
+// them leaves the new file holding whole names from its start, the
+// ones before the failure, and deletes nothing.
+TEST_F(WriteNamesTest, AFailureAtAnyPieceLeavesTheNamesBeforeItAndDeletesNothing) {
+  ASSERT_NO_FATAL_FAILURE(Load(People(700)));
+  WriteOut(WriteOutKeys("WHOLE", "K", "Y", "", "N"));
+  ASSERT_TRUE(ShowsCompleted(700));
+  const std::string whole = FileOnDisk("WHOLE");
+  const std::string before = FileOnDisk("NAMES");
+  {
+    const Op op = Op::kWrite;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE("write #" + std::to_string(n));
+      ASSERT_NO_FATAL_FAILURE(Load(People(700)));
+      std::filesystem::remove(m.PathOf("OUT"));
+      WriteOut(Then([&] { m.disk.FailNth(op, n, pc::err::kDiskMedia); }) + WriteOutKeys("OUT", "K", "Y", "", "N"));
+      EXPECT_TRUE(FileOnDisk("NAMES") == before);
+      if (ShowsCompleted(700)) {
+        // The fault came after every read and write of the copy.
+        EXPECT_TRUE(FileOnDisk("OUT") == whole);
+        EXPECT_GT(n, 2);
+        break;
+      }
+      EXPECT_TRUE(Shows(20, 17, "DISK ERROR"));
+      EXPECT_EQ(index.NameCount, 700);
+      const std::string out = FileOnDisk("OUT");
+      EXPECT_LT(out.size(), whole.size());
+      EXPECT_EQ(out.size() % 256, 0u);
+      EXPECT_TRUE(out == whole.substr(0, out.size()));
+    }
+  }
 }
 
 TEST_F(WriteNamesTest, AFailedDeletionStopsThereAndIsTheLastWord) {
   ASSERT_NO_FATAL_FAILURE(Load(People(5)));
-  // Writing the copy writes 6 records; deleting marks record 1 bad (1) and
-  // writes each deleted name: the third deletion fails.
-  WriteOut(Then([&] { m.disk.FailNth(Op::kWrite, 6 + 1 + 3, pc::err::kDiskFull); }) +
+  // Writing the copy writes record 1 and the names in one piece (2);
+  // deleting marks record 1 bad (1) and writes each deleted name: the third
+  // deletion fails.
+  WriteOut(Then([&] { m.disk.FailNth(Op::kWrite, 2 + 1 + 3, pc::err::kDiskFull); }) +
            WriteOutKeys("OUT.KIV", "K", "Y", "", "Y"));
   EXPECT_EQ(index.NameCount, 3);
   EXPECT_EQ(index.SelectedCount, 3);

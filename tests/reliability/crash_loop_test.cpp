@@ -30,7 +30,7 @@ int Floor(const std::string& work) {
       {"fix the index", 3},
       {"read names in, store", 4},
       {"read names in over several pieces, store", 20},
-      {"write every name out with DELETE AFTER, store", 40},
+      {"write every name out with DELETE AFTER, store", 30},
       {"rename the loaded file, store", 2},
       {"delete a file", 0},
       {"turn the beeps off", 1},

@@ -36,7 +36,7 @@ int Floor(const std::string& work) {
       {"fix the index", 10},
       {"read names in, store", 16},
       {"read names in over several pieces, store", 36},
-      {"write every name out with DELETE AFTER, store", 80},
+      {"write every name out with DELETE AFTER, store", 70},
       {"rename the loaded file, store", 12},
       {"delete a file", 6},
       {"turn the beeps off", 8},

@@ -241,7 +241,7 @@ TEST(AsciiNameReaderTest, ControlCharactersAndCutLinesAreReplacedAndCounted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     AsciiNameReader reader(c.bytes);
-    if (c.utf8) reader.ReadUtf8();
+    if (c.utf8) reader.ReadAs(pc::TextEncoding::kUtf8);
     NameRecord record;
     ASSERT_EQ(reader.ReadName(LinesMap(c.digits), &record), 0);
     EXPECT_EQ(ReadLines(record), c.name);
@@ -375,7 +375,7 @@ TEST(AsciiNameReaderTest, Utf8ItemsAreConvertedAndCountedForTheLinesKept) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     AsciiNameReader reader(c.bytes);
-    reader.ReadUtf8();
+    reader.ReadAs(pc::TextEncoding::kUtf8);
     NameRecord record;
     ASSERT_EQ(reader.ReadName(LinesMap(c.digits), &record), 0);
     EXPECT_EQ(ReadLines(record), c.name);

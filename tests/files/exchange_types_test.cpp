@@ -36,7 +36,7 @@ Lines LinesOf(const NameRecord& record) {
 // its pointer.
 std::string WrittenFile(const ExchangeType& type, const std::vector<NameRecord>& names,
                         const WriteChoices& choices) {
-  std::string file = type.head != nullptr ? type.head() : "";
+  std::string file = type.head != nullptr ? type.head(choices) : "";
   for (size_t k = 1; k <= names.size(); ++k) {
     const RecordBytes stored = EncodeNameRecord(names[k - 1]);
     const std::string bytes = type.writer({names[k - 1], stored}, choices);
@@ -62,7 +62,7 @@ PieceAt PiecesOf(const std::string& file) {
 // The names the type's reader gives, as reading in takes them.
 std::vector<Lines> ReadBack(const ExchangeType& type, const std::string& file, const LinesMap& lines) {
   std::vector<Lines> names;
-  const std::unique_ptr<ExchangeReader> reader = type.reader(PiecesOf(file), lines);
+  const std::unique_ptr<ExchangeReader> reader = type.reader(PiecesOf(file), ReadChoices{lines});
   bool not_names = false;
   EXPECT_EQ(reader->Begin(&not_names), 0);
   EXPECT_FALSE(not_names);
@@ -78,7 +78,7 @@ std::vector<Lines> ReadBack(const ExchangeType& type, const std::string& file, c
 
 // Every type that is both read and written gives back the names it wrote,
 // line for line, in their order: with all nine lines for the plain-text
-// items, in both of their encodings, and for a name file copy long enough
+// items and the headed table, in each of their encodings, and for a name file copy long enough
 // to take more than one piece of the disk.
 TEST(ExchangeTypesTest, EveryTypeReadsBackTheNamesItWrites) {
   const std::vector<Lines> people = {
@@ -89,7 +89,8 @@ TEST(ExchangeTypesTest, EveryTypeReadsBackTheNamesItWrites) {
   };
   for (const ExchangeType& type : ExchangeTypes()) {
     if (type.reader == nullptr || type.writer == nullptr) continue;
-    for (const pc::TextEncoding encoding : {pc::TextEncoding::kUtf8, pc::TextEncoding::kCp437}) {
+    for (const pc::TextEncoding encoding :
+         {pc::TextEncoding::kUtf8, pc::TextEncoding::kCp437, pc::TextEncoding::kWindows1252}) {
       for (const size_t count : {size_t{1}, size_t{3}, size_t{600}}) {
         SCOPED_TRACE(::testing::Message() << type.letter << " encoding " << static_cast<int>(encoding) << ", "
                                           << count << " names");
@@ -112,15 +113,15 @@ TEST(ExchangeTypesTest, EveryTypeReadsBackTheNamesItWrites) {
 
 // What the set-ups accept as FILE TYPE and which types choose their lines.
 TEST(ExchangeTypesTest, TheLettersOfTheTypes) {
-  EXPECT_EQ(ReadLetters(), "AKV");
-  EXPECT_EQ(WriteLetters(), "AKV");
+  EXPECT_EQ(ReadLetters(), "AKVH");
+  EXPECT_EQ(WriteLetters(), "AKVH");
   struct Case {
     const char* answer;
     bool known;
     bool lines_chosen;
   };
   const Case cases[] = {
-      {"A", true, true},  {"K", true, false},   {"V", true, false},  {"a", false, false},
+      {"A", true, true},  {"K", true, false},   {"V", true, false},  {"H", true, false}, {"a", false, false},
       {"", false, false}, {"AK", false, false}, {"X", false, false},
   };
   for (const Case& c : cases) {
@@ -149,11 +150,13 @@ TEST(ExchangeTypesTest, FilesThatAreNoneOfNames) {
       {"K", "short", true, false},
       {"V", "hello\r\n", false, true},
       {"A", "", false, false},
+      {"H", "", true, false},
+      {"H", "\r\n\r\n", true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.letter);
     const std::unique_ptr<ExchangeReader> reader =
-        ReadType(c.letter)->reader(PiecesOf(c.file), LinesMap("12"));
+        ReadType(c.letter)->reader(PiecesOf(c.file), ReadChoices{LinesMap("12")});
     bool not_names = false;
     EXPECT_EQ(reader->Begin(&not_names), 0);
     EXPECT_EQ(not_names, c.not_names);

@@ -153,15 +153,16 @@ TEST_F(ReadNamesTest, PlainTextFiles) {
   }
 }
 
-// A file that is UTF-8 through and through comes in as code page 437, with
-// the characters the page lacks written "?" and counted under the
-// completion; any other file comes in byte for byte.
+// A file that is UTF-8 comes in as code page 437, with the characters the
+// page lacks written "?" and counted under the completion, and the encoding
+// told under it; a code page 437 file comes in byte for byte.
 TEST_F(ReadNamesTest, Utf8AndCodePage437Files) {
   struct Case {
     const char* what;
     std::string bytes;
     std::vector<Lines> added;
-    std::string notice;  // row 22 from column 13; "" for none
+    std::string notice;  // row 24 from column 13; "" for none
+    std::string read;    // row 22 from column 13
   };
   const Case cases[] = {
       {"UTF-8 with a byte-order mark and accents the page has",
@@ -171,18 +172,29 @@ TEST_F(ReadNamesTest, Utf8AndCodePage437Files) {
         {"Zo\x89 \x8Fngstr\x94m",
          "Stra\xE1"
          "e 1"}},
-       ""},
+       "",
+       " 2 NAMES READ IN UTF-8"},
       {"characters the page lacks",
        "S\xC3\xB8ren \xF0\x9F\x98\x80,\xE2\x82\xAC 5\r\nAnn,\xC3\xB8\r\n",
        {{"Ann", "?"}, {"S?ren ?", "? 5"}},
-       " 4 CHARACTERS COULD NOT BE KEPT"},
-      {"one", "Bj\xC3\xB8rn,1\r\n", {{"Bj?rn", "1"}}, " 1 CHARACTER COULD NOT BE KEPT"},
-      {"code page 437 bytes", "Jos\x82,M\x81ller\r\n", {{"Jos\x82", "M\x81ller"}}, ""},
-      {"one sequence that is not UTF-8 keeps the whole file as bytes",
+       " 4 CHARACTERS NOT KEPT",
+       " 2 NAMES READ IN UTF-8"},
+      {"one", "Bj\xC3\xB8rn,1\r\n", {{"Bj?rn", "1"}}, " 1 CHARACTER NOT KEPT", " 1 NAME READ IN UTF-8"},
+      {"code page 437 bytes", "Jos\x82,M\x81ller\r\n", {{"Jos\x82", "M\x81ller"}}, "",
+       " 1 NAME READ IN CODE PAGE 437"},
+      {"plain ASCII tells no encoding", "Ann,1\r\n", {{"Ann", "1"}}, "", " 1 NAME READ"},
+      {"as many strays as UTF-8 sequences keep the whole file as bytes",
        "Ren\xC3\xA9,1\r\nJos\x82,2\r\n",
        {{"Jos\x82", "2"}, {"Ren\xC3\xA9", "1"}},
-       ""},
-      {"after Ctrl-Z nothing counts", "Ren\xC3\xA9,1\r\n\x1A\x82\x82", {{"Ren\x82", "1"}}, ""},
+       "",
+       " 2 NAMES READ IN CODE PAGE 437"},
+      {"a stray byte among UTF-8 letters is one character not kept",
+       "Ren\xC3\xA9,Zo\xC3\xAB\r\nJos\x82,2\r\n",
+       {{"Jos?", "2"}, {"Ren\x82", "Zo\x89"}},
+       " 1 CHARACTER NOT KEPT",
+       " 2 NAMES READ IN UTF-8"},
+      {"after Ctrl-Z nothing counts", "Ren\xC3\xA9,1\r\n\x1A\x82\x82", {{"Ren\x82", "1"}}, "",
+       " 1 NAME READ IN UTF-8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -192,7 +204,8 @@ TEST_F(ReadNamesTest, Utf8AndCodePage437Files) {
     EXPECT_EQ(Added(), Sorted(c.added));
     EXPECT_TRUE(ShowsCompleted(static_cast<int>(c.added.size())));
     EXPECT_TRUE(Shows(22, 2, std::string(11, ' ')));
-    EXPECT_TRUE(Shows(22, 13, PadTo(c.notice, 32)));
+    EXPECT_TRUE(Shows(22, 13, PadTo(c.read, 32)));
+    EXPECT_TRUE(Shows(24, 13, PadTo(c.notice, 32)));
     EXPECT_EQ(ErrorBeeps(), 0);
     ExpectIndexSound();
   }
@@ -204,11 +217,11 @@ TEST_F(ReadNamesTest, Utf8AndCodePage437Files) {
   MakeFile("IN.TXT", many);
   ReadIn(ReadInKeys("IN.TXT", "A", "1"));
   EXPECT_TRUE(ShowsCompleted(1000));
-  EXPECT_TRUE(Shows(22, 11, " 1000 CHARACTERS COULD NOT BE KEPT"));
-  EXPECT_TRUE(Shows(22, 45, "   "));
+  EXPECT_TRUE(Shows(24, 13, " 1000 CHARACTERS NOT KEPT"));
+  EXPECT_TRUE(Shows(24, 45, "   "));
   // The next message clears it with the rest of the area.
   console.ShowInMessageArea(screen::kNone);
-  EXPECT_TRUE(Shows(22, 2, std::string(43, ' ')));
+  EXPECT_TRUE(Shows(24, 2, std::string(43, ' ')));
 }
 
 // Whether a file is UTF-8 is told by all of it, whichever piece of the
@@ -224,7 +237,9 @@ TEST_F(ReadNamesTest, Utf8IsToldAcrossThePiecesOfTheFile) {
   };
   const Case cases[] = {
       {"a whole character", "\xC3\xA9,1\r\n", {{std::string(30, 'a')}, {"R\x82"}, {"1"}}},
-      {"a character cut short by a comma", "\xC3,1\r\n", {{std::string(30, 'a')}, {"R\xC3"}, {"1"}}},
+      // A lone C3 after a letter is a Windows-1252 letter, which the page
+      // lacks.
+      {"a character cut short by a comma", "\xC3,1\r\n", {{std::string(30, 'a')}, {"R?"}, {"1"}}},
       {"a character cut short by the end", "\xE2\x82", {{std::string(30, 'a')}, {"R\xE2\x82"}}},
   };
   for (const Case& c : cases) {
@@ -258,7 +273,7 @@ TEST_F(ReadNamesTest, VCardFiles) {
        {{"Bo S?rensen", "", "", "", "", "", "?"},
         {"Zo\x89 \x8Fngstr\x94m", "12 Main St", "", "Springfield, IL 62704", "", "555-0101"}},
        {21, 13, "READ NAMES COMPLETED"},
-       " 2 CHARACTERS COULD NOT BE KEPT",
+       " 2 CHARACTERS NOT KEPT",
        0},
       {"a file with no card",
        "Name,Street\r\nAnn,1 Elm St\r\n",
@@ -284,7 +299,7 @@ TEST_F(ReadNamesTest, VCardFiles) {
     EXPECT_TRUE(Shows(c.end.row, c.end.column, c.end.text));
     if (!c.notice.empty()) {
       EXPECT_TRUE(ShowsCompleted(static_cast<int>(c.added.size())));
-      EXPECT_TRUE(Shows(22, 13, c.notice));
+      EXPECT_TRUE(Shows(24, 13, c.notice));
     }
     EXPECT_TRUE(Shows(12, 66, "123456789   "));
     EXPECT_EQ(ErrorBeeps(), c.beeps);
@@ -338,43 +353,43 @@ TEST_F(ReadNamesTest, TheCompletionCountsWhatTheNamesLost) {
        plain("124"),
        {{"Ann Lee", "55 Rue Royale Apt 3", "", "Paris"}},
        blank,
-       AreaRow(13, " 2 CONTROL CHARACTERS REPLACED"),
-       blank},
+       AreaRow(13, " 1 NAME READ"),
+       AreaRow(13, " 2 CONTROL CHARACTERS REPLACED")},
       {"lines cut to fit",
        "\"maggie@example.org,m.smith@example.org\",\"" + long_street + "\"\r\n",
        plain("72"),
        {{"", "1600 Pennsylvania Ave NW, Room", "", "", "", "", "maggie@example.org,m.smit"}},
        blank,
-       AreaRow(13, " 2 LINES CUT TO FIT"),
-       blank},
-      {"one of each kind, UTF-8",
+       AreaRow(13, " 1 NAME READ"),
+       AreaRow(13, " 2 LINES CUT TO FIT")},
+      {"one of each kind, UTF-8: two kinds to a row where they fit",
        "Bj\xC3\xB8rn\x01,\"" + long_street + "\"\r\n",
        plain("12"),
        {{"Bj?rn", "1600 Pennsylvania Ave NW, Room"}},
-       AreaRow(13, " 1 LINE CUT TO FIT"),
-       AreaRow(13, " 1 CHARACTER COULD NOT BE KEPT"),
-       AreaRow(13, " 1 CONTROL CHARACTER REPLACED")},
+       AreaRow(13, " 1 CONTROL CHARACTER REPLACED"),
+       AreaRow(13, " 1 NAME READ IN UTF-8"),
+       AreaRow(5, " 1 CHARACTER NOT KEPT, 1 LINE CUT TO FIT")},
       {"NUL bytes and =00 of a card",
        "BEGIN:VCARD\r\nFN:A\0nn Lee\r\nTEL;ENCODING=QUOTED-PRINTABLE:555=000101\r\nEND:VCARD\r\n"s,
        vcard,
        {{"Ann Lee", "", "", "", "", "5550101"}},
        blank,
-       AreaRow(13, " 2 CONTROL CHARACTERS REPLACED"),
-       blank},
+       AreaRow(13, " 1 NAME READ"),
+       AreaRow(13, " 2 CONTROL CHARACTERS REPLACED")},
       {"a name file holding control characters",
        damaged,
        ReadInKeys("IN.TXT", "K"),
        {{"Cy Clark", "", "", "55 Rue Royale Apt 3", "", "5550101"}},
        blank,
-       AreaRow(13, " 3 CONTROL CHARACTERS REPLACED"),
-       blank},
-      {"great counts move left to stay within the area",
+       AreaRow(13, " 1 NAME READ"),
+       AreaRow(13, " 3 CONTROL CHARACTERS REPLACED")},
+      {"great counts move left to stay within the area; what has no room is counted",
        many,
        plain("12"),
        {},
-       AreaRow(13, " 1000 LINES CUT TO FIT"),
-       AreaRow(11, " 1000 CHARACTERS COULD NOT BE KEPT"),
-       AreaRow(12, " 2000 CONTROL CHARACTERS REPLACED")},
+       AreaRow(8, " 1000 LINES CUT TO FIT, AND 2000 MORE"),
+       AreaRow(13, " 1000 NAMES READ IN UTF-8"),
+       AreaRow(13, " 1000 CHARACTERS NOT KEPT")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -586,8 +601,12 @@ TEST_F(ReadNamesTest, SetUpScreenAndItsRules) {
            EXPECT_EQ(m.video.CursorRow(), 10);
          }) +
          beeps(3) + Over(ReadInField(e::kFile), "in.txt") + Enter() + Then([&] {
-           EXPECT_TRUE(Shows(18, 48, "ASCII Can be read & produced by"));
-           EXPECT_TRUE(Shows(20, 54, "\"Name\",\"Address\",\"City\","));
+           // Every type read in, a line or two each.
+           EXPECT_TRUE(Shows(18, 48, "A  ASCII items: \"Name\",\"City\"<cr>"));
+           EXPECT_TRUE(Shows(20, 48, "K  Kiv file, this program only"));
+           EXPECT_TRUE(Shows(21, 48, "V  vCards of phones & address"));
+           EXPECT_TRUE(Shows(23, 48, "H  Table, header row first: from"));
+           EXPECT_TRUE(Shows(11, 49, "      FILE TYPE:   (A/K/V/H)"));
            EXPECT_TRUE(Shows(20, 10, "                      "));
            EXPECT_TRUE(Shows(10, 66, "A:in.txt"));  // as typed
          }) +

@@ -287,7 +287,9 @@ TEST_F(WriteNamesTest, RoundTripThroughAVCardFile) {
     keys_again.push_back(index.ReadLineAlpha(line) + index.ReadLineZip(line));
   EXPECT_EQ(keys_again, keys);
   EXPECT_TRUE(Shows(21, 13, "READ NAMES COMPLETED"));
-  EXPECT_TRUE(Shows(22, 13, std::string(30, ' ')));
+  // Nothing was lost on the way.
+  EXPECT_TRUE(Shows(24, 13, std::string(30, ' ')));
+  EXPECT_TRUE(Shows(20, 13, std::string(30, ' ')));
 }
 
 // Every operation on the new file fails in turn, and so does each read of a
@@ -374,7 +376,9 @@ TEST_F(WriteNamesTest, TheNewFileNameIsChecked) {
            Then([&] { EXPECT_TRUE(Shows(20, 17, "DISK ERROR")); }) + Left() + Left() +
            Text(PadTo("B:NEW.CSV", 14)) + Enter() + Then([&] {
              EXPECT_TRUE(Shows(20, 5, "                         "));
-             EXPECT_TRUE(Shows(18, 48, "ASCII Can be read & produced by"));
+             EXPECT_TRUE(Shows(18, 48, "A  ASCII items: \"Name\",\"City\"<cr>"));
+             EXPECT_TRUE(Shows(23, 48, "H  Table, header row first: from"));
+             EXPECT_TRUE(Shows(11, 51, "     FILE TYPE: A(A/K/V/H)"));
            }) +
            Enter() + Enter() + Then([&] {
              EXPECT_TRUE(Shows(18, 48, "  OF    1 NAMES    1 SELECTED   "));

@@ -30,14 +30,14 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: orvanel [--help] [--version] [--drive X=DIR]... [--printer TARGET] [--page letter|a4] "
-    "[--close-up] [--text utf-8|cp437] [--keys FILE [--screen]]";
+    "[--close-up] [--text utf-8|cp437|windows-1252] [--keys FILE [--screen]]";
 
 constexpr const char* kHelp =
     "names and addresses: mailing labels and form letters.\n"
     "\n"
     "usage: orvanel [--help] [--version] [--drive X=DIR]... [--printer TARGET]\n"
-    "               [--page letter|a4] [--close-up] [--text utf-8|cp437]\n"
-    "               [--keys FILE [--screen]]\n"
+    "               [--page letter|a4] [--close-up]\n"
+    "               [--text utf-8|cp437|windows-1252] [--keys FILE [--screen]]\n"
     "\n"
     "Options:\n"
     "  --drive X=DIR  let drive letter X (A to H) stand for the directory DIR;\n"
@@ -65,11 +65,16 @@ constexpr const char* kHelp =
     "  --close-up     labels leave out the lines a name has empty and move the\n"
     "                 lines below up, so that no address has a gap; each label\n"
     "                 keeps its height, the freed lines blank at its foot\n"
-    "  --text utf-8|cp437\n"
+    "  --text utf-8|cp437|windows-1252\n"
     "                 how names written out to a comma-separated file are\n"
-    "                 encoded: UTF-8 (the default) or the PC's code page 437.\n"
-    "                 Files read in are taken as UTF-8 when they are UTF-8;\n"
-    "                 vCard files are always UTF-8.\n"
+    "                 encoded: UTF-8 (the default), the PC's code page 437\n"
+    "                 or Windows-1252. Comma-separated and header-row files\n"
+    "                 read in are taken as their bytes show (UTF-16 or UTF-8\n"
+    "                 after a byte-order mark, UTF-8, Windows-1252, code page\n"
+    "                 437); with windows-1252 they are read as Windows-1252\n"
+    "                 unless a byte-order mark says otherwise, and header-row\n"
+    "                 files are written in it too (else UTF-8 with a\n"
+    "                 byte-order mark). vCard files are always UTF-8.\n"
     "  --keys FILE    run without a terminal, typing the keys of FILE as a\n"
     "                 person watching the screen would: characters stand for\n"
     "                 themselves, <Enter> <Esc> <Tab> <BS> <Del> <Ins> <Home>\n"
@@ -146,7 +151,8 @@ std::unique_ptr<orvanel::pc::Printer> MakePrinter(const Options& options, std::s
   return std::make_unique<orvanel::pc::HostPrinter>(options.printer);
 }
 
-// Reads "utf-8" (or "utf8") or "cp437", in either case.
+// Reads "utf-8" (or "utf8"), "cp437" or "windows-1252" (or "cp1252"), in
+// either case.
 bool ParseText(std::string_view text, Options* options) {
   std::string lower(text);
   for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -154,6 +160,8 @@ bool ParseText(std::string_view text, Options* options) {
     options->program.text_encoding = orvanel::pc::TextEncoding::kUtf8;
   } else if (lower == "cp437") {
     options->program.text_encoding = orvanel::pc::TextEncoding::kCp437;
+  } else if (lower == "windows-1252" || lower == "cp1252") {
+    options->program.text_encoding = orvanel::pc::TextEncoding::kWindows1252;
   } else {
     return false;
   }
@@ -192,7 +200,7 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
     } else if (arg == "--close-up") {
       options->program.close_up = true;
     } else if (arg == "--text") {
-      if (at + 1 >= argc) return "--text needs utf-8 or cp437";
+      if (at + 1 >= argc) return "--text needs utf-8, cp437 or windows-1252";
       std::string_view value = argv[++at];
       if (!ParseText(value, options)) return "bad text encoding '" + std::string(value) + "'";
     } else if (arg.starts_with("--text=")) {

@@ -292,7 +292,8 @@ int FindTextEncoding(const ByteSource& source, bool windows_1252_named, TextFoun
       first = false;
       // A byte-order mark says what the file is, whatever follows.
       if (text.starts_with(kUtf16Le) || text.starts_with(kUtf16Be)) {
-        found->encoding = text.starts_with(kUtf16Le) ? pc::TextEncoding::kUtf16Le : pc::TextEncoding::kUtf16Be;
+        found->encoding =
+            text.starts_with(kUtf16Le) ? pc::TextEncoding::kUtf16Le : pc::TextEncoding::kUtf16Be;
         found->beyond_ascii = true;
         return 0;
       }

@@ -59,8 +59,20 @@ std::string Joined(std::initializer_list<std::string_view> words, std::string_vi
 // Where an address stands in the order of use.
 enum class AddressKind { kHome, kOther, kBusiness };
 
-enum class Part { kStreet, kStreet2, kStreet3, kPoBox, kExtended, kCity, kState, kPostal, kCountry, kFormatted,
-                  kType, kCount };
+enum class Part {
+  kStreet,
+  kStreet2,
+  kStreet3,
+  kPoBox,
+  kExtended,
+  kCity,
+  kState,
+  kPostal,
+  kCountry,
+  kFormatted,
+  kType,
+  kCount
+};
 
 struct AddressColumns {
   AddressKind kind = AddressKind::kHome;
@@ -79,29 +91,61 @@ struct NamedPart {
 };
 // The parts of an address after its kind ("home" + "city").
 constexpr NamedPart kKindParts[] = {
-    {"street", Part::kStreet},          {"street2", Part::kStreet2},     {"street3", Part::kStreet3},
-    {"address", Part::kStreet},         {"address1", Part::kStreet},     {"address2", Part::kStreet2},
-    {"address3", Part::kStreet3},       {"city", Part::kCity},           {"state", Part::kState},
-    {"region", Part::kState},           {"province", Part::kState},      {"postalcode", Part::kPostal},
-    {"zipcode", Part::kPostal},         {"zip", Part::kPostal},          {"postcode", Part::kPostal},
-    {"country", Part::kCountry},        {"country/region", Part::kCountry}, {"pobox", Part::kPoBox},
+    {"street", Part::kStreet},
+    {"street2", Part::kStreet2},
+    {"street3", Part::kStreet3},
+    {"address", Part::kStreet},
+    {"address1", Part::kStreet},
+    {"address2", Part::kStreet2},
+    {"address3", Part::kStreet3},
+    {"city", Part::kCity},
+    {"state", Part::kState},
+    {"region", Part::kState},
+    {"province", Part::kState},
+    {"postalcode", Part::kPostal},
+    {"zipcode", Part::kPostal},
+    {"zip", Part::kPostal},
+    {"postcode", Part::kPostal},
+    {"country", Part::kCountry},
+    {"country/region", Part::kCountry},
+    {"pobox", Part::kPoBox},
 };
 // The parts of a numbered address ("address1" + "city").
 constexpr NamedPart kNumberedParts[] = {
-    {"type", Part::kType},       {"label", Part::kType},   {"formatted", Part::kFormatted},
-    {"street", Part::kStreet},   {"city", Part::kCity},    {"pobox", Part::kPoBox},
-    {"region", Part::kState},    {"state", Part::kState},  {"postalcode", Part::kPostal},
-    {"country", Part::kCountry}, {"extendedaddress", Part::kExtended},
+    {"type", Part::kType},
+    {"label", Part::kType},
+    {"formatted", Part::kFormatted},
+    {"street", Part::kStreet},
+    {"city", Part::kCity},
+    {"pobox", Part::kPoBox},
+    {"region", Part::kState},
+    {"state", Part::kState},
+    {"postalcode", Part::kPostal},
+    {"country", Part::kCountry},
+    {"extendedaddress", Part::kExtended},
 };
 // The parts of the one address of a plain sheet.
 constexpr NamedPart kPlainParts[] = {
-    {"address", Part::kStreet},       {"address1", Part::kStreet},     {"street", Part::kStreet},
-    {"streetaddress", Part::kStreet}, {"addressline1", Part::kStreet}, {"address2", Part::kStreet2},
-    {"addressline2", Part::kStreet2}, {"address3", Part::kStreet3},    {"addressline3", Part::kStreet3},
-    {"city", Part::kCity},            {"town", Part::kCity},           {"state", Part::kState},
-    {"province", Part::kState},       {"region", Part::kState},        {"zip", Part::kPostal},
-    {"zipcode", Part::kPostal},       {"postcode", Part::kPostal},     {"postalcode", Part::kPostal},
-    {"country", Part::kCountry},      {"pobox", Part::kPoBox},
+    {"address", Part::kStreet},
+    {"address1", Part::kStreet},
+    {"street", Part::kStreet},
+    {"streetaddress", Part::kStreet},
+    {"addressline1", Part::kStreet},
+    {"address2", Part::kStreet2},
+    {"addressline2", Part::kStreet2},
+    {"address3", Part::kStreet3},
+    {"addressline3", Part::kStreet3},
+    {"city", Part::kCity},
+    {"town", Part::kCity},
+    {"state", Part::kState},
+    {"province", Part::kState},
+    {"region", Part::kState},
+    {"zip", Part::kPostal},
+    {"zipcode", Part::kPostal},
+    {"postcode", Part::kPostal},
+    {"postalcode", Part::kPostal},
+    {"country", Part::kCountry},
+    {"pobox", Part::kPoBox},
 };
 
 struct NamedKind {
@@ -120,37 +164,89 @@ struct NamedPhone {
   int rank;
 };
 constexpr NamedPhone kPhones[] = {
-    {"homephone", kHomePhone},        {"homephone2", kHomePhone},         {"mobilephone", kMobilePhone},
-    {"mobile", kMobilePhone},         {"mobilenumber", kMobilePhone},     {"cellphone", kMobilePhone},
-    {"cell", kMobilePhone},           {"phone", kAnyPhone},               {"telephone", kAnyPhone},
-    {"primaryphone", kAnyPhone},      {"otherphone", kAnyPhone},          {"phonenumber", kAnyPhone},
-    {"businessphone", kBusinessPhone}, {"businessphone2", kBusinessPhone}, {"workphone", kBusinessPhone},
-    {"companymainphone", kBusinessPhone}, {"businessfax", kFax},          {"homefax", kFax},
-    {"otherfax", kFax},               {"faxnumber", kFax},                {"fax", kFax},
-    {"pagernumber", kFax},            {"pager", kFax},
+    {"homephone", kHomePhone},
+    {"homephone2", kHomePhone},
+    {"mobilephone", kMobilePhone},
+    {"mobile", kMobilePhone},
+    {"mobilenumber", kMobilePhone},
+    {"cellphone", kMobilePhone},
+    {"cell", kMobilePhone},
+    {"phone", kAnyPhone},
+    {"telephone", kAnyPhone},
+    {"primaryphone", kAnyPhone},
+    {"otherphone", kAnyPhone},
+    {"phonenumber", kAnyPhone},
+    {"businessphone", kBusinessPhone},
+    {"businessphone2", kBusinessPhone},
+    {"workphone", kBusinessPhone},
+    {"companymainphone", kBusinessPhone},
+    {"businessfax", kFax},
+    {"homefax", kFax},
+    {"otherfax", kFax},
+    {"faxnumber", kFax},
+    {"fax", kFax},
+    {"pagernumber", kFax},
+    {"pager", kFax},
 };
 
 // A column known by its one name alone.
-enum class Role { kFullName, kPrefix, kGiven, kMiddle, kFamily, kSuffix, kCompany, kJobTitle, kEmail, kNotes,
-                  kGroup };
+enum class Role {
+  kFullName,
+  kPrefix,
+  kGiven,
+  kMiddle,
+  kFamily,
+  kSuffix,
+  kCompany,
+  kJobTitle,
+  kEmail,
+  kNotes,
+  kGroup
+};
 struct NamedRole {
   std::string_view key;
   Role role;
 };
 constexpr NamedRole kRoles[] = {
-    {"name", Role::kFullName},          {"fullname", Role::kFullName},       {"displayname", Role::kFullName},
-    {"title", Role::kPrefix},           {"nameprefix", Role::kPrefix},       {"prefix", Role::kPrefix},
-    {"firstname", Role::kGiven},        {"givenname", Role::kGiven},         {"first", Role::kGiven},
-    {"forename", Role::kGiven},         {"middlename", Role::kMiddle},       {"additionalname", Role::kMiddle},
-    {"lastname", Role::kFamily},        {"familyname", Role::kFamily},       {"surname", Role::kFamily},
-    {"last", Role::kFamily},            {"suffix", Role::kSuffix},           {"namesuffix", Role::kSuffix},
-    {"company", Role::kCompany},        {"companyname", Role::kCompany},     {"organization", Role::kCompany},
-    {"organisation", Role::kCompany},   {"organizationname", Role::kCompany}, {"org", Role::kCompany},
-    {"jobtitle", Role::kJobTitle},      {"organizationtitle", Role::kJobTitle}, {"email", Role::kEmail},
-    {"emailaddress", Role::kEmail},     {"email2address", Role::kEmail},     {"email3address", Role::kEmail},
-    {"primaryemail", Role::kEmail},     {"secondaryemail", Role::kEmail},    {"notes", Role::kNotes},
-    {"note", Role::kNotes},             {"groupmembership", Role::kGroup},   {"labels", Role::kGroup},
-    {"categories", Role::kGroup},       {"group", Role::kGroup},             {"groups", Role::kGroup},
+    {"name", Role::kFullName},
+    {"fullname", Role::kFullName},
+    {"displayname", Role::kFullName},
+    {"title", Role::kPrefix},
+    {"nameprefix", Role::kPrefix},
+    {"prefix", Role::kPrefix},
+    {"firstname", Role::kGiven},
+    {"givenname", Role::kGiven},
+    {"first", Role::kGiven},
+    {"forename", Role::kGiven},
+    {"middlename", Role::kMiddle},
+    {"additionalname", Role::kMiddle},
+    {"lastname", Role::kFamily},
+    {"familyname", Role::kFamily},
+    {"surname", Role::kFamily},
+    {"last", Role::kFamily},
+    {"suffix", Role::kSuffix},
+    {"namesuffix", Role::kSuffix},
+    {"company", Role::kCompany},
+    {"companyname", Role::kCompany},
+    {"organization", Role::kCompany},
+    {"organisation", Role::kCompany},
+    {"organizationname", Role::kCompany},
+    {"org", Role::kCompany},
+    {"jobtitle", Role::kJobTitle},
+    {"organizationtitle", Role::kJobTitle},
+    {"email", Role::kEmail},
+    {"emailaddress", Role::kEmail},
+    {"email2address", Role::kEmail},
+    {"email3address", Role::kEmail},
+    {"primaryemail", Role::kEmail},
+    {"secondaryemail", Role::kEmail},
+    {"notes", Role::kNotes},
+    {"note", Role::kNotes},
+    {"groupmembership", Role::kGroup},
+    {"labels", Role::kGroup},
+    {"categories", Role::kGroup},
+    {"group", Role::kGroup},
+    {"groups", Role::kGroup},
 };
 
 template <typename Named, size_t N>
@@ -427,7 +523,8 @@ int HeaderTableReader::ReadName(NameRecord* record, bool* got) {
   for (;;) {
     if (!ReadRow(&cells)) return bytes_.Error();
     if (bytes_.Error() != pc::err::kNone) return bytes_.Error();
-    if (std::any_of(cells.begin(), cells.end(), [](const std::string& c) { return !Trimmed(c).empty(); })) break;
+    if (std::any_of(cells.begin(), cells.end(), [](const std::string& c) { return !Trimmed(c).empty(); }))
+      break;
   }
   *got = true;
   Plan& plan = *plan_;
@@ -437,8 +534,9 @@ int HeaderTableReader::ReadName(NameRecord* record, bool* got) {
 
   auto cell = [&](int column) -> std::string_view {
     // A quoted cell keeps its blanks, as the program writes a line's.
-    return column >= 0 && static_cast<size_t>(column) < cells.size() ? std::string_view(cells[static_cast<size_t>(column)])
-                                                                   : std::string_view{};
+    return column >= 0 && static_cast<size_t>(column) < cells.size()
+               ? std::string_view(cells[static_cast<size_t>(column)])
+               : std::string_view{};
   };
   // The values of every column of a role, in column order.
   auto values = [&](const std::vector<int>& columns) {
@@ -455,7 +553,8 @@ int HeaderTableReader::ReadName(NameRecord* record, bool* got) {
 
   std::array<std::optional<std::string>, NameRecord::kVisibleLines + 1> lines;
   for (int line = 1; line <= NameRecord::kVisibleLines; ++line)
-    if (plan.own[static_cast<size_t>(line)] >= 0) lines[static_cast<size_t>(line)] = std::string(cell(plan.own[static_cast<size_t>(line)]));
+    if (plan.own[static_cast<size_t>(line)] >= 0)
+      lines[static_cast<size_t>(line)] = std::string(cell(plan.own[static_cast<size_t>(line)]));
 
   // The company, used once wherever it goes first.
   std::vector<std::string> companies = values(plan.Of(Role::kCompany));
@@ -492,8 +591,8 @@ int HeaderTableReader::ReadName(NameRecord* record, bool* got) {
       return AddressKind::kOther;
     };
     auto holds = [&](const AddressColumns& address) {
-      for (Part part : {Part::kStreet, Part::kStreet2, Part::kStreet3, Part::kPoBox, Part::kExtended, Part::kCity,
-                        Part::kState, Part::kPostal, Part::kFormatted})
+      for (Part part : {Part::kStreet, Part::kStreet2, Part::kStreet3, Part::kPoBox, Part::kExtended,
+                        Part::kCity, Part::kState, Part::kPostal, Part::kFormatted})
         if (!cell(address[part]).empty()) return true;
       return false;
     };
@@ -513,8 +612,9 @@ int HeaderTableReader::ReadName(NameRecord* record, bool* got) {
     if (chosen != nullptr) {
       const AddressColumns& address = *chosen;
       std::vector<std::string> streets;
-      const std::string place = Joined(
-          {Joined({cell(address[Part::kCity]), cell(address[Part::kState])}, ", "), cell(address[Part::kPostal])});
+      const std::string place =
+          Joined({Joined({cell(address[Part::kCity]), cell(address[Part::kState])}, ", "),
+                  cell(address[Part::kPostal])});
       for (Part part : {Part::kStreet, Part::kStreet2, Part::kStreet3, Part::kExtended, Part::kPoBox})
         if (!cell(address[part]).empty()) streets.emplace_back(cell(address[part]));
       if (streets.empty() && place.empty()) {

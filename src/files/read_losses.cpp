@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace orvanel {
 
 void ReadLosses::Add(const LossKind& kind, int count) {
@@ -32,7 +31,8 @@ std::vector<std::string> LossRows(const ReadLosses& losses, size_t width, size_t
   };
   std::vector<Piece> pieces;
   auto text_of = [](const ReadLosses::Entry& entry) {
-    return std::to_string(entry.count) + " " + std::string(entry.count == 1 ? entry.kind.one : entry.kind.many);
+    return std::to_string(entry.count) + " " +
+           std::string(entry.count == 1 ? entry.kind.one : entry.kind.many);
   };
   for (const auto& entry : losses.Entries())
     if (entry.kind.part) pieces.push_back({text_of(entry), entry.count});

@@ -365,7 +365,8 @@ void NamesReader::End(const Outcome& outcome) {
     // as it stood, by kind, within the message area.
     std::vector<std::string> notices = {ReadNotice(outcome.added, outcome.encoding)};
     for (std::string& row :
-         LossRows(outcome.losses, static_cast<size_t>(kMessageAreaEnd + 1 - kMessageAreaStart), kNoticeRows.size() - 1))
+         LossRows(outcome.losses, static_cast<size_t>(kMessageAreaEnd + 1 - kMessageAreaStart),
+                  kNoticeRows.size() - 1))
       notices.push_back(std::move(row));
     for (size_t i = 0; i < notices.size(); ++i) {
       const int column = std::min(kNoticeColumn, kMessageAreaEnd + 1 - static_cast<int>(notices[i].size()));

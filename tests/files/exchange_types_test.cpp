@@ -121,8 +121,8 @@ TEST(ExchangeTypesTest, TheLettersOfTheTypes) {
     bool lines_chosen;
   };
   const Case cases[] = {
-      {"A", true, true},  {"K", true, false},   {"V", true, false},  {"H", true, false}, {"a", false, false},
-      {"", false, false}, {"AK", false, false}, {"X", false, false},
+      {"A", true, true},   {"K", true, false}, {"V", true, false},   {"H", true, false},
+      {"a", false, false}, {"", false, false}, {"AK", false, false}, {"X", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);

@@ -180,7 +180,10 @@ TEST_F(ReadNamesTest, Utf8AndCodePage437Files) {
        " 4 CHARACTERS NOT KEPT",
        " 2 NAMES READ IN UTF-8"},
       {"one", "Bj\xC3\xB8rn,1\r\n", {{"Bj?rn", "1"}}, " 1 CHARACTER NOT KEPT", " 1 NAME READ IN UTF-8"},
-      {"code page 437 bytes", "Jos\x82,M\x81ller\r\n", {{"Jos\x82", "M\x81ller"}}, "",
+      {"code page 437 bytes",
+       "Jos\x82,M\x81ller\r\n",
+       {{"Jos\x82", "M\x81ller"}},
+       "",
        " 1 NAME READ IN CODE PAGE 437"},
       {"plain ASCII tells no encoding", "Ann,1\r\n", {{"Ann", "1"}}, "", " 1 NAME READ"},
       {"as many strays as UTF-8 sequences keep the whole file as bytes",
@@ -193,7 +196,10 @@ TEST_F(ReadNamesTest, Utf8AndCodePage437Files) {
        {{"Jos?", "2"}, {"Ren\x82", "Zo\x89"}},
        " 1 CHARACTER NOT KEPT",
        " 2 NAMES READ IN UTF-8"},
-      {"after Ctrl-Z nothing counts", "Ren\xC3\xA9,1\r\n\x1A\x82\x82", {{"Ren\x82", "1"}}, "",
+      {"after Ctrl-Z nothing counts",
+       "Ren\xC3\xA9,1\r\n\x1A\x82\x82",
+       {{"Ren\x82", "1"}},
+       "",
        " 1 NAME READ IN UTF-8"},
   };
   for (const Case& c : cases) {
@@ -313,6 +319,74 @@ TEST_F(ReadNamesTest, VCardFiles) {
   for (int line = 1; line <= index.NameCount; ++line)
     keys.push_back(index.ReadLineAlpha(line) + "/" + index.ReadLineZip(line));
   EXPECT_EQ(keys, (std::vector<std::string>{"S?REN/000000", "ZULU /99999 ", "\x8FNGST/62704 "}));
+}
+
+// Type H: before reading starts, the columns the table's first row names,
+// those used and those left out, on a screen of their own; Esc stops there
+// with nothing read, any other key goes on. The completion then tells the
+// names read, the encoding and what did not come in.
+TEST_F(ReadNamesTest, HeadedTableShowsItsColumnsFirst) {
+  const std::string sheet =
+      "Name,Address,City,State,ZIP,Country,Birthday,E-mail,Web Page\r\n"
+      "Ren\xC3\xA9 Roe,1 Elm St,Reno,NV,89501,USA,1970-01-01,rene@example.com,\r\n"
+      "Ann Lee,2 Oak Av,Rome,GA,30161,,,,\r\n"
+      ",,,,,\r\n";
+  const KeyScript setup = ReadInKeys("SHEET.CSV", "H");
+  auto columns_shown = [&] {
+    EXPECT_TRUE(Shows(8, 48, "COLUMNS OF THE TABLE"));
+    EXPECT_TRUE(Shows(10, 48, "USED:"));
+    EXPECT_TRUE(Shows(11, 48, " Name, Address, City, State,     "));
+    EXPECT_TRUE(Shows(12, 48, " ZIP, Country, E-mail"));
+    EXPECT_TRUE(Shows(14, 48, "LEFT OUT:"));
+    EXPECT_TRUE(Shows(15, 48, " Birthday, Web Page"));
+    EXPECT_TRUE(Shows(24, 48, "Esc STOPS,  ANY KEY GOES ON"));
+  };
+  struct Case {
+    const char* what;
+    KeyScript key;
+    std::vector<Lines> added;
+  };
+  const Case cases[] = {
+      {"Esc stops", Esc(), {}},
+      {"any other key goes on",
+       Keys("x"),
+       {{"Ann Lee", "2 Oak Av", "Rome, GA 30161"},
+        {"Ren\x82 Roe", "1 Elm St", "Reno, NV 89501", "", "", "", "rene@example.com"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Load({kZed}));
+    MakeFile("SHEET.CSV", sheet);
+    ReadIn(setup + Then(columns_shown) + c.key);
+    EXPECT_EQ(Added(), Sorted(c.added));
+    EXPECT_EQ(ErrorBeeps(), 0);
+    ExpectIndexSound();
+    if (c.added.empty()) {
+      EXPECT_EQ(m.TextAt(21, 2, 43), std::string(43, ' '));
+      EXPECT_EQ(names.FileState, FileState::kStored);
+      continue;
+    }
+    EXPECT_TRUE(ShowsCompleted(2));
+    EXPECT_EQ(m.TextAt(22, 13, 32), PadTo(" 2 NAMES READ IN UTF-8", 32));
+    EXPECT_EQ(m.TextAt(24, 13, 32), PadTo(" 1 COUNTRY NOT KEPT", 32));
+    // The set-up is back in the multi-use area.
+    EXPECT_TRUE(Shows(8, 49, "READ NAMES IN FROM ANOTHER FILE"));
+  }
+}
+
+// A headed table that holds no row is no table of names; one with a header
+// row alone adds none.
+TEST_F(ReadNamesTest, HeadedTableWithoutNames) {
+  ASSERT_NO_FATAL_FAILURE(Load({kZed}));
+  MakeFile("EMPTY.CSV", "\r\n\r\n");
+  ReadIn(ReadInKeys("EMPTY.CSV", "H"));
+  EXPECT_TRUE(Shows(20, 9, "FILE WAS NOT A \"NAME\" FILE"));
+  EXPECT_EQ(ErrorBeeps(), 1);
+  ASSERT_NO_FATAL_FAILURE(Load({kZed}));
+  MakeFile("HEADER.CSV", "Name,City\r\n");
+  ReadIn(ReadInKeys("HEADER.CSV", "H") + Enter());
+  EXPECT_TRUE(Added().empty());
+  EXPECT_EQ(m.TextAt(21, 2, 43), std::string(43, ' '));
 }
 
 // The message area from column 2 to 44 on one row: blank but for `text`

@@ -296,8 +296,8 @@ struct HeaderTableReader::Plan {
   // Takes the column as its key says; false for a name not known.
   bool Take(std::string_view key, int column) {
     for (int line = 1; line <= NameRecord::kVisibleLines; ++line) {
-      // NAME and PHONE are known as the full name and a phone too.
-      if (line == 1 || line == 6) continue;
+      // NAME is known as the full name too.
+      if (line == 1) continue;
       if (key == ColumnKey(kOwnColumns[static_cast<size_t>(line - 1)])) {
         if (own[static_cast<size_t>(line)] < 0) own[static_cast<size_t>(line)] = column;
         return true;
@@ -553,7 +553,7 @@ int HeaderTableReader::ReadName(NameRecord* record, bool* got) {
 
   std::array<std::optional<std::string>, NameRecord::kVisibleLines + 1> lines;
   for (int line = 1; line <= NameRecord::kVisibleLines; ++line)
-    if (plan.own[static_cast<size_t>(line)] >= 0)
+    if (plan.own[static_cast<size_t>(line)] >= 0 && !cell(plan.own[static_cast<size_t>(line)]).empty())
       lines[static_cast<size_t>(line)] = std::string(cell(plan.own[static_cast<size_t>(line)]));
 
   // The company, used once wherever it goes first.

@@ -1,6 +1,7 @@
 #include "pc/utf8.h"
 
 #include <cstdint>
+#include <iterator>
 
 #include "pc/cp437.h"
 
@@ -96,11 +97,11 @@ char32_t Composed(char32_t base, char32_t accent) {
 
 // Windows-1252 at 80-9F; the rest of the page is Latin-1, the code points
 // of its bytes.
-constexpr char32_t kWindows1252High[32] = {
-    0x20AC, kReplacement, 0x201A, 0x0192, 0x2026,       0x2020, 0x2021,       0x02C6,
-    0x2030, 0x0160,       0x2039, 0x0152, kReplacement, 0x017D, kReplacement, kReplacement,
-    0x2018, 0x2019,       0x201C, 0x201D, 0x2022,       0x2013, 0x2014,       0x02DC,
-    0x2122, 0x0161,       0x203A, 0x0153, kReplacement, 0x017E, 0x0178};
+constexpr char32_t kWindows1252High[] = {
+    0x20AC,       kReplacement, 0x201A, 0x0192, 0x201E, 0x2026,       0x2020, 0x2021,
+    0x02C6,       0x2030,       0x0160, 0x2039, 0x0152, kReplacement, 0x017D, kReplacement,
+    kReplacement, 0x2018,       0x2019, 0x201C, 0x201D, 0x2022,       0x2013, 0x2014,
+    0x02DC,       0x2122,       0x0161, 0x203A, 0x0153, kReplacement, 0x017E, 0x0178};
 
 }  // namespace
 

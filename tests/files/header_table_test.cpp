@@ -201,6 +201,21 @@ TEST(HeaderTableTest, RowsAndCells) {
        "Company,City\nAcme Supply,Reno\nZeta,Rome\n",
        {{"*Acme Supply", "Reno"}, {"Zeta", "Rome"}},
        {}},
+      {"a sheet typed by hand",
+       "Name,Address,City,State,ZIP,Phone,Email\n"
+       "Ann Lee,1 Elm St,Springfield,IL,62704,555-0101,ann@example.com\n"
+       "\"Roe, Bob\",2 Oak Av,Salem,OR,97301\n",
+       {{"Ann Lee", "1 Elm St", "Springfield, IL 62704", "", "", "555-0101", "ann@example.com"},
+        {"Roe, Bob", "2 Oak Av", "Salem, OR 97301"}},
+       {}},
+      {"a business address only, two street lines and a suffix",
+       "Title,First Name,Last Name,Suffix,Company,Business Street,Business Street 2,Business City,Business "
+       "State,Business Postal Code,Business Country/Region,Home Phone,Mobile Phone,E-mail Address,Notes\n"
+       ",Michael,O'Connor,Jr.,Globex,500 Market St,Suite 9,San Francisco,CA,94105,USA,,617-555-0199,"
+       "mike@globex.example,\n",
+       {{"Michael *O'Connor Jr.", "Globex", "500 Market St, Suite 9", "San Francisco, CA 94105", "Michael",
+         "617-555-0199", "mike@globex.example"}},
+       {" 1 COUNTRY NOT KEPT"}},
       {"a header row and nothing more", "Name,City\r\n", {}, {}},
   };
   for (const Case& c : cases) {

@@ -363,7 +363,7 @@ std::string ColumnKey(std::string_view name) {
 HeaderTableReader::HeaderTableReader(ByteSource source, pc::TextEncoding encoding)
     : bytes_(std::move(source), true), encoding_(encoding) {}
 
-HeaderTableReader::~HeaderTableReader() { delete plan_; }
+HeaderTableReader::~HeaderTableReader() = default;
 
 void HeaderTableReader::Begin() {
   if (begun_) return;
@@ -459,11 +459,9 @@ void HeaderTableReader::ReadCell(std::string* cell, bool* row_ended) {
     const std::string_view trimmed = Trimmed(*cell);
     if (trimmed.size() != cell->size()) *cell = std::string(trimmed);
   } else if (cell->size() > quoted_size) {
-    // What follows the closing quote up to the separator: its blanks are
-    // those of the line, not of the cell.
-    const std::string_view after = Trimmed(std::string_view(*cell).substr(quoted_size));
-    cell->resize(quoted_size);
-    cell->append(after);
+    // What follows the closing quote up to the separator belongs to the
+    // cell, but for the blanks before the separator.
+    while (cell->size() > quoted_size && IsBlank(cell->back())) cell->pop_back();
   }
 }
 
@@ -491,8 +489,7 @@ int HeaderTableReader::ReadHeader(bool* empty) {
     *empty = true;
     return 0;
   }
-  delete plan_;
-  plan_ = new Plan;
+  plan_ = std::make_unique<Plan>();
   plan_->columns = names.size();
   for (size_t i = 0; i < names.size(); ++i) {
     std::string shown = names[i];
@@ -518,6 +515,8 @@ void HeaderTableReader::Place(int line, std::string text, NameRecord* record) {
 int HeaderTableReader::ReadName(NameRecord* record, bool* got) {
   *got = false;
   losses_.Clear();
+  // No header row, no columns: no name.
+  if (plan_ == nullptr) return 0;
   for (int slot = 1; slot <= kSlotsEmptiedOnRead; ++slot) record->Line(slot).clear();
   std::vector<std::string>& cells = cells_;
   for (;;) {

@@ -8,7 +8,8 @@
 // (the comma when none does). Cells are parted by it; a cell that begins
 // with '"' runs to the closing '"', a doubled quote "" standing for one
 // '"', and holds separators and line ends as they are (bytes after the
-// closing quote up to the next separator belong to the cell too). Other
+// closing quote up to the next separator belong to the cell too, but for
+// blanks before the separator). Other
 // cells lose their leading and trailing blanks and tabs. A row ends at a
 // line end outside quotes: CR LF, LF, CR, CR CR LF. A row of empty cells
 // is no name. A UTF-8 byte-order mark as the first three bytes is skipped;
@@ -55,6 +56,7 @@
 // back as written.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,7 +112,7 @@ class HeaderTableReader {
   bool begun_ = false;
   std::vector<std::string> used_;
   std::vector<std::string> left_out_;
-  Plan* plan_ = nullptr;
+  std::unique_ptr<Plan> plan_;
   std::vector<std::string> cells_;
   ReadLosses losses_;
 };

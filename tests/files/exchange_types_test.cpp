@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "console/screen_catalogue.h"
+#include "console/screens.h"
 #include "console/text.h"
 #include "namefile/keys.h"
 #include "pc/utf8.h"
@@ -133,6 +136,30 @@ TEST(ExchangeTypesTest, TheLettersOfTheTypes) {
     if (read != nullptr) {
       EXPECT_EQ(read->lines_chosen, c.lines_chosen);
     }
+  }
+}
+
+// The FILE TYPE entry of both set-ups shows every letter of the table,
+// and its help box gives each type a line that begins with its letter.
+TEST(ExchangeTypesTest, TheFileTypePromptAndHelpListEveryType) {
+  std::string letters;
+  for (const ExchangeType& type : ExchangeTypes())
+    letters += std::string(letters.empty() ? "" : "/") + type.letter;
+  for (const int setup : {screen::kReadNamesSetup, screen::kWriteNamesSetup}) {
+    ScreenText text;
+    ASSERT_EQ(ReadScreen(setup, &text), 0);
+    SCOPED_TRACE(setup);
+    EXPECT_TRUE(std::any_of(text.lines.begin(), text.lines.end(), [&](const ScreenLine& line) {
+      return line.text.find("FILE TYPE:") != std::string::npos && line.text.ends_with("(" + letters + ")");
+    }));
+  }
+  ScreenText help;
+  ASSERT_EQ(ReadScreen(screen::kFileTypeHelp, &help), 0);
+  for (const ExchangeType& type : ExchangeTypes()) {
+    SCOPED_TRACE(type.letter);
+    EXPECT_TRUE(std::any_of(help.lines.begin(), help.lines.end(), [&](const ScreenLine& line) {
+      return line.text.starts_with(std::string(1, type.letter) + "  ");
+    }));
   }
 }
 

@@ -159,14 +159,14 @@ inline constexpr ScriptLine kScreenCatalogue[] = {
     {146, "\"Enter the number of print\",\"positions (26 to 60) from left\""},
     {147, "\"edge of one label to the left\",\"edge of the next label.\""},
     {148, "#34,@8.49,\"READ NAMES IN FROM ANOTHER FILE\""},
-    {149, "@10.49,\"   FILE TO READ:\",\"   ASCII OR Kiv:     (A/K)\""},
+    {149, "@10.49,\"   FILE TO READ:\",\"      FILE TYPE:   (A/K/V/H)\""},
     {150, "\"LOAD INTO LINES: 1234\""},
     {151, "@17.48,"
          "\"\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
          "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\""},
     {152, "#35,@8.52,\"WRITE NAMES TO NEW FILE\""},
     {153, "@10.48,\"NAME FOR NEW FILE:\""},
-    {154, "@11.51,\"  ASCII OR Kiv:    (A/K)\",\" USE ALL NAMES:     (Y/N)\""},
+    {154, "@11.51,\"     FILE TYPE:  (A/K/V/H)\",\" USE ALL NAMES:     (Y/N)\""},
     {155, "\"LINES TO WRITE:\",\"  DELETE AFTER:     (Y/N)\""},
     {156, "@17.48,"
          "\"\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
@@ -175,11 +175,11 @@ inline constexpr ScriptLine kScreenCatalogue[] = {
     {158, "@21.49,\"After the new file has been\""},
     {159, "\"made, do you want all of those\""},
     {160, "\"names to be deleted from the\",\"file now loaded ?\""},
-    {161, "#37,@18.48,\"ASCII Can be read & produced by\""},
-    {162, "@19.54,\"many programs. Example:\",\"~Name~,~Address~,~City~,\""},
-    {163, "\"~888-8888~<cr><lf>\""},
-    {164, "@23.48,\"KIV   Usable by Kiv Program but\""},
-    {165, "@24.54,\"not by other programs.\""},
+    {161, "#37,@18.48,\"A  ASCII items: ~Name~,~City~<cr>\""},
+    {162, "\"   read & produced by many\",\"K  Kiv file, this program only\""},
+    {163, "\"V  vCards of phones & address\",\"   books (.vcf)\""},
+    {164, "\"H  Table, header row first: from\""},
+    {165, "\"   spreadsheets, Google, Outlook\""},
     {166, "#38,@21.13,\"READ NAMES COMPLETED\""},
     {167, "#39,@21.13,\"WRITE NAMES COMPLETED\""},
     {168, "#50,@8.05,\"  NAME:\",\"  ADD1:\",\"  ADD2:\""},
@@ -272,7 +272,8 @@ inline constexpr ScriptLine kScreenCatalogue[] = {
     {252, "#80,@20.18,PRINTER PROBLEM"},
     {253, "@22.03,\"Is printer:  ON-LINE & Full of Paper ?\""},
     {254, "@23.16,\"Hooked up on both ends ?\",\"Power turned ON ?\""},
-    {255, "#99"},
+    {255, "#81,@8.48,\"COLUMNS OF THE TABLE\",@24.48,\"Esc STOPS,  ANY KEY GOES ON\""},
+    {256, "#99"},
 };
 // clang-format on
 

@@ -42,7 +42,7 @@ inline constexpr int kLabelWidthHelp = 33;
 inline constexpr int kReadNamesSetup = 34;
 inline constexpr int kWriteNamesSetup = 35;
 inline constexpr int kDeleteAfterHelp = 36;
-inline constexpr int kFileTypeHelp = 37;      // "ASCII Can be read & produced by"
+inline constexpr int kFileTypeHelp = 37;      // "A  ASCII items: ..." a line or two a type
 inline constexpr int kReadNamesDone = 38;     // "READ NAMES COMPLETED"
 inline constexpr int kWriteNamesDone = 39;    // "WRITE NAMES COMPLETED"
 
@@ -74,5 +74,6 @@ inline constexpr int kIndexFull = 76;         // "INDEX IN MEMORY FULL"
 inline constexpr int kTooBigForIndex = 77;    // "FILE TOO BIG FOR MEMORY INDEX"
 inline constexpr int kNoMemory = 78;          // "SORRY..." (not enough memory)
 inline constexpr int kPrinterProblem = 80;    // "PRINTER PROBLEM"
+inline constexpr int kTableColumns = 81;      // "COLUMNS OF THE TABLE", the columns of a headed table
 
 }  // namespace orvanel::screen

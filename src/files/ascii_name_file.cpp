@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "console/text.h"
@@ -30,38 +31,97 @@ constexpr AsciiNameReader::ByteSet SetOf(std::string_view bytes) {
 // The bytes that end a run of an unquoted item's bytes taken as they are.
 constexpr AsciiNameReader::ByteSet kUnquotedStops = SetOf(",\r\n");
 
-// Gives the scan the text's bytes beyond ASCII, each run of them with the
-// byte after it: between whole sequences an ASCII byte changes nothing, so
-// the rest need not be looked at one by one. False once the text is known
-// to be no UTF-8.
-bool ScanText(std::string_view text, pc::Utf8Scan& scan) {
-  auto beyond_ascii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
-  // The first byte beyond ASCII from `from` on, eight bytes at a time.
-  auto next_beyond_ascii = [&](std::string_view::iterator from) {
+// Looks through a text's bytes for its encoding, a piece at a time: the
+// UTF-8 sequences it holds and its bytes that are none, and its letters
+// beyond ASCII as Windows-1252 and as code page 437 would have them. ASCII
+// is passed over eight bytes at a time.
+class EncodingScan {
+ public:
+  void Add(std::string_view text) {
+    for (size_t at = 0; at < text.size();) {
+      if (pending_ == 0) at = NextBeyondAscii(text, at);
+      if (at == text.size()) break;
+      // A run of bytes beyond ASCII and the byte after it.
+      size_t end = at;
+      while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80) ++end;
+      const bool letter_before = at > 0 ? IsAsciiLetter(text[at - 1]) : last_was_letter_;
+      const bool letter_after = end < text.size() && IsAsciiLetter(text[end]);
+      if (pending_ == 0 || end > at) Tally(text.substr(at, end - at), letter_before || letter_after);
+      if (end < text.size()) {
+        Utf8Byte(static_cast<unsigned char>(text[end]));
+        ++end;
+      }
+      at = end;
+    }
+    if (!text.empty()) last_was_letter_ = IsAsciiLetter(text.back());
+  }
+  void Finish() {
+    if (pending_ > 0) ++strays_;
+    pending_ = 0;
+  }
+  bool BeyondAscii() const { return beyond_ascii_; }
+  bool Utf8() const { return sequences_ > strays_; }
+  bool Windows1252() const { return !gap_ && letters_1252_ > 0 && letters_1252_ > letters_437_; }
+
+ private:
+  static bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+  static size_t NextBeyondAscii(std::string_view text, size_t from) {
     constexpr uint64_t kHighBits = 0x8080808080808080;
-    while (text.end() - from >= 8) {
+    while (text.size() - from >= 8) {
       uint64_t eight = 0;
-      std::memcpy(&eight, &*from, sizeof eight);
+      std::memcpy(&eight, text.data() + from, sizeof eight);
       if ((eight & kHighBits) != 0) break;
       from += 8;
     }
-    return std::find_if(from, text.end(), beyond_ascii);
-  };
-  auto at = text.begin();
-  while (at != text.end()) {
-    if (scan.WellFormed()) at = next_beyond_ascii(at);
-    if (at == text.end()) break;
-    auto end = std::find_if_not(at, text.end(), beyond_ascii);
-    // A run that ends inside the text ends with an ASCII byte; a sequence
-    // still unfinished after it never will be.
-    const bool ends_here = end != text.end();
-    if (ends_here) ++end;
-    scan.Add(std::string_view(&*at, static_cast<size_t>(end - at)));
-    if (ends_here && !scan.WellFormed()) return false;
-    at = end;
+    while (from < text.size() && static_cast<unsigned char>(text[from]) < 0x80) ++from;
+    return from;
   }
-  return true;
-}
+  void Tally(std::string_view run, bool by_a_letter) {
+    beyond_ascii_ = beyond_ascii_ || !run.empty();
+    for (char c : run) {
+      const auto byte = static_cast<unsigned char>(c);
+      Utf8Byte(byte);
+      if (pc::IsWindows1252Gap(byte)) gap_ = true;
+      if (!by_a_letter) continue;
+      if (byte >= 0xC0 && byte != 0xD7 && byte != 0xF7) ++letters_1252_;
+      if (byte <= 0xA5) ++letters_437_;
+    }
+  }
+  void Utf8Byte(unsigned char byte) {
+    if (pending_ > 0) {
+      if (byte >= low_ && byte <= high_) {
+        low_ = 0x80;
+        high_ = 0xBF;
+        if (--pending_ == 0) ++sequences_;
+        return;
+      }
+      // The sequence broke off: its bytes are strays, and this one begins
+      // anew.
+      ++strays_;
+      pending_ = 0;
+    }
+    if (byte < 0x80) return;
+    pending_ = pc::Utf8Continuations(byte, &low_, &high_);
+    if (pending_ < 0) {
+      ++strays_;
+      pending_ = 0;
+    }
+  }
+
+  int pending_ = 0;  // continuation bytes still to come
+  unsigned char low_ = 0x80;
+  unsigned char high_ = 0xBF;
+  long sequences_ = 0;
+  long strays_ = 0;
+  long letters_1252_ = 0;
+  long letters_437_ = 0;
+  bool gap_ = false;
+  bool beyond_ascii_ = false;
+  bool last_was_letter_ = false;
+};
+
+constexpr std::string_view kUtf16Le = "\xFF\xFE";
+constexpr std::string_view kUtf16Be = "\xFE\xFF";
 
 void AppendQuoted(std::string_view text, std::string* out) {
   out->push_back(kQuote);
@@ -109,6 +169,11 @@ void AsciiNameReader::SkipSpaces() {
 void AsciiNameReader::SkipLineEnd() {
   int first = Peek();
   Advance();
+  // CR CR LF, which some programs write, is one line end too.
+  if (first == '\r' && Peek() == '\r' && Peek(1) == '\n') {
+    Advance(2);
+    return;
+  }
   int next = Peek();
   if (next >= 0 && IsLineEnd(static_cast<char>(next)) && next != first) Advance();
 }
@@ -196,35 +261,17 @@ int AsciiNameReader::ReadItem(std::string* item) {
 int AsciiNameReader::ReadName(const LinesMap& lines, NameRecord* record) {
   for (int slot = 1; slot <= kSlotsEmptiedOnRead; ++slot) record->Line(slot).clear();
   // A line named twice keeps the later item, and only its counts.
-  std::array<LineCounts, NameRecord::kVisibleLines + 1> counts{};
+  std::array<PlacedCounts, NameRecord::kVisibleLines + 1> counts{};
   unkept_ = replaced_ = cut_ = 0;
   std::string& item = item_;
   for (size_t i = 0; i < lines.Items(); ++i) {
     if (int error = ReadItem(&item); error != pc::err::kNone) return error;
     int line = lines.LineOf(i);
     if (line == 0) continue;
-    LineCounts& count = counts[static_cast<size_t>(line)];
-    count.replaced = ReplaceControlCharacters(item);
     const auto width = static_cast<size_t>(NameRecord::kWidths[line - 1]);
-    // Blanks beyond the width are no loss: a line is padded with them.
-    auto cut_off = [width](const std::string& whole) {
-      return whole.size() > width && whole.find_first_not_of(' ', width) != std::string::npos;
-    };
-    if (utf8_) {
-      pc::Cp437Text text = pc::Utf8ToCp437(item, width);
-      count.unkept = text.unkept;
-      // No character takes less than a byte: an item within the width in
-      // bytes is within it in characters.
-      count.cut = item.size() > width && cut_off(pc::Utf8ToCp437(item).bytes);
-      record->Line(line) = std::move(text.bytes);
-    } else {
-      count.cut = cut_off(item);
-      item.resize(std::min(item.size(), width));
-      // The line's old room becomes the room of the next item.
-      record->Line(line).swap(item);
-    }
+    counts[static_cast<size_t>(line)] = PlaceItem(&item, width, encoding_, &record->Line(line));
   }
-  for (const LineCounts& count : counts) {
+  for (const PlacedCounts& count : counts) {
     unkept_ += count.unkept;
     replaced_ += count.replaced;
     cut_ += count.cut ? 1 : 0;
@@ -232,19 +279,102 @@ int AsciiNameReader::ReadName(const LinesMap& lines, NameRecord* record) {
   return pc::err::kNone;
 }
 
-int IsUtf8Text(const ByteSource& source, bool* utf8) {
-  pc::Utf8Scan scan;
+int FindTextEncoding(const ByteSource& source, bool windows_1252_named, TextFound* found) {
+  *found = TextFound{};
+  EncodingScan scan;
   std::string piece;
-  bool malformed = false;
-  while (!malformed) {
+  bool first = true;
+  for (;;) {
     if (int error = source(&piece); error != 0) return error;
     if (piece.empty()) break;
-    const size_t stop = piece.find(kCtrlZ);
-    malformed = !ScanText(std::string_view(piece).substr(0, stop), scan);
+    std::string_view text = piece;
+    if (first) {
+      first = false;
+      // A byte-order mark says what the file is, whatever follows.
+      if (text.starts_with(kUtf16Le) || text.starts_with(kUtf16Be)) {
+        found->encoding =
+            text.starts_with(kUtf16Le) ? pc::TextEncoding::kUtf16Le : pc::TextEncoding::kUtf16Be;
+        found->beyond_ascii = true;
+        return 0;
+      }
+      if (text.starts_with(kByteOrderMark)) {
+        found->encoding = pc::TextEncoding::kUtf8;
+        found->beyond_ascii = true;
+        return 0;
+      }
+    }
+    const size_t stop = text.find(kCtrlZ);
+    scan.Add(text.substr(0, stop));
     if (stop != std::string::npos) break;
   }
-  *utf8 = !malformed && scan.WellFormed() && scan.BeyondAscii();
+  scan.Finish();
+  found->beyond_ascii = scan.BeyondAscii();
+  if (windows_1252_named) {
+    found->encoding = pc::TextEncoding::kWindows1252;
+  } else if (scan.Utf8()) {
+    found->encoding = pc::TextEncoding::kUtf8;
+  } else if (scan.Windows1252()) {
+    found->encoding = pc::TextEncoding::kWindows1252;
+  }
   return 0;
+}
+
+ByteSource Utf16AsUtf8(ByteSource source, bool big_endian) {
+  struct State {
+    State(ByteSource s, bool big) : source(std::move(s)), convert(big) {}
+    ByteSource source;
+    pc::Utf16ToUtf8 convert;
+    std::string raw;
+    bool begun = false;
+    bool ended = false;
+  };
+  auto state = std::make_shared<State>(std::move(source), big_endian);
+  return [state](std::string* piece) {
+    piece->clear();
+    // A piece may give no whole character: the next one is asked for then.
+    while (piece->empty() && !state->ended) {
+      if (int error = state->source(&state->raw); error != 0) return error;
+      if (state->raw.empty()) {
+        state->convert.Finish(piece);
+        state->ended = true;
+        break;
+      }
+      std::string_view raw = state->raw;
+      if (!state->begun) {
+        state->begun = true;
+        if (raw.size() >= 2) raw.remove_prefix(2);
+      }
+      state->convert.Add(raw, piece);
+    }
+    return 0;
+  };
+}
+
+PlacedCounts PlaceItem(std::string* item, size_t width, pc::TextEncoding encoding, std::string* line) {
+  PlacedCounts counts;
+  counts.replaced = ReplaceControlCharacters(*item);
+  // Blanks beyond the width are no loss: a line is padded with them.
+  auto cut_off = [width](const std::string& whole) {
+    return whole.size() > width && whole.find_first_not_of(' ', width) != std::string::npos;
+  };
+  if (encoding == pc::TextEncoding::kCp437) {
+    counts.cut = cut_off(*item);
+    item->resize(std::min(item->size(), width));
+    // The line's old room becomes the room of the next item.
+    line->swap(*item);
+    return counts;
+  }
+  auto convert = [encoding](std::string_view text, size_t max_bytes) {
+    return encoding == pc::TextEncoding::kWindows1252 ? pc::Windows1252ToCp437(text, max_bytes)
+                                                      : pc::Utf8ToCp437(text, max_bytes);
+  };
+  pc::Cp437Text text = convert(*item, width);
+  counts.unkept = text.unkept;
+  // No character takes less than a byte: an item within the width in bytes
+  // is within it in characters.
+  counts.cut = item->size() > width && cut_off(convert(*item, std::string::npos).bytes);
+  *line = std::move(text.bytes);
+  return counts;
 }
 
 std::string EncodeAsciiName(const NameRecord& record, const LinesMap& lines) {

@@ -9,7 +9,8 @@
 // items as its lines map has digits, and the next name begins with the next
 // item wherever it stands. The file ends at its physical end or at its first
 // byte 26 (Ctrl-Z); a UTF-8 byte-order mark (EF BB BF) as its first three
-// bytes is skipped. A line end is CR LF, LF CR, a lone CR or a lone LF.
+// bytes is skipped. A line end is CR LF, LF CR, CR CR LF, a lone CR or a lone
+// LF.
 //
 // Reading one item:
 //   - at the end of the file the read fails with error 62 (input past end);
@@ -58,6 +59,7 @@
 
 #include "core/name_record.h"
 #include "files/byte_source.h"
+#include "pc/utf8.h"
 
 namespace orvanel {
 
@@ -108,9 +110,10 @@ class AsciiNameReader {
   // name); the record then holds the items placed before it.
   int ReadName(const LinesMap& lines, NameRecord* record);
 
-  // The items are UTF-8 from here on (the caller has found the whole file
-  // to be): each item placed is converted to code page 437.
-  void ReadUtf8() { utf8_ = true; }
+  // The items are in `encoding` from here on (the caller has found the
+  // whole file to be): each item placed is converted to code page 437.
+  // UTF-16 is read as UTF-8 (Utf16AsUtf8).
+  void ReadAs(pc::TextEncoding encoding) { encoding_ = encoding; }
   // The characters of the last name read that had no code page 437 form
   // and were placed as "?"; those cut off by a line's width are not counted.
   int Unkept() const { return unkept_; }
@@ -127,7 +130,7 @@ class AsciiNameReader {
   // Skips the byte-order mark once, before anything else is read.
   void Begin();
   int Peek(size_t ahead = 0) { return bytes_.Peek(ahead); }
-  void Advance() { bytes_.Advance(); }
+  void Advance(size_t count = 1) { bytes_.Advance(count); }
   void SkipSpaces();
   // Consumes the line end at the position: CR or LF and the other one of the
   // pair directly after it.
@@ -140,16 +143,9 @@ class AsciiNameReader {
   void ReadQuoted(std::string* item);
   void ReadUnquoted(std::string* item);
 
-  // What became of one line of a name as it was placed.
-  struct LineCounts {
-    int unkept = 0;
-    int replaced = 0;
-    bool cut = false;
-  };
-
   ByteWindow bytes_;
   bool begun_ = false;
-  bool utf8_ = false;
+  pc::TextEncoding encoding_ = pc::TextEncoding::kCp437;
   int unkept_ = 0;
   int replaced_ = 0;
   int cut_ = 0;
@@ -157,12 +153,43 @@ class AsciiNameReader {
   std::string item_;
 };
 
-// Looks through the whole of a plain-text file (up to its end mark):
-// *utf8 when it is well-formed UTF-8 and holds more than ASCII. 0 or the
-// error of a read. Its names are read as UTF-8 (ReadUtf8) only then, which
-// the whole of the file tells, so it is looked through before the first
-// name is read.
-int IsUtf8Text(const ByteSource& source, bool* utf8);
+// What the bytes of a plain-text file tell of its encoding.
+struct TextFound {
+  pc::TextEncoding encoding = pc::TextEncoding::kCp437;
+  // It holds more than ASCII, or a byte-order mark names its encoding.
+  bool beyond_ascii = false;
+};
+
+// Looks through the whole of a plain-text file (up to its end mark) for the
+// encoding it is read in: UTF-16 when it begins with its byte-order mark
+// (FF FE little-endian, FE FF big-endian); UTF-8 when it begins with its
+// byte-order mark, or when its well-formed sequences beyond ASCII
+// outnumber its bytes that are no part of one (a stray byte in a UTF-8
+// file is then one character without a form); Windows-1252 when its bytes
+// beyond ASCII fit that page better than code page 437 (more letters at
+// C0-FF next to a letter than code page 437 letters, 80-A5, next to one)
+// and it holds none of the five bytes that page leaves out; else code page
+// 437, byte for byte. `named`, where the user named the encoding of
+// plain-text files as Windows-1252, is taken unless a byte-order mark says
+// otherwise. 0 or the error of a read.
+int FindTextEncoding(const ByteSource& source, bool windows_1252_named, TextFound* found);
+
+// The first item of a UTF-16 file's content as UTF-8: the source read
+// through the conversion, its byte-order mark (of two bytes) dropped.
+ByteSource Utf16AsUtf8(ByteSource source, bool big_endian);
+
+// What became of an item as it was placed as a line.
+struct PlacedCounts {
+  int unkept = 0;    // characters written "?"
+  int replaced = 0;  // control characters replaced or dropped
+  bool cut = false;  // more than blanks cut off by the width
+};
+
+// Places an item of a file in `encoding` as a line of `width`: its control
+// characters replaced (a line end becomes one blank, any other is dropped),
+// converted to code page 437, cut to the width. *item is left as room for
+// the next one.
+PlacedCounts PlaceItem(std::string* item, size_t width, pc::TextEncoding encoding, std::string* line);
 
 // The bytes of one name's line in the file, CR LF included, in code page
 // 437 (pc::Cp437TextToUtf8 makes the UTF-8 line of it).

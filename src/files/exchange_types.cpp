@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "console/text.h"
+#include "files/header_table.h"
 #include "files/vcard.h"
 
 namespace orvanel {
@@ -29,32 +30,97 @@ ByteSource FromStart(PieceAt piece_at) {
   };
 }
 
+// The counts of what a reader of lines changed in the last name's lines.
+template <typename LinesReader>
+void AddLineLosses(const LinesReader& reader, ReadLosses* losses) {
+  losses->Add(loss::kCharactersNotKept, reader.Unkept());
+  losses->Add(loss::kControlsReplaced, reader.Replaced());
+  losses->Add(loss::kLinesCut, reader.Cut());
+}
+
+// The source of a plain-text file's content in the encoding found: UTF-16
+// read as UTF-8.
+ByteSource TextFromStart(PieceAt piece_at, const TextFound& found) {
+  if (found.encoding == pc::TextEncoding::kUtf16Le || found.encoding == pc::TextEncoding::kUtf16Be)
+    return Utf16AsUtf8(FromStart(std::move(piece_at)), found.encoding == pc::TextEncoding::kUtf16Be);
+  return FromStart(std::move(piece_at));
+}
+
+// The encoding a plain-text file is read in, as it tells it.
+std::string_view EncodingOf(const TextFound& found) {
+  return found.beyond_ascii ? pc::TextEncodingName(found.encoding) : std::string_view{};
+}
+
+// The encoding as the items are read: UTF-16 comes as UTF-8.
+pc::TextEncoding ItemsEncoding(const TextFound& found) {
+  if (found.encoding == pc::TextEncoding::kUtf16Le || found.encoding == pc::TextEncoding::kUtf16Be)
+    return pc::TextEncoding::kUtf8;
+  return found.encoding;
+}
+
 // A: the items of a plain-text file, LOAD INTO LINES placing them.
 class ItemsReader final : public ExchangeReader {
  public:
-  ItemsReader(PieceAt piece_at, const LinesMap& lines)
-      : piece_at_(std::move(piece_at)), lines_(lines), items_(FromStart(piece_at_)) {}
+  ItemsReader(PieceAt piece_at, const ReadChoices& choices)
+      : piece_at_(std::move(piece_at)), lines_(choices.lines), windows_1252_(choices.windows_1252) {}
 
   int Begin(bool* not_names) override {
     *not_names = false;
-    bool utf8 = false;
-    if (int error = IsUtf8Text(FromStart(piece_at_), &utf8); error != 0) return error;
-    if (utf8) items_.ReadUtf8();
+    if (int error = FindTextEncoding(FromStart(piece_at_), windows_1252_, &found_); error != 0) return error;
+    items_.emplace(TextFromStart(piece_at_, found_));
+    items_->ReadAs(ItemsEncoding(found_));
     return 0;
   }
-  bool AtEnd() override { return items_.AtEnd(); }
+  bool AtEnd() override { return items_->AtEnd(); }
   int Next(NameRecord* record, Found* found) override {
     *found = Found::kName;
-    return items_.ReadName(lines_, record);
+    return items_->ReadName(lines_, record);
   }
-  int Unkept() const override { return items_.Unkept(); }
-  int Replaced() const override { return items_.Replaced(); }
-  int Cut() const override { return items_.Cut(); }
+  void AddLosses(ReadLosses* losses) const override { AddLineLosses(*items_, losses); }
+  std::string_view EncodingRead() const override { return EncodingOf(found_); }
 
  private:
   PieceAt piece_at_;
   LinesMap lines_;
-  AsciiNameReader items_;
+  bool windows_1252_;
+  TextFound found_;
+  std::optional<AsciiNameReader> items_;
+};
+
+// H: a table whose first row names its columns, a row a name.
+class HeadedTableReader final : public ExchangeReader {
+ public:
+  HeadedTableReader(PieceAt piece_at, const ReadChoices& choices)
+      : piece_at_(std::move(piece_at)), windows_1252_(choices.windows_1252) {}
+
+  int Begin(bool* not_names) override {
+    if (int error = FindTextEncoding(FromStart(piece_at_), windows_1252_, &found_); error != 0) return error;
+    table_.emplace(TextFromStart(piece_at_, found_), ItemsEncoding(found_));
+    bool empty = false;
+    if (int error = table_->ReadHeader(&empty); error != 0) return error;
+    // A file without a row names no columns: no table of names.
+    *not_names = empty;
+    columns_.used = table_->UsedColumns();
+    columns_.left_out = table_->LeftOutColumns();
+    return 0;
+  }
+  bool AtEnd() override { return table_->AtEnd(); }
+  int Next(NameRecord* record, Found* found) override {
+    bool got = false;
+    const int error = table_->ReadName(record, &got);
+    *found = got ? Found::kName : Found::kEnd;
+    return error;
+  }
+  void AddLosses(ReadLosses* losses) const override { losses->Add(table_->Losses()); }
+  std::string_view EncodingRead() const override { return EncodingOf(found_); }
+  const Columns* ColumnsFound() const override { return &columns_; }
+
+ private:
+  PieceAt piece_at_;
+  bool windows_1252_;
+  TextFound found_;
+  std::optional<HeaderTableReader> table_;
+  Columns columns_;
 };
 
 // V: a name a card.
@@ -68,9 +134,7 @@ class CardsReader final : public ExchangeReader {
     *found = Found::kName;
     return cards_.ReadCard(record);
   }
-  int Unkept() const override { return cards_.Unkept(); }
-  int Replaced() const override { return cards_.Replaced(); }
-  int Cut() const override { return cards_.Cut(); }
+  void AddLosses(ReadLosses* losses) const override { AddLineLosses(cards_, losses); }
 
  private:
   VCardReader cards_;
@@ -113,7 +177,7 @@ class NameFileReader final : public ExchangeReader {
     }
     return 0;
   }
-  int Replaced() const override { return replaced_; }
+  void AddLosses(ReadLosses* losses) const override { losses->Add(loss::kControlsReplaced, replaced_); }
 
  private:
   // Record record_no into bytes_, from the piece of whole records that
@@ -144,28 +208,47 @@ class NameFileReader final : public ExchangeReader {
   int replaced_ = 0;
 };
 
-std::unique_ptr<ExchangeReader> ReadItems(PieceAt piece_at, const LinesMap& lines) {
-  return std::make_unique<ItemsReader>(std::move(piece_at), lines);
+std::unique_ptr<ExchangeReader> ReadItems(PieceAt piece_at, const ReadChoices& choices) {
+  return std::make_unique<ItemsReader>(std::move(piece_at), choices);
 }
-std::unique_ptr<ExchangeReader> ReadCards(PieceAt piece_at, const LinesMap&) {
+std::unique_ptr<ExchangeReader> ReadHeadedTable(PieceAt piece_at, const ReadChoices& choices) {
+  return std::make_unique<HeadedTableReader>(std::move(piece_at), choices);
+}
+std::unique_ptr<ExchangeReader> ReadCards(PieceAt piece_at, const ReadChoices&) {
   return std::make_unique<CardsReader>(std::move(piece_at));
 }
-std::unique_ptr<ExchangeReader> ReadNameFile(PieceAt piece_at, const LinesMap&) {
+std::unique_ptr<ExchangeReader> ReadNameFile(PieceAt piece_at, const ReadChoices&) {
   return std::make_unique<NameFileReader>(std::move(piece_at));
 }
 
-std::string WriteItems(const NameToWrite& name, const WriteChoices& choices) {
-  std::string text = EncodeAsciiName(name.record, choices.lines);
-  // Plain ASCII is the same bytes in UTF-8.
-  const bool ascii = std::none_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
-  if (choices.encoding == pc::TextEncoding::kUtf8 && !ascii) text = pc::Cp437TextToUtf8(text);
+// Code page 437 text in the encoding of the file written; plain ASCII is
+// the same bytes in every one of them.
+std::string InEncoding(std::string text, pc::TextEncoding encoding) {
+  if (std::none_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; })) return text;
+  if (encoding == pc::TextEncoding::kUtf8) return pc::Cp437TextToUtf8(text);
+  if (encoding == pc::TextEncoding::kWindows1252) return pc::Cp437TextToWindows1252(text);
   return text;
+}
+
+std::string WriteItems(const NameToWrite& name, const WriteChoices& choices) {
+  return InEncoding(EncodeAsciiName(name.record, choices.lines), choices.encoding);
+}
+// Spreadsheets show the accented letters of a UTF-8 table only after its
+// byte-order mark.
+std::string HeadedTableHead(const WriteChoices& choices) {
+  return EncodeHeaderTableHead(choices.encoding != pc::TextEncoding::kWindows1252);
+}
+// A table for spreadsheets is UTF-8 unless Windows-1252 was named.
+std::string WriteHeadedRow(const NameToWrite& name, const WriteChoices& choices) {
+  return InEncoding(EncodeHeaderTableName(name.record), choices.encoding == pc::TextEncoding::kWindows1252
+                                                            ? pc::TextEncoding::kWindows1252
+                                                            : pc::TextEncoding::kUtf8);
 }
 std::string WriteCard(const NameToWrite& name, const WriteChoices&) { return EncodeVCard(name.record); }
 
 // Record 1 of a name file copy carries the bad-index mark, so that its
 // index is built when it is first retrieved; no index block is written.
-std::string NameFileHead() {
+std::string NameFileHead(const WriteChoices&) {
   const RecordBytes first = BadIndexRecord();
   return {first.begin(), first.end()};
 }
@@ -176,10 +259,11 @@ std::string WriteRecord(const NameToWrite& name, const WriteChoices&) {
   return record;
 }
 
-constexpr std::array<ExchangeType, 3> kTypes = {{
+constexpr std::array<ExchangeType, 4> kTypes = {{
     {'A', true, ExchangeLayout::kStream, ReadItems, nullptr, WriteItems},
     {'K', false, ExchangeLayout::kRecords, ReadNameFile, NameFileHead, WriteRecord},
     {'V', false, ExchangeLayout::kStream, ReadCards, nullptr, WriteCard},
+    {'H', false, ExchangeLayout::kStream, ReadHeadedTable, HeadedTableHead, WriteHeadedRow},
 }};
 
 const ExchangeType* FindType(std::string_view answer, bool (*usable)(const ExchangeType&)) {

@@ -7,7 +7,8 @@
 // LINES TO WRITE) or it gives all nine, how its names stand in the file,
 // and its codec, a reader of names from the file's bytes and a writer of a
 // name's bytes. A type that is only read has no writer, one only written no
-// reader. The codecs are in ascii_name_file.h (A) and vcard.h (V); a name
+// reader. The codecs are in ascii_name_file.h (A), header_table.h (H) and
+// vcard.h (V); a name
 // file's records (K) are read and written by namefile/record_layout.h.
 
 #include <cstddef>
@@ -17,9 +18,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/name_record.h"
 #include "files/ascii_name_file.h"
+#include "files/read_losses.h"
 #include "namefile/record_layout.h"
 #include "pc/utf8.h"
 
@@ -69,12 +72,29 @@ class ExchangeReader {
   // the end. 0, or the error that ended reading (62 when the file ends
   // inside a name).
   virtual int Next(NameRecord* record, Found* found) = 0;
-  // Characters written "?" for want of a code page 437 form.
-  virtual int Unkept() const { return 0; }
-  // Control characters replaced by a blank or dropped.
-  virtual int Replaced() const { return 0; }
-  // Lines that lost more than blanks to their width.
-  virtual int Cut() const { return 0; }
+  // Adds to *losses what the last name read did not bring in as it stood:
+  // characters without a code page 437 form, control characters
+  // replaced, lines cut to their width, parts of the source no line holds.
+  virtual void AddLosses(ReadLosses* losses) const { (void)losses; }
+  // The encoding the file was read in, where it holds more than ASCII and
+  // the type has a choice of them ("UTF-8", "WINDOWS-1252"); else empty.
+  virtual std::string_view EncodingRead() const { return {}; }
+  // The columns of a file whose first row names them, as the completion
+  // of Begin found them: those that give lines and those left out, in the
+  // file's order, in code page 437. nullptr for a type without.
+  struct Columns {
+    std::vector<std::string> used;
+    std::vector<std::string> left_out;
+  };
+  virtual const Columns* ColumnsFound() const { return nullptr; }
+};
+
+// What holds for every name of the file read.
+struct ReadChoices {
+  const LinesMap& lines;  // LOAD INTO LINES
+  // The user named Windows-1252 as the encoding of plain-text files: it
+  // is taken unless a byte-order mark says otherwise.
+  bool windows_1252 = false;
 };
 
 // One name as writing out gives it to a type's writer: its lines and its
@@ -96,11 +116,11 @@ struct ExchangeType {
   // over and set to all nine.
   bool lines_chosen;
   ExchangeLayout layout;
-  // A reader of the file whose pieces piece_at gives, with LOAD INTO LINES;
-  // nullptr: the type is not read.
-  std::unique_ptr<ExchangeReader> (*reader)(PieceAt piece_at, const LinesMap& lines);
+  // A reader of the file whose pieces piece_at gives; nullptr: the type is
+  // not read.
+  std::unique_ptr<ExchangeReader> (*reader)(PieceAt piece_at, const ReadChoices& choices);
   // The bytes that stand before the first name; nullptr: none.
-  std::string (*head)();
+  std::string (*head)(const WriteChoices& choices);
   // The bytes of one name; nullptr: the type is not written.
   std::string (*writer)(const NameToWrite& name, const WriteChoices& choices);
 };

@@ -45,6 +45,7 @@ constexpr int kLeaveCheckpoint = 2038;
 // under the completion, under its count, over it.
 constexpr std::array<int, 3> kNoticeRows = {22, 24, 20};
 constexpr int kNoticeColumn = 13;
+constexpr int kMessageAreaStart = 2;
 constexpr int kMessageAreaEnd = 44;
 // The row between an error box's title and its text, which no box uses:
 // the count of names added stays in sight beside the box.
@@ -54,6 +55,14 @@ constexpr int kAddedRow = 21;
 // adding the name.
 constexpr int kCountStep = 100;
 
+// The columns of a headed table, in the multi-use area between its heading
+// and its last line.
+constexpr int kColumnsFirstRow = 10;
+constexpr size_t kColumnsRows = 13;
+constexpr int kColumnsColumn = 48;
+constexpr size_t kColumnsWidth = 32;
+constexpr uint8_t kEscape = 27;
+
 constexpr std::array<SetupField, kReadInEntries> kFields = {{
     {Console::kFileNameWidth, 10, 66, screen::kNone, true},
     {1, 11, 66, screen::kFileTypeHelp},
@@ -62,16 +71,10 @@ constexpr std::array<SetupField, kReadInEntries> kFields = {{
 
 }  // namespace
 
-std::string UnkeptNotice(int count) {
-  return NumberText(count) + (count == 1 ? " CHARACTER" : " CHARACTERS") + " COULD NOT BE KEPT";
-}
-
-std::string ReplacedNotice(int count) {
-  return NumberText(count) + (count == 1 ? " CONTROL CHARACTER" : " CONTROL CHARACTERS") + " REPLACED";
-}
-
-std::string CutNotice(int count) {
-  return NumberText(count) + (count == 1 ? " LINE" : " LINES") + " CUT TO FIT";
+std::string ReadNotice(int count, std::string_view encoding) {
+  std::string notice = NumberText(count) + (count == 1 ? " NAME" : " NAMES") + " READ";
+  if (!encoding.empty()) notice += " IN " + std::string(encoding);
+  return notice;
 }
 
 std::string AddedNotice(int count) {
@@ -81,8 +84,13 @@ std::string AddedNotice(int count) {
 const SetupField& ReadInField(int entry) { return kFields[static_cast<size_t>(entry - 1)]; }
 
 NamesReader::NamesReader(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index,
-                         NameFile& names)
-    : machine_(machine), errors_(errors), console_(console), index_(index), names_(names) {}
+                         NameFile& names, pc::TextEncoding text_encoding)
+    : machine_(machine),
+      errors_(errors),
+      console_(console),
+      index_(index),
+      names_(names),
+      text_encoding_(text_encoding) {}
 
 void NamesReader::ReadNamesIn() {
   namespace e = read_in_entry;
@@ -172,9 +180,10 @@ NamesReader::Outcome NamesReader::Read() {
     adding_ = &adding;
     // The set-up accepts no other answer than the letter of a type read in.
     const ExchangeType& type = *ReadType(entries_[e::kType - 1]);
+    const LinesMap lines(entries_[e::kLines - 1]);
     const std::unique_ptr<ExchangeReader> reader = type.reader(
         [this, source](uint64_t offset, std::string* piece) { return ReadPiece(source, offset, piece); },
-        LinesMap(entries_[e::kLines - 1]));
+        ReadChoices{lines, text_encoding_ == pc::TextEncoding::kWindows1252});
     ReadNames(*reader, type.layout, &outcome);
     WriteGathered();
     adding_ = nullptr;
@@ -220,10 +229,50 @@ bool NamesReader::BeginReading(ExchangeReader& reader, ExchangeLayout layout, Ou
   outcome->error = reader.Begin(&not_names);
   if (outcome->error != 0) return false;
   if (records) errors_.Checkpoint(kMarkerCheckpoint);
-  if (!not_names) return true;
+  if (!not_names) {
+    outcome->encoding = reader.EncodingRead();
+    const ExchangeReader::Columns* columns = reader.ColumnsFound();
+    return columns == nullptr || ShowColumns(*columns);
+  }
   console_.ErrorBeep();
   outcome->not_a_name_file = true;
   return false;
+}
+
+bool NamesReader::ShowColumns(const ExchangeReader::Columns& columns) {
+  console_.ShowInMultiUseArea(screen::kTableColumns);
+  // The names as lines of the area, under a heading each; what does not
+  // fit is told as a count on the last line.
+  std::vector<std::string> rows;
+  auto list = [&](std::string_view heading, const std::vector<std::string>& names, size_t last_row) {
+    rows.emplace_back(heading);
+    if (names.empty()) rows.back() += " NONE";
+    std::string row = " ";
+    for (size_t i = 0; i < names.size(); ++i) {
+      std::string name = names[i].substr(0, kColumnsWidth - 2) + (i + 1 < names.size() ? "," : "");
+      if (row.size() > 1 && row.size() + 1 + name.size() > kColumnsWidth) {
+        rows.push_back(row);
+        row = " ";
+      }
+      if (rows.size() == last_row) {
+        rows.push_back(" AND " + std::to_string(names.size() - i) + " MORE");
+        return;
+      }
+      row += (row.size() > 1 ? " " : "") + name;
+    }
+    if (row.size() > 1) rows.push_back(row);
+  };
+  // The columns used take at most half of the rows; those left out the rest.
+  list("USED:", columns.used, kColumnsRows / 2 - 1);
+  rows.emplace_back();
+  list("LEFT OUT:", columns.left_out, kColumnsRows - 1);
+  for (size_t i = 0; i < rows.size() && i < kColumnsRows; ++i)
+    console_.PrintAt(rows[i], (kColumnsFirstRow + static_cast<int>(i)) * 100 + kColumnsColumn);
+  const pc::Key key = console_.WaitAnyKey();
+  if (key == pc::CharKey(kEscape)) return false;
+  // The set-up again, where the count of names read is drawn.
+  ShowExchangeSetup(console_, screen::kReadNamesSetup, kFields, entries_, names_.CurrentRecord);
+  return true;
 }
 
 void NamesReader::ReadNames(ExchangeReader& reader, ExchangeLayout layout, Outcome* outcome) {
@@ -248,9 +297,7 @@ void NamesReader::ReadNames(ExchangeReader& reader, ExchangeLayout layout, Outco
     if (found == Found::kPassedOver) continue;
     if (records) errors_.Checkpoint(kFieldsCheckpoint);
     if (!AddName(outcome)) return;
-    outcome->unkept += reader.Unkept();
-    outcome->replaced += reader.Replaced();
-    outcome->cut += reader.Cut();
+    reader.AddLosses(&outcome->losses);
   }
 }
 
@@ -310,13 +357,14 @@ void NamesReader::End(const Outcome& outcome) {
   } else {
     console_.ShowInMessageArea(screen::kReadNamesDone);
     console_.ShowRecordCount(outcome.added);
-    // Nothing is changed without a word: what the names added lost or had
-    // replaced is counted beside the completion, a row for each kind,
-    // within the message area.
-    std::vector<std::string> notices;
-    if (outcome.unkept > 0) notices.push_back(UnkeptNotice(outcome.unkept));
-    if (outcome.replaced > 0) notices.push_back(ReplacedNotice(outcome.replaced));
-    if (outcome.cut > 0) notices.push_back(CutNotice(outcome.cut));
+    // Nothing is changed without a word: beside the completion, the names
+    // read and the encoding they were read in, then what did not come in
+    // as it stood, by kind, within the message area.
+    std::vector<std::string> notices = {ReadNotice(outcome.added, outcome.encoding)};
+    for (std::string& row :
+         LossRows(outcome.losses, static_cast<size_t>(kMessageAreaEnd + 1 - kMessageAreaStart),
+                  kNoticeRows.size() - 1))
+      notices.push_back(std::move(row));
     for (size_t i = 0; i < notices.size(); ++i) {
       const int column = std::min(kNoticeColumn, kMessageAreaEnd + 1 - static_cast<int>(notices[i].size()));
       console_.PrintAt(notices[i], kNoticeRows[i] * 100 + column);

@@ -23,32 +23,34 @@ constexpr int kFile = 1, kType = 2, kLines = 3;
 // How entry 1 ... 3 of the reading-in set-up is edited.
 const SetupField& ReadInField(int entry);
 
-// The line under the completion of reading when characters were written
-// "?": the count, " CHARACTERS COULD NOT BE KEPT" (" 1 CHARACTER ..." for
-// one).
-std::string UnkeptNotice(int count);
-// The same for control characters replaced by a blank or dropped ("...
-// CONTROL CHARACTERS REPLACED"), for lines cut to their width ("... LINES
-// CUT TO FIT"), and, beside the box of an error that ended reading, for
-// the names added before it ("... NAMES ADDED").
-std::string ReplacedNotice(int count);
-std::string CutNotice(int count);
+// The row under the completion of reading: the count, " NAMES READ" ("
+// 1 NAME READ" for one) and, where the file held more than ASCII, " IN "
+// and the encoding it was read in.
+std::string ReadNotice(int count, std::string_view encoding);
+// Beside the box of an error that ended reading, the names added before
+// it: the count, " NAMES ADDED" (" 1 NAME ADDED" for one).
 std::string AddedNotice(int count);
 
 // R of the advanced menu: adds the names of another file to the loaded one,
 // each exactly as a name typed in as new would be added. The other file is
-// a plain-text name file (type A, its items placed by LOAD INTO LINES; in
-// UTF-8 when the whole file is well-formed UTF-8 beyond ASCII, else in code
-// page 437), another name file (type K, its nine lines as they are; deleted
-// names skipped; its stored index not used, so a file marked bad reads as
-// well) or a file of vCards (type V, a name a card). No line added holds a
-// control character, whatever the source. Characters with no code page 437
-// form are written "?", control characters replaced or dropped and lines
-// cut to their width, and each kind is counted at the end. Owns no file
-// beyond the source, which is open only while it is read.
+// a plain-text name file (type A, its items placed by LOAD INTO LINES), a
+// table with a header row (type H, a row a name, the columns it uses and
+// those it leaves out shown before reading starts), another name file
+// (type K, its nine lines as they are; deleted names skipped; its stored
+// index not used, so a file marked bad reads as well) or a file of vCards
+// (type V, a name a card). A and H files are read in the encoding their
+// bytes show (UTF-16, UTF-8, Windows-1252, code page 437). No line added
+// holds a control character, whatever the source. The completion tells
+// the names read, the encoding read beyond ASCII, and what did not come in
+// as it stood, by kind. Owns no file beyond the source, which is open only
+// while it is read.
 class NamesReader {
  public:
-  NamesReader(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index, NameFile& names);
+  // `text_encoding` Windows-1252: plain-text and headed files are read in
+  // it unless a byte-order mark says otherwise; any other value leaves the
+  // encoding to be found from the file.
+  NamesReader(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index, NameFile& names,
+              pc::TextEncoding text_encoding = pc::TextEncoding::kUtf8);
 
   void ReadNamesIn();
 
@@ -56,18 +58,15 @@ class NamesReader {
   // How reading ended.
   struct Outcome {
     int added = 0;  // names added to the loaded file
-    // Characters of the names added written "?" for want of a code page
-    // 437 form.
-    int unkept = 0;
-    // Control characters of the names added replaced by a blank or dropped.
-    int replaced = 0;
-    // Lines of the names added that lost more than blanks to their width.
-    int cut = 0;
+    // What the names added did not bring in as they stood, by kind.
+    ReadLosses losses;
     bool began = false;  // the source was opened and reading began
     int error = 0;  // 0, or the error that stopped reading
     // The error's box has been shown already (by the store of a name).
     bool reported = false;
     bool not_a_name_file = false;
+    // The encoding the source was read in, where it held more than ASCII.
+    std::string_view encoding;
   };
 
   EntryVerdict ExamineEntry(int entry, const std::string& answer);
@@ -84,6 +83,9 @@ class NamesReader {
   // What stands before the first name; false when reading is over before
   // it (the reason is in the outcome).
   bool BeginReading(ExchangeReader& reader, ExchangeLayout layout, Outcome* outcome);
+  // The columns of a headed table, those used and those left out, on a
+  // screen of their own: false when the user stops there (Esc).
+  bool ShowColumns(const ExchangeReader::Columns& columns);
   // Adds every name the reader gives, until its end or an error.
   void ReadNames(ExchangeReader& reader, ExchangeLayout layout, Outcome* outcome);
   // Derives the keys of CurrentRecord and adds it as a new name; false when
@@ -101,6 +103,7 @@ class NamesReader {
   Console& console_;
   NameIndex& index_;
   NameFile& names_;
+  pc::TextEncoding text_encoding_;
 
   // The set-up texts; they live only while the operation runs.
   std::array<std::string, kReadInEntries> entries_;

@@ -176,9 +176,13 @@ bool NamesWriter::WriteSelected(pc::FileId file, Outcome* outcome) {
   const bool records = type.layout == ExchangeLayout::kRecords;
   const LinesMap lines(entries_[e::kLines - 1]);
   const WriteChoices choices{lines, text_encoding_};
+  // The names of a stream follow what stands before the first.
+  uint64_t offset = 0;
   if (type.head != nullptr) {
-    outcome->error = WriteBytes(file, 0, type.head());
+    const std::string head = type.head(choices);
+    outcome->error = WriteBytes(file, 0, head);
     if (outcome->error != 0) return false;
+    offset = head.size();
   }
 
   // The names are read ahead in pieces, as a print run reads them, and the
@@ -205,7 +209,6 @@ bool NamesWriter::WriteSelected(pc::FileId file, Outcome* outcome) {
     return false;
   };
 
-  uint64_t offset = 0;
   index_.CurrentLine = 0;
   for (;;) {
     index_.NextSelected();

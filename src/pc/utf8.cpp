@@ -1,6 +1,7 @@
 #include "pc/utf8.h"
 
 #include <cstdint>
+#include <iterator>
 
 #include "pc/cp437.h"
 #include "pc/near_characters.h"
@@ -112,7 +113,110 @@ std::u32string CharactersOf(std::string_view utf8) {
   return text;
 }
 
+// Windows-1252 at 80-9F; the rest of the page is Latin-1, the code points
+// of its bytes.
+constexpr char32_t kWindows1252High[] = {
+    0x20AC,       kReplacement, 0x201A, 0x0192, 0x201E, 0x2026,       0x2020, 0x2021,
+    0x02C6,       0x2030,       0x0160, 0x2039, 0x0152, kReplacement, 0x017D, kReplacement,
+    kReplacement, 0x2018,       0x2019, 0x201C, 0x201D, 0x2022,       0x2013, 0x2014,
+    0x02DC,       0x2122,       0x0161, 0x203A, 0x0153, kReplacement, 0x017E, 0x0178};
+
 }  // namespace
+
+std::string_view TextEncodingName(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kUtf8:
+      return "UTF-8";
+    case TextEncoding::kCp437:
+      return "CODE PAGE 437";
+    case TextEncoding::kWindows1252:
+      return "WINDOWS-1252";
+    case TextEncoding::kUtf16Le:
+    case TextEncoding::kUtf16Be:
+      return "UTF-16";
+  }
+  return "";
+}
+
+char32_t Windows1252CodePoint(uint8_t byte) {
+  if (byte < 0x80 || byte >= 0xA0) return byte;
+  return kWindows1252High[byte - 0x80];
+}
+
+bool IsWindows1252Gap(uint8_t byte) { return Windows1252CodePoint(byte) == kReplacement; }
+
+Cp437Text Windows1252ToCp437(std::string_view text, size_t max_bytes) {
+  std::u32string points;
+  points.reserve(text.size());
+  for (char c : text) points.push_back(Windows1252CodePoint(static_cast<uint8_t>(c)));
+  return ToCp437(points, max_bytes);
+}
+
+std::string Cp437TextToWindows1252(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (char c : cp437) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x80) {
+      out.push_back(c);
+      continue;
+    }
+    const char32_t glyph = Cp437Glyph(byte);
+    char written = kNoForm;
+    if (glyph >= 0xA0 && glyph <= 0xFF) {
+      written = static_cast<char>(glyph);
+    } else {
+      for (int i = 0; i < 32; ++i) {
+        if (kWindows1252High[i] == glyph) written = static_cast<char>(0x80 + i);
+      }
+    }
+    out.push_back(written);
+  }
+  return out;
+}
+
+void Utf16ToUtf8::Add(std::string_view piece, std::string* out) {
+  for (char c : piece) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (odd_byte_ < 0) {
+      odd_byte_ = byte;
+      continue;
+    }
+    const auto first = static_cast<char16_t>(odd_byte_);
+    odd_byte_ = -1;
+    Unit(big_endian_ ? static_cast<char16_t>(first << 8 | byte) : static_cast<char16_t>(byte << 8 | first),
+         out);
+  }
+}
+
+void Utf16ToUtf8::Unit(char16_t unit, std::string* out) {
+  if (high_ != 0) {
+    if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      AppendUtf8(0x10000 + ((static_cast<char32_t>(high_) - 0xD800) << 10) + (unit - 0xDC00u), out);
+      high_ = 0;
+      return;
+    }
+    AppendUtf8(kReplacement, out);
+    high_ = 0;
+  }
+  if (unit >= 0xD800 && unit <= 0xDBFF) {
+    high_ = unit;
+  } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+    AppendUtf8(kReplacement, out);
+  } else {
+    AppendUtf8(unit, out);
+  }
+}
+
+void Utf16ToUtf8::Finish(std::string* out) {
+  if (high_ != 0 || odd_byte_ >= 0) AppendUtf8(kReplacement, out);
+  high_ = 0;
+  odd_byte_ = -1;
+}
+
+int Utf8Continuations(unsigned char lead, unsigned char* low, unsigned char* high) {
+  return Continuations(lead, low, high);
+}
 
 std::optional<std::u32string> DecodeUtf8(std::string_view bytes) {
   std::u32string text;

@@ -10,19 +10,30 @@
 // word.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace orvanel::pc {
 
-// How a text file written for other programs is encoded.
-enum class TextEncoding { kUtf8, kCp437 };
+// How a text file exchanged with other programs is encoded. Files are
+// written in UTF-8, code page 437 or Windows-1252; UTF-16 is only read.
+enum class TextEncoding { kUtf8, kCp437, kWindows1252, kUtf16Le, kUtf16Be };
+
+// The encoding's name as the completion of reading in tells it ("UTF-8",
+// "WINDOWS-1252" ...).
+std::string_view TextEncodingName(TextEncoding encoding);
 
 // The code points of a UTF-8 text; nothing when it is not well-formed (a
 // stray continuation byte, a sequence cut short, an overlong form, a
 // surrogate, a code point beyond U+10FFFF).
 std::optional<std::u32string> DecodeUtf8(std::string_view bytes);
+
+// The continuation bytes a UTF-8 lead byte calls for (0 for ASCII), with
+// the range the first of them must fall in; -1 for a byte that cannot
+// begin a sequence.
+int Utf8Continuations(unsigned char lead, unsigned char* low, unsigned char* high);
 
 // Tells, a piece at a time, whether a text is well-formed UTF-8 and whether
 // it holds anything beyond ASCII. A sequence may be split between pieces.
@@ -72,6 +83,38 @@ Cp437Text Utf8NameToCp437(std::string_view utf8);
 
 // Code page 437 text as UTF-8.
 std::string Cp437TextToUtf8(std::string_view cp437);
+
+// The character of a Windows-1252 byte; U+FFFD for the five bytes the page
+// leaves out (81, 8D, 8F, 90, 9D).
+char32_t Windows1252CodePoint(uint8_t byte);
+// The byte of the five the page leaves out.
+bool IsWindows1252Gap(uint8_t byte);
+
+// Windows-1252 text to code page 437 as ToCp437.
+Cp437Text Windows1252ToCp437(std::string_view text, size_t max_bytes = std::string::npos);
+
+// Code page 437 text as Windows-1252; a character the page lacks (the box
+// lines, the Greek letters) is written "?".
+std::string Cp437TextToWindows1252(std::string_view cp437);
+
+// Turns UTF-16 into UTF-8 a piece at a time: a character may be split
+// between pieces. A surrogate without its partner is U+FFFD, a character
+// with no code page 437 form.
+class Utf16ToUtf8 {
+ public:
+  explicit Utf16ToUtf8(bool big_endian) : big_endian_(big_endian) {}
+  // Appends the UTF-8 of the piece's whole characters to *out.
+  void Add(std::string_view piece, std::string* out);
+  // The end of the text: what is left unfinished is U+FFFD.
+  void Finish(std::string* out);
+
+ private:
+  void Unit(char16_t unit, std::string* out);
+
+  bool big_endian_;
+  int odd_byte_ = -1;  // the first byte of a unit split between pieces
+  char16_t high_ = 0;  // a high surrogate waiting for its low one
+};
 
 // A text file's content in code page 437: a file that is well-formed UTF-8
 // and holds anything beyond ASCII is converted (a byte-order mark at its

@@ -65,8 +65,13 @@ std::optional<pc::TextEncoding> EncodingNamed(std::string_view text) {
   return std::nullopt;
 }
 
+// The exchange files take Windows-1252 as well ("windows-1252" or
+// "cp1252", in either case).
 std::string SetText(std::string_view text, Options* options) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   std::optional<pc::TextEncoding> encoding = EncodingNamed(text);
+  if (lower == "windows-1252" || lower == "cp1252") encoding = pc::TextEncoding::kWindows1252;
   if (!encoding) return "bad text encoding " + Quoted(text);
   options->program.text_encoding = *encoding;
   return "";
@@ -181,11 +186,16 @@ constexpr OptionRow kOptionRows[] = {
     {"--sheet-outline", "", "", SetSheetOutline,
      "draw every label's outline and number, to hold a print\n"
      "on plain paper against a sheet\n"},
-    {"--text", "utf-8|cp437", "--text needs utf-8 or cp437", SetText,
+    {"--text", "utf-8|cp437|windows-1252", "--text needs utf-8, cp437 or windows-1252", SetText,
      "how names written out to a comma-separated file are\n"
-     "encoded: UTF-8 (the default) or the PC's code page 437.\n"
-     "Files read in are taken as UTF-8 when they are UTF-8;\n"
-     "vCard files are always UTF-8.\n"},
+     "encoded: UTF-8 (the default), the PC's code page 437\n"
+     "or Windows-1252. Comma-separated and header-row files\n"
+     "read in are taken as their bytes show (UTF-16 or UTF-8\n"
+     "after a byte-order mark, UTF-8, Windows-1252, code page\n"
+     "437); with windows-1252 they are read as Windows-1252\n"
+     "unless a byte-order mark says otherwise, and header-row\n"
+     "files are written in it too (else UTF-8 with a\n"
+     "byte-order mark). vCard files are always UTF-8.\n"},
     {"--keys", "FILE", "--keys needs a file", SetKeys,
      "run without a terminal, typing the keys of FILE as a\n"
      "person watching the screen would: characters stand for\n"
@@ -236,7 +246,7 @@ std::string CheckTogether(const Options& options, bool pdf_printing) {
 const std::string_view kUsage =
     "usage: orvanel [--help] [--version] [--drive X=DIR]... [--printer TARGET] [--printer-text utf-8|cp437] "
     "[--page letter|a4] [--close-up] [--sheet NAME|list [--sheet-offset X,Y] [--sheet-scale SX,SY] "
-    "[--first-label N] [--sheet-outline]] [--text utf-8|cp437] [--keys FILE [--screen]]";
+    "[--first-label N] [--sheet-outline]] [--text utf-8|cp437|windows-1252] [--keys FILE [--screen]]";
 
 std::span<const OptionRow> OptionRows() { return kOptionRows; }
 
@@ -248,7 +258,7 @@ std::string HelpText() {
       "               [--printer-text utf-8|cp437] [--page letter|a4] [--close-up]\n"
       "               [--sheet NAME|list [--sheet-offset X,Y] [--sheet-scale SX,SY]\n"
       "                [--first-label N] [--sheet-outline]]\n"
-      "               [--text utf-8|cp437] [--keys FILE [--screen]]\n"
+      "               [--text utf-8|cp437|windows-1252] [--keys FILE [--screen]]\n"
       "\n"
       "Options:\n";
   for (const OptionRow& row : kOptionRows) {

@@ -50,7 +50,8 @@ void Program::StartUp() {
   labels_->SetCloseUp(options_.close_up);
   letters_ = std::make_unique<LetterPrinter>(machine_, errors_, console_, *index_, *names_, *selection_, printing_,
                                              [this] { editor_->EditNames(); });
-  reader_ = std::make_unique<NamesReader>(machine_, errors_, console_, *index_, *names_);
+  reader_ =
+      std::make_unique<NamesReader>(machine_, errors_, console_, *index_, *names_, options_.text_encoding);
   writer_ = std::make_unique<NamesWriter>(machine_, errors_, console_, *index_, *names_, *selection_,
                                           [this] { editor_->EditNames(); }, options_.text_encoding);
   diagnostics_ = std::make_unique<IndexDiagnostics>(machine_, errors_, console_, *index_, *names_, VersionText);

@@ -313,7 +313,7 @@ TEST_F(LayoutTest, EveryCatalogueScreenDrawsItsTextsInPlace) {
 
 TEST_F(LayoutTest, ScreenPastTheCatalogueIsUnexpected) {
   try {
-    console.ShowScreen(81);
+    console.ShowScreen(82);
     FAIL() << "no error";
   } catch (const UnexpectedError& error) {
     EXPECT_EQ(error.number, 4);

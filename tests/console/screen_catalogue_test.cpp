@@ -117,7 +117,7 @@ TEST(ScreenCatalogueTest, NumberWithoutAScreenDrawsTheNextHigherOne) {
 }
 
 TEST(ScreenCatalogueTest, NumberAboveTheLastScreenRunsPastTheEnd) {
-  for (int screen_no : {81, 99, 100, 200, INT_MAX}) {
+  for (int screen_no : {82, 99, 100, 200, INT_MAX}) {
     EXPECT_TRUE(Read(screen_no, pc::err::kCataloguePastEnd).lines.empty()) << "screen " << screen_no;
   }
 }
@@ -133,7 +133,7 @@ TEST(ScreenCatalogueTest, StoredFormsDrawAsIntended) {
     std::string_view stored;  // a piece of the script line holding it
   } kCases[] = {
       // Quotes stored as "~", commas inside the quoted item kept.
-      {37, 2, {20, 54, "\"Name\",\"Address\",\"City\","}, "\"~Name~,~Address~,~City~,\""},
+      {37, 0, {18, 48, "A  ASCII items: \"Name\",\"City\"<cr>"}, "\"A  ASCII items: ~Name~,~City~<cr>\""},
       {13, 2, {23, 3, "use this option to \"rebuild\" index."}, "~rebuild~"},
       // Unquoted: the blank after the comma is dropped.
       {30, 1, {12, 49, "Make sure printer is Ready"}, ", Make sure printer is Ready,"},

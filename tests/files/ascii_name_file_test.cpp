@@ -128,6 +128,11 @@ TEST(AsciiNameReaderTest, ReadsNamesItemByItem) {
        0},
       {"CR only", "A,B\rC,\"D\"\r", "12", {Expect({"A", "B"}), Expect({"C", "D"})}, 0},
       {"LF CR is one line end", "A,B\n\rC,D\n\r", "12", {Expect({"A", "B"}), Expect({"C", "D"})}, 0},
+      {"CR CR LF is one line end, after a quoted item too",
+       "A,B\r\r\nC,\"D\"\r\r\nE,F",
+       "12",
+       {Expect({"A", "B"}), Expect({"C", "D"}), Expect({"E", "F"})},
+       0},
       {"a byte-order mark at the start is skipped",
        "\xEF\xBB\xBF\"A\",B\r\nC,D\r\n",
        "12",
@@ -241,7 +246,7 @@ TEST(AsciiNameReaderTest, ControlCharactersAndCutLinesAreReplacedAndCounted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     AsciiNameReader reader(c.bytes);
-    if (c.utf8) reader.ReadUtf8();
+    if (c.utf8) reader.ReadAs(pc::TextEncoding::kUtf8);
     NameRecord record;
     ASSERT_EQ(reader.ReadName(LinesMap(c.digits), &record), 0);
     EXPECT_EQ(ReadLines(record), c.name);
@@ -375,7 +380,7 @@ TEST(AsciiNameReaderTest, Utf8ItemsAreConvertedAndCountedForTheLinesKept) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     AsciiNameReader reader(c.bytes);
-    reader.ReadUtf8();
+    reader.ReadAs(pc::TextEncoding::kUtf8);
     NameRecord record;
     ASSERT_EQ(reader.ReadName(LinesMap(c.digits), &record), 0);
     EXPECT_EQ(ReadLines(record), c.name);

@@ -106,14 +106,15 @@ class ExchangeRig {
   }
 
   // The reading-in set-up answered: file, type, LOAD INTO LINES (left as
-  // it stands when empty; none for K and V), each with Enter.
+  // it stands when empty; none for K, V and H), each with Enter. A headed
+  // table then shows its columns until a key is pressed.
   static KeyScript ReadInKeys(const std::string& file, const std::string& type,
                               const std::string& lines = "") {
     namespace e = read_in_entry;
     KeyScript keys = Over(ReadInField(e::kFile), file) + Enter() + Text(type) + Enter();
-    // A name file or a vCard file gives every line: LOAD INTO LINES is
-    // passed over.
-    if (type == "K" || type == "V") return keys;
+    // A name file, a vCard file or a headed table gives every line: LOAD
+    // INTO LINES is passed over.
+    if (type == "K" || type == "V" || type == "H") return keys;
     return keys + (lines.empty() ? KeyScript{} : Over(ReadInField(e::kLines), lines)) + Enter();
   }
 
@@ -126,7 +127,7 @@ class ExchangeRig {
     KeyScript keys =
         Over(WriteOutField(e::kFile), file) + Enter() + Text(type) + Enter() + Text(all_names) + Enter();
     if (all_names == "N") keys = keys + Keys("X");
-    if (type != "K" && type != "V")
+    if (type != "K" && type != "V" && type != "H")
       keys = keys + (lines.empty() ? KeyScript{} : Over(WriteOutField(e::kLines), lines)) + Enter();
     return keys + Text(delete_after) + Enter();
   }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "console/screen_catalogue.h"
+#include "console/screens.h"
 #include "console/text.h"
 #include "namefile/keys.h"
 #include "pc/utf8.h"
@@ -36,7 +39,7 @@ Lines LinesOf(const NameRecord& record) {
 // its pointer.
 std::string WrittenFile(const ExchangeType& type, const std::vector<NameRecord>& names,
                         const WriteChoices& choices) {
-  std::string file = type.head != nullptr ? type.head() : "";
+  std::string file = type.head != nullptr ? type.head(choices) : "";
   for (size_t k = 1; k <= names.size(); ++k) {
     const RecordBytes stored = EncodeNameRecord(names[k - 1]);
     const std::string bytes = type.writer({names[k - 1], stored}, choices);
@@ -62,7 +65,7 @@ PieceAt PiecesOf(const std::string& file) {
 // The names the type's reader gives, as reading in takes them.
 std::vector<Lines> ReadBack(const ExchangeType& type, const std::string& file, const LinesMap& lines) {
   std::vector<Lines> names;
-  const std::unique_ptr<ExchangeReader> reader = type.reader(PiecesOf(file), lines);
+  const std::unique_ptr<ExchangeReader> reader = type.reader(PiecesOf(file), ReadChoices{lines});
   bool not_names = false;
   EXPECT_EQ(reader->Begin(&not_names), 0);
   EXPECT_FALSE(not_names);
@@ -78,7 +81,7 @@ std::vector<Lines> ReadBack(const ExchangeType& type, const std::string& file, c
 
 // Every type that is both read and written gives back the names it wrote,
 // line for line, in their order: with all nine lines for the plain-text
-// items, in both of their encodings, and for a name file copy long enough
+// items and the headed table, in each of their encodings, and for a name file copy long enough
 // to take more than one piece of the disk.
 TEST(ExchangeTypesTest, EveryTypeReadsBackTheNamesItWrites) {
   const std::vector<Lines> people = {
@@ -89,7 +92,8 @@ TEST(ExchangeTypesTest, EveryTypeReadsBackTheNamesItWrites) {
   };
   for (const ExchangeType& type : ExchangeTypes()) {
     if (type.reader == nullptr || type.writer == nullptr) continue;
-    for (const pc::TextEncoding encoding : {pc::TextEncoding::kUtf8, pc::TextEncoding::kCp437}) {
+    for (const pc::TextEncoding encoding :
+         {pc::TextEncoding::kUtf8, pc::TextEncoding::kCp437, pc::TextEncoding::kWindows1252}) {
       for (const size_t count : {size_t{1}, size_t{3}, size_t{600}}) {
         SCOPED_TRACE(::testing::Message() << type.letter << " encoding " << static_cast<int>(encoding) << ", "
                                           << count << " names");
@@ -112,16 +116,16 @@ TEST(ExchangeTypesTest, EveryTypeReadsBackTheNamesItWrites) {
 
 // What the set-ups accept as FILE TYPE and which types choose their lines.
 TEST(ExchangeTypesTest, TheLettersOfTheTypes) {
-  EXPECT_EQ(ReadLetters(), "AKV");
-  EXPECT_EQ(WriteLetters(), "AKV");
+  EXPECT_EQ(ReadLetters(), "AKVH");
+  EXPECT_EQ(WriteLetters(), "AKVH");
   struct Case {
     const char* answer;
     bool known;
     bool lines_chosen;
   };
   const Case cases[] = {
-      {"A", true, true},  {"K", true, false},   {"V", true, false},  {"a", false, false},
-      {"", false, false}, {"AK", false, false}, {"X", false, false},
+      {"A", true, true},   {"K", true, false}, {"V", true, false},   {"H", true, false},
+      {"a", false, false}, {"", false, false}, {"AK", false, false}, {"X", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
@@ -132,6 +136,30 @@ TEST(ExchangeTypesTest, TheLettersOfTheTypes) {
     if (read != nullptr) {
       EXPECT_EQ(read->lines_chosen, c.lines_chosen);
     }
+  }
+}
+
+// The FILE TYPE entry of both set-ups shows every letter of the table,
+// and its help box gives each type a line that begins with its letter.
+TEST(ExchangeTypesTest, TheFileTypePromptAndHelpListEveryType) {
+  std::string letters;
+  for (const ExchangeType& type : ExchangeTypes())
+    letters += std::string(letters.empty() ? "" : "/") + type.letter;
+  for (const int setup : {screen::kReadNamesSetup, screen::kWriteNamesSetup}) {
+    ScreenText text;
+    ASSERT_EQ(ReadScreen(setup, &text), 0);
+    SCOPED_TRACE(setup);
+    EXPECT_TRUE(std::any_of(text.lines.begin(), text.lines.end(), [&](const ScreenLine& line) {
+      return line.text.find("FILE TYPE:") != std::string::npos && line.text.ends_with("(" + letters + ")");
+    }));
+  }
+  ScreenText help;
+  ASSERT_EQ(ReadScreen(screen::kFileTypeHelp, &help), 0);
+  for (const ExchangeType& type : ExchangeTypes()) {
+    SCOPED_TRACE(type.letter);
+    EXPECT_TRUE(std::any_of(help.lines.begin(), help.lines.end(), [&](const ScreenLine& line) {
+      return line.text.starts_with(std::string(1, type.letter) + "  ");
+    }));
   }
 }
 
@@ -149,11 +177,13 @@ TEST(ExchangeTypesTest, FilesThatAreNoneOfNames) {
       {"K", "short", true, false},
       {"V", "hello\r\n", false, true},
       {"A", "", false, false},
+      {"H", "", true, false},
+      {"H", "\r\n\r\n", true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.letter);
     const std::unique_ptr<ExchangeReader> reader =
-        ReadType(c.letter)->reader(PiecesOf(c.file), LinesMap("12"));
+        ReadType(c.letter)->reader(PiecesOf(c.file), ReadChoices{LinesMap("12")});
     bool not_names = false;
     EXPECT_EQ(reader->Begin(&not_names), 0);
     EXPECT_EQ(not_names, c.not_names);

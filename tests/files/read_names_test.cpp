@@ -152,15 +152,16 @@ TEST_F(ReadNamesTest, PlainTextFiles) {
   }
 }
 
-// A file that is UTF-8 through and through comes in as code page 437, with
-// the characters the page lacks written "?" and counted under the
-// completion; any other file comes in byte for byte.
+// A file that is UTF-8 comes in as code page 437, with the characters the
+// page lacks written "?" and counted under the completion, and the encoding
+// told under it; a code page 437 file comes in byte for byte.
 TEST_F(ReadNamesTest, Utf8AndCodePage437Files) {
   struct Case {
     const char* what;
     std::string bytes;
     std::vector<Lines> added;
-    std::string notice;  // row 22 from column 13; "" for none
+    std::string notice;  // row 24 from column 13; "" for none
+    std::string read;    // row 22 from column 13
   };
   const Case cases[] = {
       {"UTF-8 with a byte-order mark and accents the page has",
@@ -170,18 +171,35 @@ TEST_F(ReadNamesTest, Utf8AndCodePage437Files) {
         {"Zo\x89 \x8Fngstr\x94m",
          "Stra\xE1"
          "e 1"}},
-       ""},
+       "",
+       " 2 NAMES READ IN UTF-8"},
       {"characters the page lacks",
        "S\xE2\x82\xACren \xF0\x9F\x98\x80,\xE2\x82\xAC 5\r\nAnn,\xE2\x82\xAC\r\n",
        {{"Ann", "?"}, {"S?ren ?", "? 5"}},
-       " 4 CHARACTERS COULD NOT BE KEPT"},
-      {"one", "Bj\xE2\x82\xACrn,1\r\n", {{"Bj?rn", "1"}}, " 1 CHARACTER COULD NOT BE KEPT"},
-      {"code page 437 bytes", "Jos\x82,M\x81ller\r\n", {{"Jos\x82", "M\x81ller"}}, ""},
-      {"one sequence that is not UTF-8 keeps the whole file as bytes",
+       " 4 CHARACTERS NOT KEPT",
+       " 2 NAMES READ IN UTF-8"},
+      {"one", "Bj\xE2\x82\xACrn,1\r\n", {{"Bj?rn", "1"}}, " 1 CHARACTER NOT KEPT", " 1 NAME READ IN UTF-8"},
+      {"code page 437 bytes",
+       "Jos\x82,M\x81ller\r\n",
+       {{"Jos\x82", "M\x81ller"}},
+       "",
+       " 1 NAME READ IN CODE PAGE 437"},
+      {"plain ASCII tells no encoding", "Ann,1\r\n", {{"Ann", "1"}}, "", " 1 NAME READ"},
+      {"as many strays as UTF-8 sequences keep the whole file as bytes",
        "Ren\xC3\xA9,1\r\nJos\x82,2\r\n",
        {{"Jos\x82", "2"}, {"Ren\xC3\xA9", "1"}},
-       ""},
-      {"after Ctrl-Z nothing counts", "Ren\xC3\xA9,1\r\n\x1A\x82\x82", {{"Ren\x82", "1"}}, ""},
+       "",
+       " 2 NAMES READ IN CODE PAGE 437"},
+      {"a stray byte among UTF-8 letters is one character not kept",
+       "Ren\xC3\xA9,Zo\xC3\xAB\r\nJos\x82,2\r\n",
+       {{"Jos?", "2"}, {"Ren\x82", "Zo\x89"}},
+       " 1 CHARACTER NOT KEPT",
+       " 2 NAMES READ IN UTF-8"},
+      {"after Ctrl-Z nothing counts",
+       "Ren\xC3\xA9,1\r\n\x1A\x82\x82",
+       {{"Ren\x82", "1"}},
+       "",
+       " 1 NAME READ IN UTF-8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -191,7 +209,8 @@ TEST_F(ReadNamesTest, Utf8AndCodePage437Files) {
     EXPECT_EQ(Added(), Sorted(c.added));
     EXPECT_TRUE(ShowsCompleted(static_cast<int>(c.added.size())));
     EXPECT_TRUE(Shows(22, 2, std::string(11, ' ')));
-    EXPECT_TRUE(Shows(22, 13, PadTo(c.notice, 32)));
+    EXPECT_TRUE(Shows(22, 13, PadTo(c.read, 32)));
+    EXPECT_TRUE(Shows(24, 13, PadTo(c.notice, 32)));
     EXPECT_EQ(ErrorBeeps(), 0);
     ExpectIndexSound();
   }
@@ -203,11 +222,11 @@ TEST_F(ReadNamesTest, Utf8AndCodePage437Files) {
   MakeFile("IN.TXT", many);
   ReadIn(ReadInKeys("IN.TXT", "A", "1"));
   EXPECT_TRUE(ShowsCompleted(1000));
-  EXPECT_TRUE(Shows(22, 11, " 1000 CHARACTERS COULD NOT BE KEPT"));
-  EXPECT_TRUE(Shows(22, 45, "   "));
+  EXPECT_TRUE(Shows(24, 13, " 1000 CHARACTERS NOT KEPT"));
+  EXPECT_TRUE(Shows(24, 45, "   "));
   // The next message clears it with the rest of the area.
   console.ShowInMessageArea(screen::kNone);
-  EXPECT_TRUE(Shows(22, 2, std::string(43, ' ')));
+  EXPECT_TRUE(Shows(24, 2, std::string(43, ' ')));
 }
 
 // Whether a file is UTF-8 is told by all of it, whichever piece of the
@@ -223,7 +242,9 @@ TEST_F(ReadNamesTest, Utf8IsToldAcrossThePiecesOfTheFile) {
   };
   const Case cases[] = {
       {"a whole character", "\xC3\xA9,1\r\n", {{std::string(30, 'a')}, {"R\x82"}, {"1"}}},
-      {"a character cut short by a comma", "\xC3,1\r\n", {{std::string(30, 'a')}, {"R\xC3"}, {"1"}}},
+      // A lone C3 after a letter is a Windows-1252 letter, which the page
+      // lacks.
+      {"a character cut short by a comma", "\xC3,1\r\n", {{std::string(30, 'a')}, {"R?"}, {"1"}}},
       {"a character cut short by the end", "\xE2\x82", {{std::string(30, 'a')}, {"R\xE2\x82"}}},
   };
   for (const Case& c : cases) {
@@ -257,7 +278,7 @@ TEST_F(ReadNamesTest, VCardFiles) {
        {{"Bo S?rensen", "", "", "", "", "", "?"},
         {"Zo\x89 \x8Fngstr\x94m", "12 Main St", "", "Springfield, IL 62704", "", "555-0101"}},
        {21, 13, "READ NAMES COMPLETED"},
-       " 2 CHARACTERS COULD NOT BE KEPT",
+       " 2 CHARACTERS NOT KEPT",
        0},
       {"a file with no card",
        "Name,Street\r\nAnn,1 Elm St\r\n",
@@ -283,7 +304,7 @@ TEST_F(ReadNamesTest, VCardFiles) {
     EXPECT_TRUE(Shows(c.end.row, c.end.column, c.end.text));
     if (!c.notice.empty()) {
       EXPECT_TRUE(ShowsCompleted(static_cast<int>(c.added.size())));
-      EXPECT_TRUE(Shows(22, 13, c.notice));
+      EXPECT_TRUE(Shows(24, 13, c.notice));
     }
     EXPECT_TRUE(Shows(12, 66, "123456789   "));
     EXPECT_EQ(ErrorBeeps(), c.beeps);
@@ -297,6 +318,74 @@ TEST_F(ReadNamesTest, VCardFiles) {
   for (int line = 1; line <= index.NameCount; ++line)
     keys.push_back(index.ReadLineAlpha(line) + "/" + index.ReadLineZip(line));
   EXPECT_EQ(keys, (std::vector<std::string>{"ANGST/62704 ", "S?REN/000000", "ZULU /99999 "}));
+}
+
+// Type H: before reading starts, the columns the table's first row names,
+// those used and those left out, on a screen of their own; Esc stops there
+// with nothing read, any other key goes on. The completion then tells the
+// names read, the encoding and what did not come in.
+TEST_F(ReadNamesTest, HeadedTableShowsItsColumnsFirst) {
+  const std::string sheet =
+      "Name,Address,City,State,ZIP,Country,Birthday,E-mail,Web Page\r\n"
+      "Ren\xC3\xA9 Roe,1 Elm St,Reno,NV,89501,USA,1970-01-01,rene@example.com,\r\n"
+      "Ann Lee,2 Oak Av,Rome,GA,30161,,,,\r\n"
+      ",,,,,\r\n";
+  const KeyScript setup = ReadInKeys("SHEET.CSV", "H");
+  auto columns_shown = [&] {
+    EXPECT_TRUE(Shows(8, 48, "COLUMNS OF THE TABLE"));
+    EXPECT_TRUE(Shows(10, 48, "USED:"));
+    EXPECT_TRUE(Shows(11, 48, " Name, Address, City, State,     "));
+    EXPECT_TRUE(Shows(12, 48, " ZIP, Country, E-mail"));
+    EXPECT_TRUE(Shows(14, 48, "LEFT OUT:"));
+    EXPECT_TRUE(Shows(15, 48, " Birthday, Web Page"));
+    EXPECT_TRUE(Shows(24, 48, "Esc STOPS,  ANY KEY GOES ON"));
+  };
+  struct Case {
+    const char* what;
+    KeyScript key;
+    std::vector<Lines> added;
+  };
+  const Case cases[] = {
+      {"Esc stops", Esc(), {}},
+      {"any other key goes on",
+       Keys("x"),
+       {{"Ann Lee", "2 Oak Av", "Rome, GA 30161"},
+        {"Ren\x82 Roe", "1 Elm St", "Reno, NV 89501", "", "", "", "rene@example.com"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Load({kZed}));
+    MakeFile("SHEET.CSV", sheet);
+    ReadIn(setup + Then(columns_shown) + c.key);
+    EXPECT_EQ(Added(), Sorted(c.added));
+    EXPECT_EQ(ErrorBeeps(), 0);
+    ExpectIndexSound();
+    if (c.added.empty()) {
+      EXPECT_EQ(m.TextAt(21, 2, 43), std::string(43, ' '));
+      EXPECT_EQ(names.FileState, FileState::kStored);
+      continue;
+    }
+    EXPECT_TRUE(ShowsCompleted(2));
+    EXPECT_EQ(m.TextAt(22, 13, 32), PadTo(" 2 NAMES READ IN UTF-8", 32));
+    EXPECT_EQ(m.TextAt(24, 13, 32), PadTo(" 1 COUNTRY NOT KEPT", 32));
+    // The set-up is back in the multi-use area.
+    EXPECT_TRUE(Shows(8, 49, "READ NAMES IN FROM ANOTHER FILE"));
+  }
+}
+
+// A headed table that holds no row is no table of names; one with a header
+// row alone adds none.
+TEST_F(ReadNamesTest, HeadedTableWithoutNames) {
+  ASSERT_NO_FATAL_FAILURE(Load({kZed}));
+  MakeFile("EMPTY.CSV", "\r\n\r\n");
+  ReadIn(ReadInKeys("EMPTY.CSV", "H"));
+  EXPECT_TRUE(Shows(20, 9, "FILE WAS NOT A \"NAME\" FILE"));
+  EXPECT_EQ(ErrorBeeps(), 1);
+  ASSERT_NO_FATAL_FAILURE(Load({kZed}));
+  MakeFile("HEADER.CSV", "Name,City\r\n");
+  ReadIn(ReadInKeys("HEADER.CSV", "H") + Enter());
+  EXPECT_TRUE(Added().empty());
+  EXPECT_EQ(m.TextAt(21, 2, 43), std::string(43, ' '));
 }
 
 // The message area from column 2 to 44 on one row: blank but for `text`
@@ -337,43 +426,43 @@ TEST_F(ReadNamesTest, TheCompletionCountsWhatTheNamesLost) {
        plain("124"),
        {{"Ann Lee", "55 Rue Royale Apt 3", "", "Paris"}},
        blank,
-       AreaRow(13, " 2 CONTROL CHARACTERS REPLACED"),
-       blank},
+       AreaRow(13, " 1 NAME READ"),
+       AreaRow(13, " 2 CONTROL CHARACTERS REPLACED")},
       {"lines cut to fit",
        "\"maggie@example.org,m.smith@example.org\",\"" + long_street + "\"\r\n",
        plain("72"),
        {{"", "1600 Pennsylvania Ave NW, Room", "", "", "", "", "maggie@example.org,m.smit"}},
        blank,
-       AreaRow(13, " 2 LINES CUT TO FIT"),
-       blank},
-      {"one of each kind, UTF-8",
+       AreaRow(13, " 1 NAME READ"),
+       AreaRow(13, " 2 LINES CUT TO FIT")},
+      {"one of each kind, UTF-8: two kinds to a row where they fit",
        "Bj\xE2\x82\xACrn\x01,\"" + long_street + "\"\r\n",
        plain("12"),
        {{"Bj?rn", "1600 Pennsylvania Ave NW, Room"}},
-       AreaRow(13, " 1 LINE CUT TO FIT"),
-       AreaRow(13, " 1 CHARACTER COULD NOT BE KEPT"),
-       AreaRow(13, " 1 CONTROL CHARACTER REPLACED")},
+       AreaRow(13, " 1 CONTROL CHARACTER REPLACED"),
+       AreaRow(13, " 1 NAME READ IN UTF-8"),
+       AreaRow(5, " 1 CHARACTER NOT KEPT, 1 LINE CUT TO FIT")},
       {"NUL bytes and =00 of a card",
        "BEGIN:VCARD\r\nFN:A\0nn Lee\r\nTEL;ENCODING=QUOTED-PRINTABLE:555=000101\r\nEND:VCARD\r\n"s,
        vcard,
        {{"Ann Lee", "", "", "", "", "5550101"}},
        blank,
-       AreaRow(13, " 2 CONTROL CHARACTERS REPLACED"),
-       blank},
+       AreaRow(13, " 1 NAME READ"),
+       AreaRow(13, " 2 CONTROL CHARACTERS REPLACED")},
       {"a name file holding control characters",
        damaged,
        ReadInKeys("IN.TXT", "K"),
        {{"Cy Clark", "", "", "55 Rue Royale Apt 3", "", "5550101"}},
        blank,
-       AreaRow(13, " 3 CONTROL CHARACTERS REPLACED"),
-       blank},
-      {"great counts move left to stay within the area",
+       AreaRow(13, " 1 NAME READ"),
+       AreaRow(13, " 3 CONTROL CHARACTERS REPLACED")},
+      {"great counts move left to stay within the area; what has no room is counted",
        many,
        plain("12"),
        {},
-       AreaRow(13, " 1000 LINES CUT TO FIT"),
-       AreaRow(11, " 1000 CHARACTERS COULD NOT BE KEPT"),
-       AreaRow(12, " 2000 CONTROL CHARACTERS REPLACED")},
+       AreaRow(8, " 1000 LINES CUT TO FIT, AND 2000 MORE"),
+       AreaRow(13, " 1000 NAMES READ IN UTF-8"),
+       AreaRow(13, " 1000 CHARACTERS NOT KEPT")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -585,8 +674,12 @@ TEST_F(ReadNamesTest, SetUpScreenAndItsRules) {
            EXPECT_EQ(m.video.CursorRow(), 10);
          }) +
          beeps(3) + Over(ReadInField(e::kFile), "in.txt") + Enter() + Then([&] {
-           EXPECT_TRUE(Shows(18, 48, "ASCII Can be read & produced by"));
-           EXPECT_TRUE(Shows(20, 54, "\"Name\",\"Address\",\"City\","));
+           // Every type read in, a line or two each.
+           EXPECT_TRUE(Shows(18, 48, "A  ASCII items: \"Name\",\"City\"<cr>"));
+           EXPECT_TRUE(Shows(20, 48, "K  Kiv file, this program only"));
+           EXPECT_TRUE(Shows(21, 48, "V  vCards of phones & address"));
+           EXPECT_TRUE(Shows(23, 48, "H  Table, header row first: from"));
+           EXPECT_TRUE(Shows(11, 49, "      FILE TYPE:   (A/K/V/H)"));
            EXPECT_TRUE(Shows(20, 10, "                      "));
            EXPECT_TRUE(Shows(10, 66, "A:in.txt"));  // as typed
          }) +

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "files/exchange_rig.h"
+#include "files/header_table.h"
 #include "files/vcard.h"
 #include "namefile/file_bytes.h"
+#include "pc/utf8.h"
 #include "support/outside_dir.h"
 
 namespace orvanel {
@@ -255,39 +257,63 @@ TEST_F(WriteNamesTest, VCardFile) {
   EXPECT_EQ(ErrorBeeps(), 0);
 }
 
-// Written to a vCard file and read back, every name has its lines (but for
-// the street lines a comma in ADD1 makes) and its keys again.
-TEST_F(WriteNamesTest, RoundTripThroughAVCardFile) {
-  const std::vector<Lines> people = {
-      kAnn,
-      kCid,
-      {"Zo\x89 \x8Fngstr\x94m",
-       "Stra\xE1"
-       "e 1; Hof",
-       "", "K\x94ln 50667", "Liebe Zo\x89", "+49 221", "a,b;c\\d", "x", "\x8E\x99\x9A"},
-      {"Mary Ann *Lee Jones", "", "", "Ottawa, ON K1A 0B1"},
-  };
-  ASSERT_NO_FATAL_FAILURE(Load(people));
-  std::vector<std::string> keys;
-  for (int line = 1; line <= index.NameCount; ++line)
-    keys.push_back(index.ReadLineAlpha(line) + index.ReadLineZip(line));
-  WriteOut(WriteOutKeys("PEOPLE.VCF", "V", "Y", "", "N"));
-  ASSERT_NO_FATAL_FAILURE(Load({}, "A:EMPTY"));
-  ReadIn(ReadInKeys("PEOPLE.VCF", "V"));
-  std::vector<Lines> expected = people;
-  // A comma in ADD1 ends a street line of the card: what follows it comes
-  // back on ADD2.
-  expected[1] = {"Cid \"Kid\" Clark", "3 Ash Rd", "Apt 4", "Dover, DE 19901"};
-  std::sort(expected.begin(), expected.end());
-  std::vector<Lines> got = Names();
-  std::sort(got.begin(), got.end());
-  EXPECT_EQ(got, expected);
-  std::vector<std::string> keys_again;
-  for (int line = 1; line <= index.NameCount; ++line)
-    keys_again.push_back(index.ReadLineAlpha(line) + index.ReadLineZip(line));
-  EXPECT_EQ(keys_again, keys);
-  EXPECT_TRUE(Shows(21, 13, "READ NAMES COMPLETED"));
-  EXPECT_TRUE(Shows(22, 13, std::string(30, ' ')));
+// Type H: the program's own column names, then a row a name in index
+// order, UTF-8 after a byte-order mark so that spreadsheets show its
+// accented letters; LINES TO WRITE is passed over.
+TEST_F(WriteNamesTest, HeadedTableFile) {
+  ASSERT_NO_FATAL_FAILURE(Load({kAnn, kBob, kCid, {"Zo\x89 *\x8Fngstr\x94m", "1 \"Elm\" St, Rear"}}));
+  WriteOut(WriteOutKeys("PEOPLE.CSV", "H", "Y", "", "N"));
+  EXPECT_EQ(
+      FileOnDisk("PEOPLE.CSV"),
+      "\xEF\xBB\xBFNAME,ADD1,ADD2,ADD3,DEAR,PHONE,MISC 1,MISC 2,CODE\r\n" +
+          pc::Cp437TextToUtf8(EncodeHeaderTableName(RecordOf(kBob)) + EncodeHeaderTableName(RecordOf(kCid)) +
+                              EncodeHeaderTableName(RecordOf(kAnn))) +
+          "Zo\xC3\xAB *\xC3\x85ngstr\xC3\xB6m,\"1 \"\"Elm\"\" St, Rear\",,,,,,,\r\n");
+  EXPECT_TRUE(ShowsCompleted(4));
+  EXPECT_TRUE(Shows(13, 67, "123456789   "));
+  EXPECT_EQ(ErrorBeeps(), 0);
+}
+
+// Written to a vCard file or a headed table and read back, every name has
+// its lines (but for the street lines a comma in ADD1 makes in a card) and
+// its keys again.
+TEST_F(WriteNamesTest, RoundTripThroughAVCardFileAndAHeadedTable) {
+  for (const std::string type : {"V", "H"}) {
+    SCOPED_TRACE(type);
+    const std::vector<Lines> people = {
+        kAnn,
+        kCid,
+        {"Zo\x89 \x8Fngstr\x94m",
+         "Stra\xE1"
+         "e 1; Hof",
+         "", "K\x94ln 50667", "Liebe Zo\x89", "+49 221", "a,b;c\\d", "x", "\x8E\x99\x9A"},
+        {"Mary Ann *Lee Jones", "", "", "Ottawa, ON K1A 0B1"},
+    };
+    ASSERT_NO_FATAL_FAILURE(Load(people));
+    std::vector<std::string> keys;
+    for (int line = 1; line <= index.NameCount; ++line)
+      keys.push_back(index.ReadLineAlpha(line) + index.ReadLineZip(line));
+    WriteOut(WriteOutKeys("PEOPLE." + type, type, "Y", "", "N"));
+    ASSERT_NO_FATAL_FAILURE(Load({}, "A:EMPTY" + type));
+    // A headed table shows its columns first; any key goes on.
+    ReadIn(ReadInKeys("PEOPLE." + type, type) + (type == "H" ? Keys(" ") : KeyScript{}));
+    std::vector<Lines> expected = people;
+    // A comma in ADD1 ends a street line of a card: what follows it comes
+    // back on ADD2.
+    if (type == "V") expected[1] = {"Cid \"Kid\" Clark", "3 Ash Rd", "Apt 4", "Dover, DE 19901"};
+    std::sort(expected.begin(), expected.end());
+    std::vector<Lines> got = Names();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected);
+    std::vector<std::string> keys_again;
+    for (int line = 1; line <= index.NameCount; ++line)
+      keys_again.push_back(index.ReadLineAlpha(line) + index.ReadLineZip(line));
+    EXPECT_EQ(keys_again, keys);
+    EXPECT_TRUE(Shows(21, 13, "READ NAMES COMPLETED"));
+    // Nothing was lost on the way.
+    EXPECT_TRUE(Shows(24, 13, std::string(30, ' ')));
+    EXPECT_TRUE(Shows(20, 13, std::string(30, ' ')));
+  }
 }
 
 // Every operation on the new file fails in turn, and so does each read of a
@@ -409,7 +435,9 @@ TEST_F(WriteNamesTest, TheNewFileNameIsChecked) {
            Then([&] { EXPECT_TRUE(Shows(20, 17, "DISK ERROR")); }) + Left() + Left() +
            Text(PadTo("B:NEW.CSV", 14)) + Enter() + Then([&] {
              EXPECT_TRUE(Shows(20, 5, "                         "));
-             EXPECT_TRUE(Shows(18, 48, "ASCII Can be read & produced by"));
+             EXPECT_TRUE(Shows(18, 48, "A  ASCII items: \"Name\",\"City\"<cr>"));
+             EXPECT_TRUE(Shows(23, 48, "H  Table, header row first: from"));
+             EXPECT_TRUE(Shows(11, 51, "     FILE TYPE: A(A/K/V/H)"));
            }) +
            Enter() + Enter() + Then([&] {
              EXPECT_TRUE(Shows(18, 48, "  OF    1 NAMES    1 SELECTED   "));

@@ -189,3 +189,92 @@ TEST(Utf8Test, TextBytesMatchTheSystemConverter) {
 
 }  // namespace
 }  // namespace orvanel::pc
+
+namespace orvanel::pc {
+namespace {
+
+// Every byte of Windows-1252 against the C library's converter: the same
+// character, and U+FFFD where the converter has none.
+TEST(Windows1252Test, EveryByteMatchesTheSystemConverter) {
+  const iconv_t to_unicode = iconv_open("UTF-32LE", "CP1252");
+  if (to_unicode == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "iconv has no CP1252";
+  for (int byte = 0; byte < 0x100; ++byte) {
+    SCOPED_TRACE(::testing::Message() << "byte 0x" << std::hex << byte);
+    char in[1] = {static_cast<char>(byte)};
+    unsigned char out[4] = {};
+    char* in_at = in;
+    char* out_at = reinterpret_cast<char*>(out);
+    size_t in_left = 1, out_left = sizeof out;
+    iconv(to_unicode, nullptr, nullptr, nullptr, nullptr);
+    const bool converted = iconv(to_unicode, &in_at, &in_left, &out_at, &out_left) != static_cast<size_t>(-1);
+    const char32_t expected =
+        converted ? static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24) : U'\uFFFD';
+    EXPECT_EQ(Windows1252CodePoint(static_cast<uint8_t>(byte)), expected);
+    EXPECT_EQ(IsWindows1252Gap(static_cast<uint8_t>(byte)), !converted);
+  }
+  iconv_close(to_unicode);
+}
+
+// Code page 437 text written as Windows-1252 reads back as it was, but for
+// the characters the page lacks, which are "?".
+TEST(Windows1252Test, WrittenAndReadBack) {
+  for (int byte = 0x20; byte < 0x100; ++byte) {
+    if (byte == 0x7F) continue;
+    SCOPED_TRACE(::testing::Message() << "byte 0x" << std::hex << byte);
+    const std::string cp437(1, static_cast<char>(byte));
+    const std::string written = Cp437TextToWindows1252(cp437);
+    ASSERT_EQ(written.size(), 1u);
+    const Cp437Text back = Windows1252ToCp437(written);
+    if (written == "?" && byte != '?') {
+      EXPECT_EQ(back.bytes, "?");
+    } else {
+      EXPECT_EQ(back.bytes, cp437);
+      EXPECT_EQ(back.unkept, 0);
+    }
+  }
+  EXPECT_EQ(Cp437TextToWindows1252("Zo\x89 \x8Fngstr\x94m \xC4"), "Zo\xEB \xC5ngstr\xF6m ?");
+}
+
+// UTF-16 in either byte order, in pieces split anywhere, surrogate pairs
+// joined, a surrogate alone U+FFFD.
+TEST(Utf16Test, PiecesOfAnySize) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool big_endian;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {"little-endian", std::string("Z\0\xEB\0", 4), false, "Z\xC3\xAB"},
+      {"big-endian", std::string("\0Z\0\xEB", 4), true, "Z\xC3\xAB"},
+      {"a pair", std::string("=\xD8\0\xDE", 4), false, "\xF0\x9F\x98\x80"},
+      {"a high surrogate alone",
+       std::string("=\xD8"
+                   "A\0",
+                   4),
+       false,
+       "\xEF\xBF\xBD"
+       "A"},
+      {"a low surrogate alone",
+       std::string("\0\xDE"
+                   "A\0",
+                   4),
+       false,
+       "\xEF\xBF\xBD"
+       "A"},
+      {"an odd byte at the end", std::string("A\0B", 3), false, "A\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    for (size_t piece = 1; piece <= c.bytes.size(); ++piece) {
+      SCOPED_TRACE(::testing::Message() << c.what << ", pieces of " << piece);
+      Utf16ToUtf8 convert(c.big_endian);
+      std::string out;
+      for (size_t at = 0; at < c.bytes.size(); at += piece) convert.Add(c.bytes.substr(at, piece), &out);
+      convert.Finish(&out);
+      EXPECT_EQ(out, c.utf8);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvanel::pc

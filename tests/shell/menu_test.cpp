@@ -203,7 +203,7 @@ TEST_F(MenuTest, SorryScreenShowsTheLastSevenCheckpoints) {
 }
 
 TEST_F(MenuTest, ScreenPastTheCatalogueEndsWithCode4) {
-  Run(Start() + Then([&] { program.console().ShowScreen(81); }));
+  Run(Start() + Then([&] { program.console().ShowScreen(82); }));
   EXPECT_TRUE(ended);
   EXPECT_NE(status, 0);
   EXPECT_TRUE(Shows(13, 10, "* CODE: 4   CHKPT: 3003"));

@@ -31,7 +31,7 @@ tm send-keys -t T R
 wait_at 8 49 "READ NAMES IN FROM ANOTHER FILE"
 wait_at 8 2 " 1"
 type_line "PEOPLE.CSV"
-wait_at 18 48 "ASCII Can be read & produced by"
+wait_at 18 48 "A  ASCII items: \"Name\",\"City\"<cr>"
 type_line "A"
 wait_at 19 48 "Using the numbers (1-9) shown"
 tm send-keys -t T Enter
@@ -49,7 +49,7 @@ wait_at 23 49 "SELECT BY LETTER:"
 tm send-keys -t T W
 wait_at 8 52 "WRITE NAMES TO NEW FILE"
 type_line "OUT.CSV"
-wait_at 18 48 "ASCII Can be read & produced by"
+wait_at 18 48 "A  ASCII items: \"Name\",\"City\"<cr>"
 tm send-keys -t T Enter
 wait_at 12 67 "Y"
 tm send-keys -t T Enter

@@ -30,7 +30,7 @@ write_out() {
   tm send-keys -t T W
   wait_at 8 52 "WRITE NAMES TO NEW FILE"
   type_line "$file"
-  wait_at 18 48 "ASCII Can be read & produced by"
+  wait_at 18 48 "A  ASCII items: \"Name\",\"City\"<cr>"
   type_line "$type"
   wait_at 12 67 "Y"
   tm send-keys -t T Enter
@@ -72,7 +72,8 @@ type_line "A"
 wait_at 19 48 "Using the numbers (1-9) shown"
 type_line "123 "
 wait_at 21 13 "READ NAMES COMPLETED"
-wait_at 22 13 " 1 CHARACTER COULD NOT BE KEPT"
+wait_at 22 13 " 1 NAME READ IN UTF-8"
+wait_at 24 13 " 1 CHARACTER NOT KEPT"
 wait_at 23 15 "      1 RECORDS "
 
 # Store, look at the name as the editor shows it, and write it out.
@@ -90,9 +91,11 @@ tm send-keys -t T A
 wait_at 23 49 "SELECT BY LETTER:"
 write_out "OUT.CSV" "A" "123  "
 write_out "PEOPLE.VCF" "V"
+write_out "SHEET.CSV" "H"
 leave
 
 expect_bytes OUT.CSV '"Zo\xc3\xab \xc3\x85ngstr\xc3\xb6m","Stra\xc3\x9fe 1","S?ren"\r\n'
+expect_bytes SHEET.CSV '\xef\xbb\xbfNAME,ADD1,ADD2,ADD3,DEAR,PHONE,MISC 1,MISC 2,CODE\r\nZo\xc3\xab \xc3\x85ngstr\xc3\xb6m,Stra\xc3\x9fe 1,S?ren,,,,,,\r\n'
 expect_bytes PEOPLE.VCF 'BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zo\xc3\xab \xc3\x85ngstr\xc3\xb6m\r\nN:\xc3\x85ngstr\xc3\xb6m;Zo\xc3\xab;;;\r\nADR:;;Stra\xc3\x9fe 1,S?ren;;;;\r\nEND:VCARD\r\n'
 
 # A second run told to write code page 437.

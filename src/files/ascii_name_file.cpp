@@ -262,7 +262,7 @@ int AsciiNameReader::ReadName(const LinesMap& lines, NameRecord* record) {
   for (int slot = 1; slot <= kSlotsEmptiedOnRead; ++slot) record->Line(slot).clear();
   // A line named twice keeps the later item, and only its counts.
   std::array<PlacedCounts, NameRecord::kVisibleLines + 1> counts{};
-  unkept_ = replaced_ = cut_ = 0;
+  unkept_ = replaced_ = cut_ = changed_ = 0;
   std::string& item = item_;
   for (size_t i = 0; i < lines.Items(); ++i) {
     if (int error = ReadItem(&item); error != pc::err::kNone) return error;
@@ -275,6 +275,7 @@ int AsciiNameReader::ReadName(const LinesMap& lines, NameRecord* record) {
     unkept_ += count.unkept;
     replaced_ += count.replaced;
     cut_ += count.cut ? 1 : 0;
+    changed_ += count.changed;
   }
   return pc::err::kNone;
 }
@@ -370,6 +371,7 @@ PlacedCounts PlaceItem(std::string* item, size_t width, pc::TextEncoding encodin
   };
   pc::Cp437Text text = convert(*item, width);
   counts.unkept = text.unkept;
+  counts.changed = text.changed;
   // No character takes less than a byte: an item within the width in bytes
   // is within it in characters.
   counts.cut = item->size() > width && cut_off(convert(*item, std::string::npos).bytes);

@@ -122,6 +122,9 @@ class AsciiNameReader {
   int Replaced() const { return replaced_; }
   // The lines of the last name that lost more than blanks to their width.
   int Cut() const { return cut_; }
+  // The characters of the last name's lines placed as the nearest the page
+  // has ("'" for a curly quote, "L" for "Ł").
+  int Changed() const { return changed_; }
 
   // Bytes consumed so far, counted from the start of the file.
   size_t Position() const { return bytes_.Position(); }
@@ -149,6 +152,7 @@ class AsciiNameReader {
   int unkept_ = 0;
   int replaced_ = 0;
   int cut_ = 0;
+  int changed_ = 0;
   // The item being read into a name; kept for its room.
   std::string item_;
 };
@@ -181,6 +185,7 @@ ByteSource Utf16AsUtf8(ByteSource source, bool big_endian);
 // What became of an item as it was placed as a line.
 struct PlacedCounts {
   int unkept = 0;    // characters written "?"
+  int changed = 0;   // characters written as the nearest the page has
   int replaced = 0;  // control characters replaced or dropped
   bool cut = false;  // more than blanks cut off by the width
 };

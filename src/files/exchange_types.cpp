@@ -34,9 +34,14 @@ ByteSource FromStart(PieceAt piece_at) {
 template <typename LinesReader>
 void AddLineLosses(const LinesReader& reader, ReadLosses* losses) {
   losses->Add(loss::kCharactersNotKept, reader.Unkept());
+  losses->Add(loss::kCharactersChanged, reader.Changed());
   losses->Add(loss::kControlsReplaced, reader.Replaced());
   losses->Add(loss::kLinesCut, reader.Cut());
 }
+
+// The kind of loss a part a card held and no line took is told as.
+constexpr LossKind kCardParts[] = {loss::kAddress, loss::kCountry, loss::kPhone, loss::kEmail,
+                                   loss::kOrg,     loss::kTitle,   loss::kNote,  loss::kGroup};
 
 // The source of a plain-text file's content in the encoding found: UTF-16
 // read as UTF-8.
@@ -134,7 +139,12 @@ class CardsReader final : public ExchangeReader {
     *found = Found::kName;
     return cards_.ReadCard(record);
   }
-  void AddLosses(ReadLosses* losses) const override { AddLineLosses(cards_, losses); }
+  void AddLosses(ReadLosses* losses) const override {
+    AddLineLosses(cards_, losses);
+    for (const VCardReader::PartNotKept& part : cards_.PartsNotKept())
+      for (const LossKind& kind : kCardParts)
+        if (kind.one == part.kind) losses->Add(kind, part.count);
+  }
 
  private:
   VCardReader cards_;

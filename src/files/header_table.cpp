@@ -508,6 +508,7 @@ void HeaderTableReader::Place(int line, std::string text, NameRecord* record) {
   const auto width = static_cast<size_t>(NameRecord::kWidths[line - 1]);
   const PlacedCounts counts = PlaceItem(&text, width, encoding_, &record->Line(line));
   losses_.Add(loss::kCharactersNotKept, counts.unkept);
+  losses_.Add(loss::kCharactersChanged, counts.changed);
   losses_.Add(loss::kControlsReplaced, counts.replaced);
   losses_.Add(loss::kLinesCut, counts.cut ? 1 : 0);
 }

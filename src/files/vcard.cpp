@@ -692,7 +692,7 @@ bool VCardReader::AtEnd() {
 
 int VCardReader::ReadCard(NameRecord* record) {
   for (int slot = 1; slot <= kSlotsEmptiedOnRead; ++slot) record->Line(slot).clear();
-  unkept_ = replaced_ = lines_cut_ = 0;
+  unkept_ = replaced_ = lines_cut_ = changed_ = 0;
   not_kept_.clear();
   if (AtEnd()) return pc::err::kPastEnd;
   CardValues card;
@@ -749,6 +749,7 @@ int VCardReader::ReadCard(NameRecord* record) {
     const auto width = static_cast<size_t>(NameRecord::kWidths[n - 1]);
     pc::Cp437Text text = pc::ToCp437(characters, width);
     unkept_ += text.unkept;
+    changed_ += text.changed;
     // The code page 437 form has no more bytes than the text characters;
     // blanks beyond the width are no loss, as a line is padded with them.
     if (characters.size() > width) {

@@ -145,6 +145,9 @@ class VCardReader {
   int Replaced() const { return replaced_; }
   // The lines of the last card that lost more than blanks to their width.
   int Cut() const { return lines_cut_; }
+  // The characters of the last card's lines placed as the nearest the page
+  // has.
+  int Changed() const { return changed_; }
 
   // A kind of what a card holds that no line of its name does, and how
   // many of it the last card held.
@@ -183,6 +186,7 @@ class VCardReader {
   int unkept_ = 0;
   int replaced_ = 0;
   int lines_cut_ = 0;
+  int changed_ = 0;
   std::vector<PartNotKept> not_kept_;
 };
 

@@ -247,8 +247,9 @@ TEST(HeaderTableTest, Encodings) {
        "UTF-8"},
       {"a byte Windows-1252 leaves out is code page 437", "Name\r\nZo\xEB \x81\r\n", false, "Zoδ ü",
        "CODE PAGE 437"},
-      // A low quotation mark, which the page lacks.
-      {"Windows-1252 named", "Name\r\nJos\x82\r\n", true, "Jos?", "WINDOWS-1252"},
+      // A low quotation mark, which the page lacks: it comes as near as it
+      // can.
+      {"Windows-1252 named", "Name\r\nJos\x82\r\n", true, "Jos'", "WINDOWS-1252"},
       {"a byte-order mark over the name", "\xEF\xBB\xBFName\r\nJos\xC3\xA9\r\n", true, "José", "UTF-8"},
       {"UTF-16 big-endian", std::string("\xFE\xFF\0N\0a\0m\0e\0\r\0\n\0\xC9\0v\0e", 20), false, "Éve",
        "UTF-16"},

@@ -242,9 +242,9 @@ TEST_F(ReadNamesTest, Utf8IsToldAcrossThePiecesOfTheFile) {
   };
   const Case cases[] = {
       {"a whole character", "\xC3\xA9,1\r\n", {{std::string(30, 'a')}, {"R\x82"}, {"1"}}},
-      // A lone C3 after a letter is a Windows-1252 letter, which the page
-      // lacks.
-      {"a character cut short by a comma", "\xC3,1\r\n", {{std::string(30, 'a')}, {"R?"}, {"1"}}},
+      // A lone C3 after a letter is a Windows-1252 letter (Ã), which the
+      // page lacks: it comes as its base letter.
+      {"a character cut short by a comma", "\xC3,1\r\n", {{std::string(30, 'a')}, {"RA"}, {"1"}}},
       {"a character cut short by the end", "\xE2\x82", {{std::string(30, 'a')}, {"R\xE2\x82"}}},
   };
   for (const Case& c : cases) {
@@ -278,7 +278,8 @@ TEST_F(ReadNamesTest, VCardFiles) {
        {{"Bo S?rensen", "", "", "", "", "", "?"},
         {"Zo\x89 \x8Fngstr\x94m", "12 Main St", "", "Springfield, IL 62704", "", "555-0101"}},
        {21, 13, "READ NAMES COMPLETED"},
-       " 2 CHARACTERS NOT KEPT",
+       // The country of the address is no line of the name.
+       "1 COUNTRY NOT KEPT, 2 CHARACTERS NOT KEPT",
        0},
       {"a file with no card",
        "Name,Street\r\nAnn,1 Elm St\r\n",
@@ -304,7 +305,7 @@ TEST_F(ReadNamesTest, VCardFiles) {
     EXPECT_TRUE(Shows(c.end.row, c.end.column, c.end.text));
     if (!c.notice.empty()) {
       EXPECT_TRUE(ShowsCompleted(static_cast<int>(c.added.size())));
-      EXPECT_TRUE(Shows(24, 13, c.notice));
+      EXPECT_NE(m.TextAt(24, 1, 80).find(c.notice), std::string::npos) << m.TextAt(24, 1, 80);
     }
     EXPECT_TRUE(Shows(12, 66, "123456789   "));
     EXPECT_EQ(ErrorBeeps(), c.beeps);
@@ -435,6 +436,17 @@ TEST_F(ReadNamesTest, TheCompletionCountsWhatTheNamesLost) {
        blank,
        AreaRow(13, " 1 NAME READ"),
        AreaRow(13, " 2 LINES CUT TO FIT")},
+      // A curly quote and a letter the page lacks come as near as they can.
+      {"characters changed, UTF-8",
+       "O\xE2\x80\x99"
+       "Brien,\xC5\x81\xC3\xB3"
+       "d\xC5\xBA\r\n",
+       plain("12"),
+       {{"O'Brien", "L\xA2"
+                    "dz"}},
+       blank,
+       AreaRow(13, " 1 NAME READ IN UTF-8"),
+       AreaRow(13, " 3 CHARACTERS CHANGED")},
       {"one of each kind, UTF-8: two kinds to a row where they fit",
        "Bj\xE2\x82\xACrn\x01,\"" + long_street + "\"\r\n",
        plain("12"),

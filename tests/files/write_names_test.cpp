@@ -266,9 +266,9 @@ TEST_F(WriteNamesTest, HeadedTableFile) {
   EXPECT_EQ(
       FileOnDisk("PEOPLE.CSV"),
       "\xEF\xBB\xBFNAME,ADD1,ADD2,ADD3,DEAR,PHONE,MISC 1,MISC 2,CODE\r\n" +
-          pc::Cp437TextToUtf8(EncodeHeaderTableName(RecordOf(kBob)) + EncodeHeaderTableName(RecordOf(kCid)) +
-                              EncodeHeaderTableName(RecordOf(kAnn))) +
-          "Zo\xC3\xAB *\xC3\x85ngstr\xC3\xB6m,\"1 \"\"Elm\"\" St, Rear\",,,,,,,\r\n");
+          EncodeHeaderTableName(RecordOf(kBob)) +
+          "Zo\xC3\xAB *\xC3\x85ngstr\xC3\xB6m,\"1 \"\"Elm\"\" St, Rear\",,,,,,,\r\n" +
+          pc::Cp437TextToUtf8(EncodeHeaderTableName(RecordOf(kCid)) + EncodeHeaderTableName(RecordOf(kAnn))));
   EXPECT_TRUE(ShowsCompleted(4));
   EXPECT_TRUE(Shows(13, 67, "123456789   "));
   EXPECT_EQ(ErrorBeeps(), 0);

@@ -216,7 +216,8 @@ TEST(Windows1252Test, EveryByteMatchesTheSystemConverter) {
 }
 
 // Code page 437 text written as Windows-1252 reads back as it was, but for
-// the characters the page lacks, which are "?".
+// the characters the page lacks, which are "?", and the no-break blank,
+// which reads back as a blank, as every other blank does.
 TEST(Windows1252Test, WrittenAndReadBack) {
   for (int byte = 0x20; byte < 0x100; ++byte) {
     if (byte == 0x7F) continue;
@@ -227,6 +228,8 @@ TEST(Windows1252Test, WrittenAndReadBack) {
     const Cp437Text back = Windows1252ToCp437(written);
     if (written == "?" && byte != '?') {
       EXPECT_EQ(back.bytes, "?");
+    } else if (byte == 0xFF) {
+      EXPECT_EQ(back.bytes, " ");
     } else {
       EXPECT_EQ(back.bytes, cp437);
       EXPECT_EQ(back.unkept, 0);

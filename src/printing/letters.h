@@ -225,6 +225,10 @@ class LetterPrinter {
   // Printing, from the dated letter to the end of the call; true when C
   // asks for the set-up again.
   bool Print();
+  // N at the print choice: letter after letter until the selection runs out
+  // (true: the letters are done) or a letter is stopped (false: back to the
+  // choice).
+  bool PrintNonStop();
   bool Send(std::string_view text);
   bool EndJob();
   void Leave();

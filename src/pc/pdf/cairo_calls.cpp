@@ -4,6 +4,18 @@
 
 namespace orvanel::pc {
 
+namespace {
+
+// Binds one call; false, with its name in *missing, when the library lacks it.
+template <class Call>
+bool Bind(void* handle, const char* name, Call* call, const char** missing) {
+  *call = reinterpret_cast<Call>(::dlsym(handle, name));
+  if (*call == nullptr) *missing = name;
+  return *call != nullptr;
+}
+
+}  // namespace
+
 std::shared_ptr<const CairoCalls> LoadCairo(const char* library, std::string* problem) {
   // Never closed: the font library's caches, and the leak check's view of
   // them in a sanitizer build, need it mapped until the process ends.
@@ -15,14 +27,16 @@ std::shared_ptr<const CairoCalls> LoadCairo(const char* library, std::string* pr
     return nullptr;
   }
   auto calls = std::make_shared<CairoCalls>();
-#define ORVANEL_CAIRO_BIND(name)                                                                             \
-  calls->name = reinterpret_cast<decltype(calls->name)>(::dlsym(handle, "cairo_" #name));                    \
-  if (calls->name == nullptr) {                                                                              \
-    *problem = std::string("PDF printing needs a newer cairo library: ") + library + " has no cairo_" #name; \
-    return nullptr;                                                                                          \
-  }
-  ORVANEL_CAIRO_CALLS(ORVANEL_CAIRO_BIND)
+  // The calls are bound in their order and binding stops at the first one
+  // missing, which is the one named.
+  const char* missing = nullptr;
+#define ORVANEL_CAIRO_BIND(name) &&Bind(handle, "cairo_" #name, &calls->name, &missing)
+  const bool bound = true ORVANEL_CAIRO_CALLS(ORVANEL_CAIRO_BIND);
 #undef ORVANEL_CAIRO_BIND
+  if (!bound) {
+    *problem = std::string("PDF printing needs a newer cairo library: ") + library + " has no " + missing;
+    return nullptr;
+  }
   return calls;
 }
 

@@ -156,6 +156,28 @@ struct PaperReader {
   void End(std::string_view) {}
 };
 
+// A template's sheet with its maker, part and description, and the margin
+// it has where it names none.
+LabelSheet NamedSheet(const XML_Char** attrs) {
+  LabelSheet sheet;
+  const char* brand = Attr(attrs, "brand");
+  const char* part = Attr(attrs, "part");
+  sheet.brand = brand != nullptr ? brand : "";
+  sheet.part = part != nullptr ? part : "";
+  const char* description = Attr(attrs, "_description");
+  if (description == nullptr) description = Attr(attrs, "description");
+  if (description != nullptr) sheet.description = description;
+  sheet.margin = kDefaultMargin;
+  return sheet;
+}
+
+// A label shape other than a rectangle, as a refusal names it.
+std::string ShapeName(std::string_view shape) {
+  if (shape == "round" || shape == "cd") return "round";
+  if (shape == "ellipse") return "elliptical";
+  return std::string(shape);
+}
+
 struct TemplateReader {
   std::span<const PaperSize> papers;
   std::vector<LabelSheet> sheets;
@@ -169,71 +191,80 @@ struct TemplateReader {
 
   void Start(std::string_view name, const XML_Char** attrs) {
     if (name == "Template") {
-      in_template = true;
-      labels = 0;
-      LabelSheet sheet;
-      const char* brand = Attr(attrs, "brand");
-      const char* part = Attr(attrs, "part");
-      sheet.brand = brand != nullptr ? brand : "";
-      sheet.part = part != nullptr ? part : "";
-      const char* description = Attr(attrs, "_description");
-      if (description == nullptr) description = Attr(attrs, "description");
-      if (description != nullptr) sheet.description = description;
-      sheet.margin = kDefaultMargin;
-      sheets.push_back(std::move(sheet));
-      if (const char* equiv = Attr(attrs, "equiv")) {
-        this->sheet().description = std::string("=") + equiv;
-        return;
-      }
-      const char* size = Attr(attrs, "size");
-      const std::string id = size != nullptr ? size : "";
-      if (id == "Other" || id.empty()) {
-        this->sheet().page_width = Length(Attr(attrs, "width"));
-        this->sheet().page_height = Length(Attr(attrs, "height"));
-      } else {
-        for (const PaperSize& paper : papers)
-          if (paper.id == id) {
-            this->sheet().page_width = paper.width;
-            this->sheet().page_height = paper.height;
-          }
-      }
-      if (!(this->sheet().page_width > 0 && this->sheet().page_height > 0))
-        Refuse("its paper size '" + id + "' is not known");
+      StartTemplate(attrs);
       return;
     }
     if (!in_template) return;
-    if (name.starts_with("Label-")) {
-      if (++labels > 1) Refuse("it has labels of more than one size");
-      if (name != "Label-rectangle") {
-        std::string shape(name.substr(6));
-        Refuse("its labels are " +
-               std::string(shape == "round" || shape == "cd" ? "round"
-                           : shape == "ellipse"              ? "elliptical"
-                                                             : shape) +
-               ", not rectangles");
-        return;
-      }
-      sheet().label_width = Length(Attr(attrs, "width"));
-      sheet().label_height = Length(Attr(attrs, "height"));
-      const double round = Length(Attr(attrs, "round"));
-      sheet().corner = std::isnan(round) ? 0 : round;
-      if (!(sheet().label_width > 0 && sheet().label_height > 0)) Refuse("its label size cannot be read");
-    } else if (name == "Markup-margin") {
-      const double margin = Length(Attr(attrs, "size"));
-      if (margin >= 0) sheet().margin = margin;
-    } else if (name == "Layout") {
-      SheetLayout layout{Whole(Attr(attrs, "nx")),  Whole(Attr(attrs, "ny")),  Length(Attr(attrs, "x0")),
-                         Length(Attr(attrs, "y0")), Length(Attr(attrs, "dx")), Length(Attr(attrs, "dy"))};
-      // One label across or down needs no pitch that way.
-      if (layout.across == 1 && std::isnan(layout.dx)) layout.dx = 0;
-      if (layout.down == 1 && std::isnan(layout.dy)) layout.dy = 0;
-      if (layout.across < 1 || layout.down < 1 || std::isnan(layout.x0) || std::isnan(layout.y0) ||
-          std::isnan(layout.dx) || std::isnan(layout.dy))
-        Refuse("a layout of its labels cannot be read");
-      else
-        sheet().layouts.push_back(layout);
-    }
+    if (name.starts_with("Label-"))
+      StartLabel(name.substr(6), attrs);
+    else if (name == "Markup-margin")
+      StartMargin(attrs);
+    else if (name == "Layout")
+      StartLayout(attrs);
   }
+
+  void StartTemplate(const XML_Char** attrs) {
+    in_template = true;
+    labels = 0;
+    sheets.push_back(NamedSheet(attrs));
+    if (const char* equiv = Attr(attrs, "equiv")) {
+      sheet().description = std::string("=") + equiv;
+      return;
+    }
+    const char* size = Attr(attrs, "size");
+    const std::string id = size != nullptr ? size : "";
+    SetPage(id, attrs);
+    if (!(sheet().page_width > 0 && sheet().page_height > 0))
+      Refuse("its paper size '" + id + "' is not known");
+  }
+
+  // The page of a template: its own width and height, or a paper size by
+  // its id (the last of that id where there are several).
+  void SetPage(const std::string& id, const XML_Char** attrs) {
+    if (id == "Other" || id.empty()) {
+      sheet().page_width = Length(Attr(attrs, "width"));
+      sheet().page_height = Length(Attr(attrs, "height"));
+      return;
+    }
+    for (const PaperSize& paper : papers)
+      if (paper.id == id) {
+        sheet().page_width = paper.width;
+        sheet().page_height = paper.height;
+      }
+  }
+
+  // The element is Label-<shape>.
+  void StartLabel(std::string_view shape, const XML_Char** attrs) {
+    if (++labels > 1) Refuse("it has labels of more than one size");
+    if (shape != "rectangle") {
+      Refuse("its labels are " + ShapeName(shape) + ", not rectangles");
+      return;
+    }
+    sheet().label_width = Length(Attr(attrs, "width"));
+    sheet().label_height = Length(Attr(attrs, "height"));
+    const double round = Length(Attr(attrs, "round"));
+    sheet().corner = std::isnan(round) ? 0 : round;
+    if (!(sheet().label_width > 0 && sheet().label_height > 0)) Refuse("its label size cannot be read");
+  }
+
+  void StartMargin(const XML_Char** attrs) {
+    const double margin = Length(Attr(attrs, "size"));
+    if (margin >= 0) sheet().margin = margin;
+  }
+
+  void StartLayout(const XML_Char** attrs) {
+    SheetLayout layout{Whole(Attr(attrs, "nx")),  Whole(Attr(attrs, "ny")),  Length(Attr(attrs, "x0")),
+                       Length(Attr(attrs, "y0")), Length(Attr(attrs, "dx")), Length(Attr(attrs, "dy"))};
+    // One label across or down needs no pitch that way.
+    if (layout.across == 1 && std::isnan(layout.dx)) layout.dx = 0;
+    if (layout.down == 1 && std::isnan(layout.dy)) layout.dy = 0;
+    if (layout.across < 1 || layout.down < 1 || std::isnan(layout.x0) || std::isnan(layout.y0) ||
+        std::isnan(layout.dx) || std::isnan(layout.dy))
+      Refuse("a layout of its labels cannot be read");
+    else
+      sheet().layouts.push_back(layout);
+  }
+
   void End(std::string_view name) {
     if (name != "Template" || !in_template) return;
     in_template = false;

@@ -16,7 +16,14 @@ namespace orvanel {
 
 struct FieldStep;
 
-// Key codes FieldInput leaves in KeyCode.
+// A place on the 80 x 25 screen: row 1-25, column 1-80.
+struct ScreenPos {
+  int row = 0;
+  int col = 0;
+  friend bool operator==(ScreenPos, ScreenPos) = default;
+};
+
+// The key codes a field ends with and a single key reads as.
 namespace key {
 constexpr int kAccept = 0;  // Enter in a field
 constexpr int kEnter = 13;  // Enter as a single key
@@ -34,6 +41,37 @@ constexpr int F(int n) { return -29 - n; }  // F1 = -30 ... F10 = -39
 
 // The error box (catalogue screen) that explains an error number.
 int ErrorBoxFor(int error);
+
+// What a dialog asks of the one-line field editor: a field of `width`
+// columns at `pos`, which edits `text` (padded to the width) with the
+// cursor on `cursor`, or starts out blank in overwrite mode when `fresh`.
+struct FieldRequest {
+  ScreenPos pos;
+  int width = 1;
+  std::string text{};
+  int cursor = 1;
+  bool fresh = false;
+  // Esc puts the text the field started from back, on screen too, and the
+  // field counts as unchanged.
+  bool restore_on_esc = false;
+};
+
+// What the field editor got: the key that ended the field (key::kAccept
+// for Enter), the field as it was left, whether a key changed it, and where
+// the cursor was left.
+struct FieldAnswer {
+  int key = 0;
+  std::string text{};
+  bool changed = false;
+  int cursor = 1;
+};
+
+// One key read at the cursor: its key code and the characters it gives (one
+// character, or NUL and the scan code of an extended key).
+struct KeyAnswer {
+  int key = 0;
+  std::string text{};
+};
 
 // How a dialog asks for a file name: an optional heading line, then a label
 // followed by the 14-column field, which starts out holding the drive
@@ -62,10 +100,11 @@ struct FileNameAnswer {
 
 // The console: the screen catalogue, the fixed screen areas, colours and
 // direct video writes, the one-line field editor, the sounds and the small
-// text routines every dialog shares. The members named like the program's
-// shared variables are those variables: callers set the inputs, call, and
-// read the results, and must not count on MessageLine, MessagePos or KeyCode
-// surviving a call. It shows what the name file reports.
+// text routines every dialog shares. A dialog asks for a field or a key with
+// one call and reads what it got from the call's answer. The members named
+// like the program's shared variables are those variables; callers must not
+// count on MessageLine or MessagePos surviving a call. It shows what the
+// name file reports.
 class Console : public NameFileReporter {
  public:
   Console(pc::Machine& machine, ErrorState& errors);
@@ -73,6 +112,9 @@ class Console : public NameFileReporter {
   // --- shared state -------------------------------------------------------
   std::string MessageLine;
   int MessagePos = 0;  // row * 100 + column
+  // The last key or number given back (a field's end key, the key read, an
+  // error reported, the length of a trimmed answer), kept for the
+  // unexpected-error screen and the tests to see; nothing reads it as input.
   int KeyCode = 0;
 
   int TextColour = 7;   // 0-15
@@ -91,13 +133,9 @@ class Console : public NameFileReporter {
   // The selection count line on row 18 of the multi-use area is showing.
   bool SelectionActive = false;
 
-  // Field input.
-  int FieldWidth = 0;  // 0 single key; N a fresh field; -N edit FieldText in N columns
-  int FieldCursor = 0;
-  std::string FieldText;
-  int FieldChanged = 0;
+  // Field input: insert mode lasts from one field to the next until Enter
+  // or a fresh field ends it.
   int InsertMode = 0;
-  int FieldRestoreOnEsc = 0;
   int CursorStart = 7;
   int InsertCursorStart = 4;
   int CursorEnd = 7;
@@ -129,13 +167,20 @@ class Console : public NameFileReporter {
   void MoveCursor(int row, int column);
 
   // --- input, sounds, text ------------------------------------------------
-  void FieldInput();
+  // Edits the field asked for; the answer says how it was left.
+  FieldAnswer EditField(const FieldRequest& request);
+  // Reads one key at pos, echoing a printable one there.
+  KeyAnswer ReadKey(ScreenPos pos);
+  // The field being edited as far as the editing got, or the last one as it
+  // was left: what a key script sees while it waits for a key.
+  const FieldAnswer& Field() const { return field_; }
   void SetCursorShapes();
   void TrimText();
   void TrimUpper();
-  void UpperKey();
+  static int UpperKey(int key);
   void NormalizeZip();
-  void EscPressed();
+  // Takes one waiting key, if any; true when it is Esc.
+  bool EscPressed();
   void AttentionBeep() override;
   void ErrorBeep();
   void Delay(double seconds);
@@ -164,16 +209,15 @@ class Console : public NameFileReporter {
  private:
   void BiosPrint(std::string_view text, int row, int column, int attr);
   void EchoAtCursor(std::string_view text);
-  int SingleKeyInput();
-  void FieldModeInput();
-  // FieldModeInput's parts: the field made ready at its width, a step drawn
-  // on the field at row, first, and what the key that ended it does.
-  void StartField(int width);
-  void ShowFieldStep(const FieldStep& step, int row, int first);
-  void EndField(const std::string& kept, int row, int first);
+  // EditField's parts: the field made ready, a step drawn on the field at
+  // pos, and what the key that ended it does.
+  void StartField(const FieldRequest& request);
+  void ShowFieldStep(const FieldStep& step, ScreenPos pos);
+  void EndField(const FieldRequest& request);
 
   pc::Machine& machine_;
   ErrorState& errors_;
+  FieldAnswer field_;
   std::optional<bool> monochrome_;  // VideoSegment's remembered answer
 };
 

@@ -18,15 +18,12 @@ FileNameAnswer Console::AskFileName(const FileNamePrompt& prompt, std::string_vi
 FileNameAnswer Console::EditFileName(int row, int column, std::string_view offered, bool upper_case) {
   // The cursor starts after the drive and colon.
   constexpr int kAfterDrive = 3;
-  FieldText = offered;
-  FieldWidth = -kFileNameWidth;
-  FieldCursor = kAfterDrive;
-  MoveCursor(row, column);
-  FieldInput();
+  const FieldAnswer field = EditField(
+      {.pos = {row, column}, .width = kFileNameWidth, .text = std::string(offered), .cursor = kAfterDrive});
   FileNameAnswer answer;
-  answer.end_key = KeyCode;
-  answer.typed = FieldText;
-  MessageLine = FieldText;
+  answer.end_key = field.key;
+  answer.typed = field.text;
+  MessageLine = field.text;
   if (upper_case) {
     TrimUpper();
   } else {

@@ -55,13 +55,10 @@ FileNameAnswer AskEntry(Console& console, const SetupField& field, const std::st
   console.PrintAt(PadTo(text, static_cast<size_t>(field.width)), field.row * 100 + field.column);
   if (field.file_name) return console.EditFileName(field.row, field.column, text);
   FileNameAnswer given;
-  console.FieldText = text;
-  console.FieldWidth = -field.width;
-  console.FieldCursor = 1;
-  console.MoveCursor(field.row, field.column);
-  console.FieldInput();
-  given.end_key = console.KeyCode;
-  given.typed = console.FieldText;
+  const FieldAnswer edited =
+      console.EditField({.pos = {field.row, field.column}, .width = field.width, .text = text});
+  given.end_key = edited.key;
+  given.typed = edited.text;
   console.MessageLine = given.typed;
   console.TrimUpper();
   given.name = console.MessageLine;

@@ -87,7 +87,7 @@ bool NameEditor::NextName() {
   console_.ShowCurrentRecord(names_.CurrentRecord, AddMode == 1, index_.NameCount, index_.CurrentLine);
   if (hold_box_) HoldTheBox();
   EditLine = 1;
-  console_.FieldCursor = 1;
+  field_cursor_ = 1;
   return true;
 }
 
@@ -106,17 +106,17 @@ int NameEditor::EditTheLine() {
   const int width = FieldWidthOf(EditLine);
   const int row = EditLine + kFirstFieldRow - 1;
   std::string& slot = names_.CurrentRecord.Line(EditLine);
-  console_.MoveCursor(row, kFieldColumn);
-  if (console_.FieldCursor > width) console_.FieldCursor = width;
-  console_.FieldText = slot.substr(0, static_cast<size_t>(width));
-  console_.FieldWidth = -width;
-  console_.FieldRestoreOnEsc = 1;
-  console_.FieldInput();
-  if (console_.FieldChanged) {
+  const FieldAnswer edited = console_.EditField({.pos = {row, kFieldColumn},
+                                                 .width = width,
+                                                 .text = slot.substr(0, static_cast<size_t>(width)),
+                                                 .cursor = std::min(field_cursor_, width),
+                                                 .restore_on_esc = true});
+  field_cursor_ = edited.cursor;
+  if (edited.changed) {
     RecordChanged = 1;
-    slot = PadTo(console_.FieldText, static_cast<size_t>(width));
+    slot = PadTo(edited.text, static_cast<size_t>(width));
   }
-  if (console_.KeyCode != key::F(2)) return console_.KeyCode;
+  if (edited.key != key::F(2)) return edited.key;
 
   // The same line of the name left last; the name counts as changed.
   // That name may be one a damaged file gave, never written since: its
@@ -126,7 +126,7 @@ int NameEditor::EditTheLine() {
   slot = PadTo(copied, static_cast<size_t>(width));
   RecordChanged = 1;
   console_.PrintAt(slot, row * 100 + kFieldColumn);
-  console_.FieldCursor = 1;
+  field_cursor_ = 1;
   console_.InsertMode = 0;
   return key::kAccept;
 }
@@ -139,7 +139,7 @@ bool NameEditor::LineKey(int code) {
         return true;
       }
       ++EditLine;
-      console_.FieldCursor = 1;
+      field_cursor_ = 1;
       return false;
     case key::kUp:
       if (EditLine > 1) --EditLine;
@@ -255,10 +255,8 @@ NameEditor::Step NameEditor::Delete() {
   console_.AttentionBeep();
   console_.ShowInMessageArea(screen::kConfirmDelete);
   errors_.ErrFlag = 0;
-  console_.MoveCursor(24, 20);
-  console_.FieldWidth = 0;
-  console_.FieldInput();
-  if (console_.KeyCode != 'Y' && console_.KeyCode != 'y') {
+  const int answer = console_.ReadKey({24, 20}).key;
+  if (answer != 'Y' && answer != 'y') {
     console_.ShowInMessageArea(screen::kEditingKeys);
     console_.KeepMessage = false;
     return Step::kLineLoop;
@@ -292,7 +290,6 @@ void NameEditor::Leave() {
   errors_.Checkpoint(5008);
   AddMode = 0;
   console_.InsertMode = 0;
-  console_.FieldRestoreOnEsc = 0;
   console_.PrintAt(std::string(12, ' '), kMarkerPos);
   index_.SortIndex(SortingNotice(console_));
 }

@@ -110,13 +110,11 @@ void DiskFiles::ListDirectory() {
   for (;;) {
     console_.ClearPromptRows();
     console_.PrintAt("ENTER DRIVE TO LIST (A-H):", 2349);
-    console_.MoveCursor(23, 76);
-    console_.FieldWidth = 0;
-    console_.FieldInput();
-    if (console_.KeyCode == key::kEsc) return;
-    console_.UpperKey();
-    if (console_.KeyCode >= 'A' && console_.KeyCode <= 'H') {
-      drive = static_cast<char>(console_.KeyCode);
+    const int pressed = console_.ReadKey({23, 76}).key;
+    if (pressed == key::kEsc) return;
+    const int letter = Console::UpperKey(pressed);
+    if (letter >= 'A' && letter <= 'H') {
+      drive = static_cast<char>(letter);
       break;
     }
     console_.ErrorBeep();

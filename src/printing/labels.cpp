@@ -416,8 +416,7 @@ int LabelPrinter::Labels(bool flush) {
   for (int position = 1; position <= lines; ++position) {
     // The row stays whole for the flush that follows the stop.
     if (!Send(LabelRow.PrintLine(position, layout_))) return 1;
-    console_.EscPressed();
-    if (console_.KeyCode == 1) {
+    if (console_.EscPressed()) {
       stopped = true;  // the rest of the row is dropped
       break;
     }
@@ -438,8 +437,7 @@ int LabelPrinter::Labels(bool flush) {
 int LabelPrinter::ListingEntry(bool flush) {
   errors_.Checkpoint(kLabelCheckpoint);
   if (flush) {
-    console_.EscPressed();
-    if (console_.KeyCode == 1) return 1;
+    if (console_.EscPressed()) return 1;
   } else {
     if (!FetchCurrent()) return 1;
     entry_text_ = ListingLines(names_.CurrentRecord, layout_.margin);
@@ -452,8 +450,7 @@ int LabelPrinter::ListingEntry(bool flush) {
     for (const std::string& line : entry_text_)
       if (!Send(line)) return 1;
     owed_ = Owed::kFiller;
-    console_.EscPressed();
-    if (console_.KeyCode == 1) return 1;
+    if (console_.EscPressed()) return 1;
   }
   if (owed_ == Owed::kFiller) {
     // The filler is an entry of its own: its failure takes back nothing of

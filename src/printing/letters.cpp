@@ -421,8 +421,7 @@ int LetterPrinter::PrintLetter() {
   plan_.Fill(names_.CurrentRecord, filled_);
   machine_.printer.BeginEntry();
   for (size_t n = 0; n < filled_.LineCount(); ++n) {
-    console_.EscPressed();
-    if (console_.KeyCode == 1) return 1;
+    if (console_.EscPressed()) return 1;
     if (!Send(filled_.Line(n))) return 1;
   }
   if (!Send(plan_.FormFeed())) return 1;

@@ -90,10 +90,9 @@ void Selection::SelectionMenu(const std::function<void()>& edit_names) {
   for (;;) {
     MarkSelection(SelectRequest::kShowCount);
     console_.ShowInPromptArea(screen::kSelectionBox);
-    console_.MoveCursor(24, 55);
-    console_.FieldWidth = 0;
-    console_.FieldInput();
-    if (console_.KeyCode == key::kEsc || console_.KeyCode == key::kEnter) break;
+    const KeyAnswer pressed = console_.ReadKey({24, 55});
+    if (pressed.key == key::kEsc || pressed.key == key::kEnter) break;
+    console_.MessageLine = pressed.text;
     console_.TrimUpper();
     size_t choice = console_.MessageLine.size() == 1 ? kChoices.find(console_.MessageLine[0]) : std::string::npos;
     if (choice == std::string::npos) continue;  // ignored without a sound
@@ -129,25 +128,20 @@ void Selection::SelectionMenu(const std::function<void()>& edit_names) {
   }
   errors_.Checkpoint(2045);
   console_.ShowInPromptArea(screen::kNone);
-  console_.FieldText = "N";
   console_.SelectionActive = false;
 }
 
 std::optional<Selection::Range> Selection::AskRange(int column, int width, const RangeText& read,
                                                     const Backwards& backwards) {
   for (;;) {
-    console_.MoveCursor(21, column);
-    console_.FieldWidth = width;
-    console_.FieldInput();
-    if (console_.KeyCode == key::kEsc) return std::nullopt;
-    std::optional<std::string> from = read(console_.FieldText);
+    const FieldAnswer first = console_.EditField({.pos = {21, column}, .width = width, .fresh = true});
+    if (first.key == key::kEsc) return std::nullopt;
+    std::optional<std::string> from = read(first.text);
     if (!from) return std::nullopt;  // nothing typed: no more ranges
     for (;;) {
-      console_.MoveCursor(22, column);
-      console_.FieldWidth = width;
-      console_.FieldInput();
-      if (console_.KeyCode == key::kEsc) break;  // back to FROM
-      Range range{*from, read(console_.FieldText).value_or(*from)};
+      const FieldAnswer last = console_.EditField({.pos = {22, column}, .width = width, .fresh = true});
+      if (last.key == key::kEsc) break;  // back to FROM
+      Range range{*from, read(last.text).value_or(*from)};
       if (backwards(range)) {
         console_.ErrorBeep();
         continue;

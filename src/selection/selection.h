@@ -24,8 +24,7 @@ class Selection {
 
   void SelectAll();
   // The selection box. Selecting by hand runs the name editor given, with
-  // F7 and F8 marking names. On return SelectionActive is 0 and FieldText is
-  // "N" (the answer the set-up screens take back).
+  // F7 and F8 marking names. On return SelectionActive is 0.
   void SelectionMenu(const std::function<void()>& edit_names);
   // USE ALL NAMES of the set-up screens: "Y" selects every name, "N" runs
   // the selection box; anything else is rejected.

@@ -24,13 +24,9 @@ struct ColourAnswer {
 
 // A colour number asked for at the field on `row`, starting from `now`.
 ColourAnswer AskColour(Console& console, int row, const std::string& now) {
-  console.MoveCursor(row, 67);
-  console.FieldWidth = -3;
-  console.FieldCursor = 2;
-  console.FieldText = now;
-  console.FieldInput();
-  if (console.KeyCode == key::kEsc) return {true, std::nullopt};
-  console.MessageLine = console.FieldText;
+  const FieldAnswer given = console.EditField({.pos = {row, 67}, .width = 3, .text = now, .cursor = 2});
+  if (given.key == key::kEsc) return {true, std::nullopt};
+  console.MessageLine = given.text;
   console.TrimText();
   if (console.MessageLine.empty()) return {};
   return {false, ColourOf(console.MessageLine)};

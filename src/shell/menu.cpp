@@ -64,10 +64,9 @@ void Program::MenuLoop() {
     console_.ClearPromptRows();
     console_.ShowFileName(names_->FileName);
     console_.PrintAt("SELECT BY LETTER:   ", 2349);
-    console_.MoveCursor(23, 67);
-    console_.FieldWidth = 0;
-    console_.FieldInput();
-    MenuKey = console_.KeyCode;
+    const KeyAnswer pressed = console_.ReadKey({23, 67});
+    MenuKey = pressed.key;
+    console_.MessageLine = pressed.text;
     console_.TrimUpper();
     MenuLetter = console_.MessageLine;
     console_.ShowInMessageArea(screen::kNone);

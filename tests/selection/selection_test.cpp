@@ -50,7 +50,6 @@ class SelectionTest : public ::testing::Test {
     selection.SelectionMenu([] {});
     EXPECT_EQ(m.keyboard.Waiting(), 0u);
     EXPECT_FALSE(console.SelectionActive);
-    EXPECT_EQ(console.FieldText, "N");
   }
 
   // The names whose lines are marked, in index order.

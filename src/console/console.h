@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/screen_pos.h"
 #include "console/screens.h"
 #include "core/errors.h"
 #include "core/name_record.h"
@@ -15,13 +16,6 @@
 namespace orvanel {
 
 struct FieldStep;
-
-// A place on the 80 x 25 screen: row 1-25, column 1-80.
-struct ScreenPos {
-  int row = 0;
-  int col = 0;
-  friend bool operator==(ScreenPos, ScreenPos) = default;
-};
 
 // The key codes a field ends with and a single key reads as.
 namespace key {
@@ -78,9 +72,9 @@ struct KeyAnswer {
 // prefix (or the text the caller offers) with the cursor after it.
 struct FileNamePrompt {
   std::string_view heading;  // "" for none
-  int heading_pos = 0;
+  ScreenPos heading_pos;
   std::string_view label;
-  int label_pos = 0;
+  ScreenPos label_pos;
   int checkpoint = 0;         // recorded as the field opens; 0 for none
   bool upper_case = true;     // the answer upper-cased (TrimUpper) or as typed (TrimText)
 };
@@ -111,7 +105,7 @@ class Console : public NameFileReporter {
 
   // --- shared state -------------------------------------------------------
   std::string MessageLine;
-  int MessagePos = 0;  // row * 100 + column
+  ScreenPos MessagePos;
   // The last key or number given back (a field's end key, the key read, an
   // error reported, the length of a trimmed answer), kept for the
   // unexpected-error screen and the tests to see; nothing reads it as input.
@@ -143,7 +137,7 @@ class Console : public NameFileReporter {
   // --- screens and areas --------------------------------------------------
   void ShowScreen(int screen_no);
   void PrintAt();
-  void PrintAt(std::string_view text, int pos);  // sets MessageLine and MessagePos first
+  void PrintAt(std::string_view text, ScreenPos pos);  // sets MessageLine and MessagePos first
   void DrawBox(std::string_view ttllbbrr);
   void ShowInMessageArea(int screen_no);
   void ShowInPromptArea(int screen_no);
@@ -164,7 +158,7 @@ class Console : public NameFileReporter {
   void FastWrite(std::string_view text, int page, int row, int column, int attr);
   uint16_t VideoSegment();
   // Cursor placement for the routines that read the keyboard.
-  void MoveCursor(int row, int column);
+  void MoveCursor(ScreenPos pos);
 
   // --- input, sounds, text ------------------------------------------------
   // Edits the field asked for; the answer says how it was left.
@@ -201,13 +195,13 @@ class Console : public NameFileReporter {
   FileNameAnswer AskFileName(const FileNamePrompt& prompt, std::string_view offered);
   // Edits a file name in the 14-column field at row, column, starting from
   // `offered` with the cursor on position 3 (after a drive prefix).
-  FileNameAnswer EditFileName(int row, int column, std::string_view offered, bool upper_case = true);
+  FileNameAnswer EditFileName(ScreenPos pos, std::string_view offered, bool upper_case = true);
 
   pc::Machine& machine() { return machine_; }
   ErrorState& errors() { return errors_; }
 
  private:
-  void BiosPrint(std::string_view text, int row, int column, int attr);
+  void BiosPrint(std::string_view text, ScreenPos pos, int attr);
   void EchoAtCursor(std::string_view text);
   // EditField's parts: the field made ready, a step drawn on the field at
   // pos, and what the key that ended it does.

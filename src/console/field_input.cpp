@@ -26,11 +26,11 @@ void Console::SetCursorShapes() {
 }
 
 FieldAnswer Console::EditField(const FieldRequest& request) {
-  MoveCursor(request.pos.row, request.pos.col);
+  MoveCursor(request.pos);
   errors_.Checkpoint(5012);
   pc::Video& video = machine_.video;
   video.SetCursorShape(InsertMode ? InsertCursorStart : CursorStart, CursorEnd);
-  MessagePos = request.pos.row * 100 + request.pos.col;
+  MessagePos = request.pos;
   StartField(request);
 
   // field_ holds the field between keys, so it shows how far the editing
@@ -53,7 +53,7 @@ FieldAnswer Console::EditField(const FieldRequest& request) {
 }
 
 KeyAnswer Console::ReadKey(ScreenPos pos) {
-  MoveCursor(pos.row, pos.col);
+  MoveCursor(pos);
   errors_.Checkpoint(5012);
   pc::Video& video = machine_.video;
   video.SetCursorShape(InsertMode ? InsertCursorStart : CursorStart, CursorEnd);
@@ -122,7 +122,7 @@ void Console::EndField(const FieldRequest& request) {
   } else if (field_.key == key::kEsc && request.restore_on_esc) {
     field_.text = request.text;
     field_.changed = false;
-    PrintAt(request.text, request.pos.row * 100 + request.pos.col);
+    PrintAt(request.text, request.pos);
   }
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kFirstFieldRow = 8;
 constexpr int kFieldColumn = 14;
-constexpr int kMarkerPos = 1817;  // "  SELECTED  ", 12 columns
+constexpr ScreenPos kMarkerPos{18, 17};  // "  SELECTED  ", 12 columns
 
 }  // namespace
 
@@ -125,7 +125,7 @@ int NameEditor::EditTheLine() {
   ReplaceControlCharacters(copied);
   slot = PadTo(copied, static_cast<size_t>(width));
   RecordChanged = 1;
-  console_.PrintAt(slot, row * 100 + kFieldColumn);
+  console_.PrintAt(slot, {row, kFieldColumn});
   field_cursor_ = 1;
   console_.InsertMode = 0;
   return key::kAccept;

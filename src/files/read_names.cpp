@@ -302,7 +302,7 @@ void NamesReader::End(const Outcome& outcome) {
     }
     // The box covers the running count: how many names went in stays in
     // sight, so that nobody reads them in twice.
-    if (outcome.began) console_.PrintAt(AddedNotice(outcome.added), kAddedRow * 100 + kNoticeColumn);
+    if (outcome.began) console_.PrintAt(AddedNotice(outcome.added), {kAddedRow, kNoticeColumn});
   } else if (outcome.not_a_name_file) {
     console_.ShowInMessageArea(screen::kNotANameFile);
   } else if (outcome.added == 0) {
@@ -319,7 +319,7 @@ void NamesReader::End(const Outcome& outcome) {
     if (outcome.cut > 0) notices.push_back(CutNotice(outcome.cut));
     for (size_t i = 0; i < notices.size(); ++i) {
       const int column = std::min(kNoticeColumn, kMessageAreaEnd + 1 - static_cast<int>(notices[i].size()));
-      console_.PrintAt(notices[i], kNoticeRows[i] * 100 + column);
+      console_.PrintAt(notices[i], {kNoticeRows[i], column});
     }
   }
   errors_.Checkpoint(kLeaveCheckpoint);

@@ -31,9 +31,9 @@ constexpr int kNoBlanksBox = 72;
 constexpr int kCountBox = 73;
 // Over box #73: "Less" covers "More", and the counts follow the captions
 // "BLANKS in Letter:" and "    LINES-TO-USE:".
-constexpr int kLessPos = 2004;
-constexpr int kBlankCountPos = 2226;
-constexpr int kDigitCountPos = 2326;
+constexpr ScreenPos kLessPos{20, 4};
+constexpr ScreenPos kBlankCountPos{22, 26};
+constexpr ScreenPos kDigitCountPos{23, 26};
 
 std::string MonthName(int month) {
   if (month < 1 || month > 12) return {};

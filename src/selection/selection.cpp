@@ -12,9 +12,9 @@ namespace {
 
 constexpr std::string_view kChoices = "AZCMKX";
 constexpr int kGroupTwoTrap = 2012;  // the checkpoint this module's SetErrorMode records
-constexpr int kCountLinePos = 1848;
-constexpr int kMarkerPos = 1817;
-constexpr int kRunningKeyPos = 2174;
+constexpr ScreenPos kCountLinePos{18, 48};
+constexpr ScreenPos kMarkerPos{18, 17};
+constexpr ScreenPos kRunningKeyPos{21, 74};
 
 // " 12" padded on the left to five places.
 std::string Count5(int count) {

@@ -73,7 +73,7 @@ void Program::ToggleBeeps() {
   }
   // The shorter text covers the longer one.
   console_.MessageLine += "     ";
-  console_.MessagePos = 2214;
+  console_.MessagePos = {22, 14};
   console_.PrintAt();
   // The next message area clear takes it away, but not the next prompt.
   console_.MessageAreaScreen = 1;
@@ -97,8 +97,8 @@ void Program::ChangeColours() {
     console_.ShowScreen(screen::kColourFields);
     const std::string text_now = NumberText(console_.TextColour);
     const std::string back_now = NumberText(console_.BackColour);
-    console_.PrintAt(text_now, 2367);
-    console_.PrintAt(back_now, 2467);
+    console_.PrintAt(text_now, {23, 67});
+    console_.PrintAt(back_now, {24, 67});
 
     const ColourAnswer text = AskTextColour(console_, text_now);
     if (text.left) return;

@@ -9,7 +9,7 @@ namespace orvanel {
 
 namespace {
 
-constexpr FileNamePrompt kFixPrompt{"", 0, "FILE TO FIX: ", 2349, 0};
+constexpr FileNamePrompt kFixPrompt{"", {}, "FILE TO FIX: ", {23, 49}, 0};
 
 // The question and the file name; no value when the user leaves.
 std::optional<std::string> AskFileToFix(Console& console, ErrorState& errors, NameFile& names) {

@@ -91,7 +91,7 @@ TEST_F(FieldInputTest, FieldIsEchoedWhereItChanges) {
   for (int i = 0; i < 5; ++i) m.video.PutCell(5, 10 + i, static_cast<uint8_t>("abcde"[i]), 7);
   EXPECT_EQ(Edit("ABCDE", -5, 2, Ins() + Keys("X") + Del() + Enter()).text, "AXCD ");
   EXPECT_EQ(m.TextAt(5, 10, 5), "aXCD ");
-  EXPECT_EQ(console.MessagePos, 510);
+  EXPECT_EQ(console.MessagePos, (ScreenPos{5, 10}));
   // A fresh field is blanked on screen first.
   m.video.PutCell(6, 20, 'Q', 7);
   Feed(m, Keys("AB") + Enter());

@@ -252,7 +252,7 @@ class Rig : public PrintRig {
 
   static std::pair<int, int> FieldAt(int entry) {
     const SetupField& field = LabelField(entry);
-    return {field.row, field.column + (entry == e::kFile ? 2 : 0)};
+    return {field.pos.row, field.pos.col + (entry == e::kFile ? 2 : 0)};
   }
 };
 

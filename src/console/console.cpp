@@ -69,8 +69,8 @@ void Console::EchoAtCursor(std::string_view text) {
 }
 
 uint16_t Console::VideoSegment() {
-  if (!monochrome_) monochrome_ = (machine_.video.PeekWord(0, pc::Video::kEquipmentWord) & 0x30) == 0x30;
-  return *monochrome_ ? pc::Video::kMonoSegment : pc::Video::kColourSegment;
+  if (!segment_) segment_ = machine_.video.Segment();
+  return *segment_;
 }
 
 void Console::FastWrite(std::string_view text, int page, int row, int column, int attr) {

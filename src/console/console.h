@@ -156,6 +156,8 @@ class Console : public NameFileReporter {
   void ShowTitle(std::string_view version);
   void TypeOut();
   void FastWrite(std::string_view text, int page, int row, int column, int attr);
+  // The adapter's video segment, asked of the video layer the first time
+  // and kept.
   uint16_t VideoSegment();
   // Cursor placement for the routines that read the keyboard.
   void MoveCursor(ScreenPos pos);
@@ -212,7 +214,7 @@ class Console : public NameFileReporter {
   pc::Machine& machine_;
   ErrorState& errors_;
   FieldAnswer field_;
-  std::optional<bool> monochrome_;  // VideoSegment's remembered answer
+  std::optional<uint16_t> segment_;  // VideoSegment's remembered answer
 };
 
 }  // namespace orvanel

@@ -14,7 +14,7 @@ constexpr uint8_t kEscChar = 27;
 
 void Console::SetCursorShapes() {
   errors_.Checkpoint(5003);
-  if ((machine_.video.PeekWord(0, pc::Video::kEquipmentWord) & 0x30) == 0x30) {
+  if (machine_.video.Monochrome()) {
     CursorStart = 11;
     InsertCursorStart = 8;
     CursorEnd = 12;

@@ -131,7 +131,7 @@ void Console::ShowInPromptArea(int screen_no) {
   errors_.Checkpoint(3012);
   if (PromptAreaScreen > 0) {
     // The selection count line on row 18 stays while a selection is made.
-    for (int row = SelectionActive ? 19 : 18; row <= 24; ++row) PrintAt(std::string(32, ' '), {row, 48});
+    for (int row = SelectingNames() ? 19 : 18; row <= 24; ++row) PrintAt(std::string(32, ' '), {row, 48});
     PromptAreaScreen = 0;
   }
   if (screen_no > 0) {

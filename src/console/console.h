@@ -67,6 +67,16 @@ struct KeyAnswer {
   std::string text{};
 };
 
+// What the console asks of the selection: whether names are being
+// selected, when the count line on row 18 of the multi-use area shows.
+class SelectionStatus {
+ public:
+  virtual bool Selecting() const = 0;
+
+ protected:
+  ~SelectionStatus() = default;
+};
+
 // How a dialog asks for a file name: an optional heading line, then a label
 // followed by the 14-column field, which starts out holding the drive
 // prefix (or the text the caller offers) with the cursor after it.
@@ -124,8 +134,6 @@ class Console : public NameFileReporter {
   int PromptAreaScreen = 0;
   int MultiUseScreen = 0;
   bool KeepMessage = false;
-  // The selection count line on row 18 of the multi-use area is showing.
-  bool SelectionActive = false;
 
   // Field input: insert mode lasts from one field to the next until Enter
   // or a fresh field ends it.
@@ -188,7 +196,10 @@ class Console : public NameFileReporter {
 
   // The name file's notices, each in the message area (see NameFileReporter).
   void ShowNotice(Notice notice) override;
-  bool SelectingNames() const override { return SelectionActive; }
+  bool SelectingNames() const override { return selection_ != nullptr && selection_->Selecting(); }
+  // The selection to ask whether names are being selected; none, and they
+  // are not.
+  void FollowSelection(const SelectionStatus* selection) { selection_ = selection; }
 
   // --- the file-name prompt ---------------------------------------------------
   static constexpr int kFileNameWidth = 14;
@@ -214,6 +225,7 @@ class Console : public NameFileReporter {
   pc::Machine& machine_;
   ErrorState& errors_;
   FieldAnswer field_;
+  const SelectionStatus* selection_ = nullptr;
   std::optional<uint16_t> segment_;  // VideoSegment's remembered answer
 };
 

@@ -75,7 +75,7 @@ bool NameEditor::NextName() {
     console_.ReportError();
     EndForAFault();
   }
-  if (console_.SelectionActive) {
+  if (selection_.Selecting()) {
     // CurrentLine still points at the name shown before a new one: its mark
     // is not the new name's.
     if (AddMode == 1) {
@@ -158,7 +158,7 @@ bool NameEditor::LineKey(int code) {
       return false;
     case key::F(7):
     case key::F(8):
-      if (console_.SelectionActive && AddMode == 0) {
+      if (selection_.Selecting() && AddMode == 0) {
         selection_.MarkSelection(code == key::F(7) ? SelectRequest::kSelect : SelectRequest::kDeselect);
         selection_.MarkSelection(SelectRequest::kShowMarker);
       }

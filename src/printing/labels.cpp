@@ -263,7 +263,7 @@ bool LabelPrinter::Print() {
   index_.WantedOrder = LabelSetup[e::kZipOrder] == "Y" ? IndexOrder::kZip : IndexOrder::kAlpha;
   index_.SortIndex(SortingNotice(console_));
   console_.ShowInMessageArea(screen::kNone);
-  console_.SelectionActive = false;
+  source_.EndSelecting();
   index_.CurrentLine = 0;
   // A row or entry a printer failure kept belongs to the set-up before.
   LabelRow.Clear();
@@ -374,7 +374,7 @@ void LabelPrinter::Leave() {
   console_.ClearLineNumbers();
   // "Y" at USE ALL NAMES selects and leaves the selection going; whichever
   // way the labels end, it ends with them.
-  console_.SelectionActive = false;
+  source_.EndSelecting();
   index_.CurrentLine = 1;
 }
 

@@ -362,7 +362,7 @@ bool LetterPrinter::Print() {
   layout_.form_feed = LetterSetup[e::kFormFeed] == "Y";
   plan_ = LetterPlan(dated_, layout_);
 
-  console_.SelectionActive = false;
+  source_.EndSelecting();
   index_.WantedOrder = LetterSetup[e::kZipOrder] == "Y" ? IndexOrder::kZip : IndexOrder::kAlpha;
   index_.SortIndex(SortingNotice(console_));
   console_.ShowInMessageArea(screen::kNone);
@@ -446,7 +446,7 @@ void LetterPrinter::Leave() {
   console_.ClearLineNumbers();
   // "Y" at USE ALL NAMES selects and leaves the selection going; whichever
   // way the letters end, it ends with them.
-  console_.SelectionActive = false;
+  source_.EndSelecting();
 }
 
 }  // namespace orvanel

@@ -33,7 +33,11 @@ bool AllDigits(std::string_view text) {
 }  // namespace
 
 Selection::Selection(ErrorState& errors, Console& console, NameIndex& index, NameFile& names)
-    : errors_(errors), console_(console), index_(index), names_(names) {}
+    : errors_(errors), console_(console), index_(index), names_(names) {
+  console_.FollowSelection(this);
+}
+
+Selection::~Selection() { console_.FollowSelection(nullptr); }
 
 std::string Selection::CountLine() const {
   return "  OF" + Count5(index_.NameCount) + " NAMES" + Count5(index_.SelectedCount) + " SELECTED   ";
@@ -60,7 +64,7 @@ void Selection::MarkSelection(SelectRequest request) {
       --index_.SelectedCount;
     }
   }
-  if (console_.SelectionActive) {
+  if (selecting_) {
     errors_.Checkpoint(4035);
     console_.TextAttr = console_.InverseAttr;
     console_.PrintAt(CountLine(), kCountLinePos);
@@ -74,7 +78,7 @@ void Selection::SelectAll() {
     if (pointer > 0) index_.WriteLinePointer(line, -pointer);
   }
   index_.SelectedCount = index_.NameCount;
-  console_.SelectionActive = true;
+  selecting_ = true;
   MarkSelection(SelectRequest::kShowCount);
 }
 
@@ -86,7 +90,7 @@ void Selection::ClearMarks() {
 
 void Selection::SelectionMenu(const std::function<void()>& edit_names) {
   errors_.Checkpoint(2039);
-  console_.SelectionActive = true;
+  selecting_ = true;
   for (;;) {
     MarkSelection(SelectRequest::kShowCount);
     console_.ShowInPromptArea(screen::kSelectionBox);
@@ -128,7 +132,7 @@ void Selection::SelectionMenu(const std::function<void()>& edit_names) {
   }
   errors_.Checkpoint(2045);
   console_.ShowInPromptArea(screen::kNone);
-  console_.SelectionActive = false;
+  selecting_ = false;
 }
 
 std::optional<Selection::Range> Selection::AskRange(int column, int width, const RangeText& read,

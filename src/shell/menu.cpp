@@ -118,7 +118,7 @@ void Program::StoreFromMenu() { names_->StoreFile(); }
 void Program::EditFromMenu() {
   index_->CurrentLine = EditStartLine == 0 ? 1 : EditStartLine;
   console_.ShowInMultiUseArea(screen::kNone);
-  console_.SelectionActive = false;
+  selection_->EndSelecting();
   errors_.Checkpoint(1014);
   editor_->EditNames();
   EditStartLine = index_->CurrentLine;

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "console/catalogue_table.h"
 #include "console/console.h"
 #include "console/text.h"
 #include "pc/headless/headless_machine.h"
 #include "support/keys.h"
-#include "console/catalogue_table.h"
 #include "support/screen.h"
+#include "support/selecting.h"
 
 namespace orvanel {
 namespace {
@@ -223,13 +224,16 @@ TEST_F(LayoutTest, AreasAreClearedOnlyWhenOccupied) {
 TEST_F(LayoutTest, PromptAreaKeepsTheCountLineWhileSelecting) {
   for (bool selecting : {false, true}) {
     SCOPED_TRACE(selecting);
-    console.SelectionActive = selecting;
+    testing::SelectingFlag flag;
+    flag.on = selecting;
+    console.FollowSelection(&flag);
     console.PrintAt("COUNT LINE", {18, 48});
     console.ShowInPromptArea(23);
     EXPECT_EQ(m.TextAt(19, 54, 18), "SELECT BY ZIP CODE");
     console.ShowInPromptArea(0);
     EXPECT_EQ(m.TextAt(18, 48, 10), selecting ? "COUNT LINE" : std::string(10, ' '));
     EXPECT_EQ(m.TextAt(19, 48, 32), std::string(32, ' '));
+    console.FollowSelection(nullptr);
   }
 }
 

@@ -391,24 +391,28 @@ bool LetterPrinter::Print() {
       case 'N':
         errors_.Checkpoint(kNonStopCheckpoint);
         console_.ShowInPromptArea(screen::kWhilePrinting);
-        for (;;) {
-          const int last = index_.CurrentLine;
-          index_.NextSelected();
-          if (index_.CurrentLine == 0) {
-            // The run ends once its letters are out; where the last one
-            // is not, R prints it again.
-            if (EndJob()) return false;
-            index_.CurrentLine = last;
-            break;
-          }
-          if (PrintLetter() != 0) break;
-        }
+        if (PrintNonStop()) return false;
         break;
       case 'C':
         return true;
       default:  // X or Esc
         return false;
     }
+  }
+}
+
+bool LetterPrinter::PrintNonStop() {
+  for (;;) {
+    const int last = index_.CurrentLine;
+    index_.NextSelected();
+    if (index_.CurrentLine == 0) {
+      // The run ends once its letters are out; where the last one is not,
+      // R prints it again.
+      if (EndJob()) return true;
+      index_.CurrentLine = last;
+      return false;
+    }
+    if (PrintLetter() != 0) return false;
   }
 }
 

@@ -225,6 +225,9 @@ class LetterPrinter {
   // Printing, from the dated letter to the end of the call; true when C
   // asks for the set-up again.
   bool Print();
+  // N at the print choice: the letters after CurrentLine one after another
+  // until Esc, a failure or the last; true when the run ended with them out.
+  bool PrintNonStop();
   bool Send(std::string_view text);
   bool EndJob();
   void Leave();

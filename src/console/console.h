@@ -17,7 +17,7 @@ namespace orvanel {
 
 struct FieldStep;
 
-// The key codes a field ends with and a single key reads as.
+// The codes of the keys a field ends with and a single key reads as.
 namespace key {
 constexpr int kAccept = 0;  // Enter in a field
 constexpr int kEnter = 13;  // Enter as a single key
@@ -93,7 +93,7 @@ struct FileNamePrompt {
 struct FileNameAnswer {
   static constexpr size_t kShortest = 3;
 
-  int end_key = 0;          // the KeyCode the field ended with
+  int end_key = 0;          // the key the field ended with
   std::string typed;        // the field as it was left
   std::string name;         // trailing blanks removed, upper-cased when asked
   bool Accepted() const { return end_key == key::kAccept; }

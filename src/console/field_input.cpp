@@ -156,11 +156,12 @@ bool Console::EscPressed() {
   if (!waiting) return false;
   if (waiting->Extended()) {
     MessageLine = std::string(1, '\0') + static_cast<char>(waiting->scan);
-  } else {
-    MessageLine = std::string(1, static_cast<char>(waiting->character));
-    KeyCode = waiting->character == kEscChar ? 1 : 0;
+    return false;
   }
-  return KeyCode == 1;
+  MessageLine = std::string(1, static_cast<char>(waiting->character));
+  const bool esc = waiting->character == kEscChar;
+  KeyCode = esc ? 1 : 0;
+  return esc;
 }
 
 void Console::AttentionBeep() {

@@ -1,5 +1,7 @@
 #include "editor/name_editor.h"
 
+#include <algorithm>
+
 #include "console/text.h"
 #include "namefile/keys.h"
 

@@ -34,10 +34,10 @@ void Console::ShowScreen(int screen_no) {
   int error = ReadScreen(screen_no, &screen);
   for (int i = 0; i < screen.items_passed; ++i) errors_.Checkpoint(3003);
   if (errors_.Check(error) != 0) return;
-  for (const ScreenLine& line : screen.lines) PrintAt(line.text, line.row * 100 + line.column);
+  for (const ScreenLine& line : screen.lines) PrintAt(line.text, line.pos);
 }
 
-void Console::PrintAt(std::string_view text, int pos) {
+void Console::PrintAt(std::string_view text, ScreenPos pos) {
   MessageLine = std::string(text);
   MessagePos = pos;
   PrintAt();
@@ -45,8 +45,7 @@ void Console::PrintAt(std::string_view text, int pos) {
 
 void Console::PrintAt() {
   errors_.Checkpoint(3017);
-  int row = MessagePos / 100;
-  int column = MessagePos % 100;
+  const auto [row, column] = MessagePos;
   if (DisplayMode == DisplayMode::kDirect) {
     FastWrite(MessageLine, 0, row, column, TextAttr);
   } else {
@@ -55,13 +54,13 @@ void Console::PrintAt() {
     // bottom rows, so that column is never written there.
     if (row > 23 && column + static_cast<int>(MessageLine.size()) > 80 && !MessageLine.empty())
       MessageLine.pop_back();
-    BiosPrint(MessageLine, row, column, attr);
+    BiosPrint(MessageLine, MessagePos, attr);
   }
   TextAttr = NormalAttr;
 }
 
-void Console::BiosPrint(std::string_view text, int row, int column, int attr) {
-  machine_.video.SetCursor(row, column);
+void Console::BiosPrint(std::string_view text, ScreenPos pos, int attr) {
+  machine_.video.SetCursor(pos.row, pos.col);
   machine_.video.TtyWrite(text, static_cast<uint8_t>(attr));
 }
 
@@ -70,8 +69,8 @@ void Console::EchoAtCursor(std::string_view text) {
 }
 
 uint16_t Console::VideoSegment() {
-  if (!monochrome_) monochrome_ = (machine_.video.PeekWord(0, pc::Video::kEquipmentWord) & 0x30) == 0x30;
-  return *monochrome_ ? pc::Video::kMonoSegment : pc::Video::kColourSegment;
+  if (!segment_) segment_ = machine_.video.Segment();
+  return *segment_;
 }
 
 void Console::FastWrite(std::string_view text, int page, int row, int column, int attr) {
@@ -99,25 +98,25 @@ void Console::FastWrite(std::string_view text, int page, int row, int column, in
   }
 }
 
-void Console::MoveCursor(int row, int column) { machine_.video.SetCursor(row, column); }
+void Console::MoveCursor(ScreenPos pos) { machine_.video.SetCursor(pos.row, pos.col); }
 
 void Console::DrawBox(std::string_view ttllbbrr) {
   errors_.Checkpoint(3004);
   int top = TwoDigits(ttllbbrr, 0), left = TwoDigits(ttllbbrr, 2);
   int bottom = TwoDigits(ttllbbrr, 4), right = TwoDigits(ttllbbrr, 6);
   std::string line(static_cast<size_t>(std::max(right - left - 1, 0)), kHorizontal);
-  PrintAt("\xDA" + line + "\xBF", top * 100 + left);
+  PrintAt("\xDA" + line + "\xBF", {top, left});
   for (int row = top + 1; row < bottom; ++row) {
-    PrintAt(std::string(1, kVertical), row * 100 + left);
-    PrintAt(std::string(1, kVertical), row * 100 + right);
+    PrintAt(std::string(1, kVertical), {row, left});
+    PrintAt(std::string(1, kVertical), {row, right});
   }
-  PrintAt("\xC0" + line + "\xD9", bottom * 100 + left);
+  PrintAt("\xC0" + line + "\xD9", {bottom, left});
 }
 
 void Console::ShowInMessageArea(int screen_no) {
   errors_.Checkpoint(3011);
   if (MessageAreaScreen > 0) {
-    for (int row = 20; row <= 24; ++row) PrintAt(std::string(43, ' '), row * 100 + 2);
+    for (int row = 20; row <= 24; ++row) PrintAt(std::string(43, ' '), {row, 2});
     MessageAreaScreen = 0;
     KeepMessage = false;
   }
@@ -132,7 +131,7 @@ void Console::ShowInPromptArea(int screen_no) {
   errors_.Checkpoint(3012);
   if (PromptAreaScreen > 0) {
     // The selection count line on row 18 stays while a selection is made.
-    for (int row = SelectionActive ? 19 : 18; row <= 24; ++row) PrintAt(std::string(32, ' '), row * 100 + 48);
+    for (int row = SelectingNames() ? 19 : 18; row <= 24; ++row) PrintAt(std::string(32, ' '), {row, 48});
     PromptAreaScreen = 0;
   }
   if (screen_no > 0) {
@@ -144,7 +143,7 @@ void Console::ShowInPromptArea(int screen_no) {
 void Console::ShowInMultiUseArea(int screen_no) {
   errors_.Checkpoint(3013);
   if (MultiUseScreen > 0) {
-    for (int row = 8; row <= 24; ++row) PrintAt(std::string(32, ' '), row * 100 + 48);
+    for (int row = 8; row <= 24; ++row) PrintAt(std::string(32, ' '), {row, 48});
     MultiUseScreen = 0;
   }
   if (screen_no > 0) {
@@ -155,14 +154,14 @@ void Console::ShowInMultiUseArea(int screen_no) {
 
 void Console::ClearPromptRows() {
   errors_.Checkpoint(3006);
-  for (int row = 22; row <= 24; ++row) PrintAt(std::string(32, ' '), row * 100 + 48);
+  for (int row = 22; row <= 24; ++row) PrintAt(std::string(32, ' '), {row, 48});
 }
 
 void Console::ShowFileName(std::string_view file_name) {
   errors_.Checkpoint(3010);
   std::string shown(file_name.size() < 15 ? 15 - file_name.size() : 0, ' ');
   shown += file_name;
-  PrintAt(shown, 1830);
+  PrintAt(shown, {18, 30});
 }
 
 void Console::ShowRecordCount(int count) {
@@ -170,7 +169,7 @@ void Console::ShowRecordCount(int count) {
   std::string text = NumberText(count) + " RECORDS ";
   if (text.size() < 16) text.insert(0, 16 - text.size(), ' ');
   TextAttr = InverseAttr;
-  PrintAt(text, 2315);
+  PrintAt(text, {23, 15});
   PromptAreaScreen = 999;
   // A running count is shown while the program works.
   machine_.video.Present();
@@ -178,8 +177,8 @@ void Console::ShowRecordCount(int count) {
 
 void Console::ShowCurrentRecord(const NameRecord& record, bool adding, int name_count, int current_line) {
   errors_.Checkpoint(3016);
-  for (int line = 1; line <= 8; ++line) PrintAt(PadTo(record.Line(line), 30), (7 + line) * 100 + 14);
-  PrintAt(PadTo(record.Line(9), 5), 1614);
+  for (int line = 1; line <= 8; ++line) PrintAt(PadTo(record.Line(line), 30), {7 + line, 14});
+  PrintAt(PadTo(record.Line(9), 5), {16, 14});
   char number[16];
   if (adding) {
     std::snprintf(number, sizeof number, "(%04d)", name_count + 1);
@@ -188,19 +187,19 @@ void Console::ShowCurrentRecord(const NameRecord& record, bool adding, int name_
   } else {
     std::snprintf(number, sizeof number, "      ");
   }
-  PrintAt(number, 1802);
+  PrintAt(number, {18, 2});
 }
 
 void Console::ShowLineNumbers(NameRecord& record) {
   errors_.Checkpoint(3015);
   record.Clear();
   ShowCurrentRecord(record, false, 0, 0);
-  for (int line = 1; line <= 9; ++line) PrintAt(" " + std::to_string(line), (7 + line) * 100 + 2);
+  for (int line = 1; line <= 9; ++line) PrintAt(" " + std::to_string(line), {7 + line, 2});
 }
 
 void Console::ClearLineNumbers() {
   errors_.Checkpoint(3020);
-  for (int row = 8; row <= 16; ++row) PrintAt("  ", row * 100 + 3);
+  for (int row = 8; row <= 16; ++row) PrintAt("  ", {row, 3});
 }
 
 void Console::ApplyColours() {
@@ -218,14 +217,14 @@ void Console::DrawMainScreen(std::string_view version, std::string_view file_nam
   errors_.Checkpoint(3019);
   ClearScreen();
   DrawBox("01010380");
-  PrintAt("ORVANEL          Version " + std::string(version), 207);
+  PrintAt("ORVANEL          Version " + std::string(version), {2, 7});
   DrawBox("05011745");
   DrawBox("19012545");
   DrawBox("05472580");
-  PrintAt("\xC3" + std::string(43, kHorizontal) + "\xB4", 701);
-  PrintAt("\xC3" + std::string(32, kHorizontal) + "\xB4", 747);
-  PrintAt("NAME EDITING AREA", 614);
-  PrintAt("MULTI-USE AREA", 656);
+  PrintAt("\xC3" + std::string(43, kHorizontal) + "\xB4", {7, 1});
+  PrintAt("\xC3" + std::string(32, kHorizontal) + "\xB4", {7, 47});
+  PrintAt("NAME EDITING AREA", {6, 14});
+  PrintAt("MULTI-USE AREA", {6, 56});
   ShowScreen(screen::kNameLines);
   ShowFileName(file_name);
 }
@@ -235,21 +234,21 @@ void Console::ShowTitle(std::string_view version) {
   ClearScreen();
   std::string ground;
   for (int i = 0; i < 32; ++i) ground += "/\\";
-  PrintAt(ground, 2207);
-  for (int row = 21; row >= 11; --row) PrintAt("\xB1\xB1", row * 100 + 39);
+  PrintAt(ground, {22, 7});
+  for (int row = 21; row >= 11; --row) PrintAt("\xB1\xB1", {row, 39});
   DrawBox("06231047");
-  for (int row = 9; row >= 6; --row) PrintAt("\xBA", row * 100 + 44);
-  PrintAt("\xDB\xDB\xDB", 542);
+  for (int row = 9; row >= 6; --row) PrintAt("\xBA", {row, 44});
+  PrintAt("\xDB\xDB\xDB", {5, 42});
   MessageLine = "ORVANEL";
-  MessagePos = 728;
+  MessagePos = {7, 28};
   TypeOut();
   MessageLine = " " + std::string(version);
-  MessagePos = 937;
+  MessagePos = {9, 37};
   TypeOut();
-  PrintAt(std::string(10, kHorizontal), 1048);
-  PrintAt("/", 1157);
-  PrintAt("Press <Spacebar> to Continue", 2431);
-  MoveCursor(24, 60);
+  PrintAt(std::string(10, kHorizontal), {10, 48});
+  PrintAt("/", {11, 57});
+  PrintAt("Press <Spacebar> to Continue", {24, 31});
+  MoveCursor({24, 60});
   machine_.video.SetCursorVisible(true);
   WaitAnyKey();
 }
@@ -257,10 +256,10 @@ void Console::ShowTitle(std::string_view version) {
 void Console::TypeOut() {
   errors_.Checkpoint(3018);
   std::string text = MessageLine;
-  int pos = MessagePos;
+  ScreenPos pos = MessagePos;
   for (char c : text) {
     PrintAt(std::string(1, c), pos);
-    ++pos;
+    ++pos.col;
     MessagePos = pos;
     Delay(0.05);
   }

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstdlib>
 
 #include "console/console.h"
 #include "console/field_edit.h"
@@ -15,7 +14,7 @@ constexpr uint8_t kEscChar = 27;
 
 void Console::SetCursorShapes() {
   errors_.Checkpoint(5003);
-  if ((machine_.video.PeekWord(0, pc::Video::kEquipmentWord) & 0x30) == 0x30) {
+  if (machine_.video.Monochrome()) {
     CursorStart = 11;
     InsertCursorStart = 8;
     CursorEnd = 12;
@@ -26,94 +25,89 @@ void Console::SetCursorShapes() {
   }
 }
 
-void Console::FieldInput() {
+FieldAnswer Console::EditField(const FieldRequest& request) {
+  MoveCursor(request.pos);
   errors_.Checkpoint(5012);
-  machine_.video.SetCursorShape(InsertMode ? InsertCursorStart : CursorStart, CursorEnd);
-  FieldChanged = 0;
-  if (FieldWidth == 0) {
-    KeyCode = SingleKeyInput();
-  } else {
-    FieldModeInput();
+  pc::Video& video = machine_.video;
+  video.SetCursorShape(InsertMode ? InsertCursorStart : CursorStart, CursorEnd);
+  MessagePos = request.pos;
+  StartField(request);
+
+  // field_ holds the field between keys, so it shows how far the editing
+  // got however the wait for a key ends.
+  for (;;) {
+    video.SetCursor(request.pos.row, request.pos.col + field_.cursor - 1);
+    video.SetCursorVisible(true);
+    pc::Key pressed = machine_.keyboard.WaitKey();
+    video.SetCursorVisible(false);
+    FieldStep step = FieldEditStep({field_.text, field_.cursor, InsertMode != 0, request.width}, pressed);
+    field_.text = std::move(step.state.text);
+    field_.cursor = step.state.cursor;
+    ShowFieldStep(step, request.pos);
+    if (!step.ends_with) continue;
+    field_.key = *step.ends_with;
+    KeyCode = field_.key;
+    EndField(request);
+    return field_;
   }
 }
 
-int Console::SingleKeyInput() {
+KeyAnswer Console::ReadKey(ScreenPos pos) {
+  MoveCursor(pos);
+  errors_.Checkpoint(5012);
   pc::Video& video = machine_.video;
+  video.SetCursorShape(InsertMode ? InsertCursorStart : CursorStart, CursorEnd);
   for (;;) {
     video.SetCursorShape(CursorStart, CursorEnd);
     video.SetCursorVisible(true);
     pc::Key pressed = machine_.keyboard.WaitKey();
     video.SetCursorVisible(false);
+    KeyAnswer answer;
     if (pressed.Extended()) {
-      int code = ExtendedKeyCode(pressed.scan);
-      if (code == 0) {
-        FieldChanged = 0;
-        continue;
-      }
-      MessageLine = std::string(1, '\0') + static_cast<char>(pressed.scan);
-      return code;
+      answer.key = ExtendedKeyCode(pressed.scan);
+      if (answer.key == 0) continue;
+      answer.text = std::string(1, '\0') + static_cast<char>(pressed.scan);
+    } else {
+      answer.text = std::string(1, static_cast<char>(pressed.character));
+      if (pressed.character >= 32) EchoAtCursor(answer.text);
+      answer.key = pressed.character == kEscChar ? key::kEsc : pressed.character;
     }
-    FieldText = std::string(1, static_cast<char>(pressed.character));
-    MessageLine = FieldText;
-    if (pressed.character >= 32) EchoAtCursor(FieldText);
-    return pressed.character == kEscChar ? key::kEsc : pressed.character;
+    MessageLine = answer.text;
+    KeyCode = answer.key;
+    return answer;
   }
 }
 
-void Console::FieldModeInput() {
-  pc::Video& video = machine_.video;
-  const std::string kept = FieldText;
-  const int row = video.CursorRow();
-  const int first = video.CursorColumn();
-  MessagePos = row * 100 + first;
-  const int width = std::abs(FieldWidth);
-  StartField(width);
-
-  // The shared members hold the field between keys, so they show how far
-  // the editing got however the wait for a key ends.
-  for (;;) {
-    video.SetCursor(row, first + FieldCursor - 1);
-    video.SetCursorVisible(true);
-    pc::Key pressed = machine_.keyboard.WaitKey();
-    video.SetCursorVisible(false);
-    FieldStep step = FieldEditStep({FieldText, FieldCursor, InsertMode != 0, width}, pressed);
-    FieldText = std::move(step.state.text);
-    FieldCursor = step.state.cursor;
-    ShowFieldStep(step, row, first);
-    if (!step.ends_with) continue;
-    KeyCode = *step.ends_with;
-    EndField(kept, row, first);
-    return;
-  }
-}
-
-void Console::StartField(int width) {
-  if (FieldCursor < 1) FieldCursor = 1;
-  if (FieldWidth < 0) {
-    if (static_cast<int>(FieldText.size()) > width) {
+void Console::StartField(const FieldRequest& request) {
+  const int width = request.width;
+  field_ = FieldAnswer{};
+  field_.cursor = std::max(request.cursor, 1);
+  if (!request.fresh) {
+    field_.text = request.text;
+    if (static_cast<int>(field_.text.size()) > width) {
       // A caller's fault: its text does not fit the field.
       errors_.Check(pc::err::kBadArgument);
-      FieldText.resize(static_cast<size_t>(width));
+      field_.text.resize(static_cast<size_t>(width));
     }
-    FieldText.resize(static_cast<size_t>(width), ' ');
+    field_.text.resize(static_cast<size_t>(width), ' ');
   } else {
-    FieldText.assign(static_cast<size_t>(width), ' ');
+    field_.text.assign(static_cast<size_t>(width), ' ');
     InsertMode = 0;
     machine_.video.SetCursorShape(CursorStart, CursorEnd);
-    FieldCursor = 1;
-    EchoAtCursor(FieldText);
+    field_.cursor = 1;
+    EchoAtCursor(field_.text);
   }
-  FieldCursor = std::min(FieldCursor, width);
+  field_.cursor = std::min(field_.cursor, width);
 }
 
-void Console::ShowFieldStep(const FieldStep& step, int row, int first) {
+void Console::ShowFieldStep(const FieldStep& step, ScreenPos pos) {
   pc::Video& video = machine_.video;
-  if (step.changed) FieldChanged = 1;
+  if (step.changed) field_.changed = true;
   if (step.redraw_first != 0) {
     const auto from = static_cast<size_t>(step.redraw_first - 1);
     const auto count = static_cast<size_t>(step.redraw_last - step.redraw_first + 1);
-    video.SetCursor(row, first + step.redraw_first - 1);
-    EchoAtCursor(std::string_view(FieldText).substr(from, count));
+    video.SetCursor(pos.row, pos.col + step.redraw_first - 1);
+    EchoAtCursor(std::string_view(field_.text).substr(from, count));
   }
   if (step.refused) ErrorBeep();
   if (step.insert_toggled) {
@@ -122,17 +116,13 @@ void Console::ShowFieldStep(const FieldStep& step, int row, int first) {
   }
 }
 
-void Console::EndField(const std::string& kept, int row, int first) {
-  if (KeyCode == key::kAccept) {
-    FieldWidth = 0;
+void Console::EndField(const FieldRequest& request) {
+  if (field_.key == key::kAccept) {
     InsertMode = 0;
-  } else if (KeyCode == key::kEsc && FieldRestoreOnEsc == 1) {
-    FieldText = kept;
-    FieldChanged = 0;
-    FieldRestoreOnEsc = 0;
-    MessageLine = kept;
-    MessagePos = row * 100 + first;
-    PrintAt();
+  } else if (field_.key == key::kEsc && request.restore_on_esc) {
+    field_.text = request.text;
+    field_.changed = false;
+    PrintAt(request.text, request.pos);
   }
 }
 
@@ -148,9 +138,7 @@ void Console::TrimUpper() {
   KeyCode = static_cast<int>(MessageLine.size());
 }
 
-void Console::UpperKey() {
-  if (KeyCode >= 97 && KeyCode <= 122) KeyCode -= 32;
-}
+int Console::UpperKey(int key) { return key >= 97 && key <= 122 ? key - 32 : key; }
 
 void Console::NormalizeZip() {
   errors_.Checkpoint(5004);
@@ -161,17 +149,19 @@ void Console::NormalizeZip() {
   }
 }
 
-void Console::EscPressed() {
+bool Console::EscPressed() {
   std::optional<pc::Key> waiting = machine_.keyboard.ReadKey();
   MessageLine.clear();
   KeyCode = 0;
-  if (!waiting) return;
+  if (!waiting) return false;
   if (waiting->Extended()) {
     MessageLine = std::string(1, '\0') + static_cast<char>(waiting->scan);
-  } else {
-    MessageLine = std::string(1, static_cast<char>(waiting->character));
-    KeyCode = waiting->character == kEscChar ? 1 : 0;
+    return false;
   }
+  MessageLine = std::string(1, static_cast<char>(waiting->character));
+  const bool esc = waiting->character == kEscChar;
+  KeyCode = esc ? 1 : 0;
+  return esc;
 }
 
 void Console::AttentionBeep() {

@@ -9,24 +9,20 @@ FileNameAnswer Console::AskFileName(const FileNamePrompt& prompt, std::string_vi
   std::string line(prompt.label);
   line += offered;
   PrintAt(line, prompt.label_pos);
-  const int row = prompt.label_pos / 100;
-  const int column = prompt.label_pos % 100 + static_cast<int>(prompt.label.size());
+  const ScreenPos field{prompt.label_pos.row, prompt.label_pos.col + static_cast<int>(prompt.label.size())};
   if (prompt.checkpoint != 0) errors_.Checkpoint(prompt.checkpoint);
-  return EditFileName(row, column, offered, prompt.upper_case);
+  return EditFileName(field, offered, prompt.upper_case);
 }
 
-FileNameAnswer Console::EditFileName(int row, int column, std::string_view offered, bool upper_case) {
+FileNameAnswer Console::EditFileName(ScreenPos pos, std::string_view offered, bool upper_case) {
   // The cursor starts after the drive and colon.
   constexpr int kAfterDrive = 3;
-  FieldText = offered;
-  FieldWidth = -kFileNameWidth;
-  FieldCursor = kAfterDrive;
-  MoveCursor(row, column);
-  FieldInput();
+  const FieldAnswer field =
+      EditField({.pos = pos, .width = kFileNameWidth, .text = std::string(offered), .cursor = kAfterDrive});
   FileNameAnswer answer;
-  answer.end_key = KeyCode;
-  answer.typed = FieldText;
-  MessageLine = FieldText;
+  answer.end_key = field.key;
+  answer.typed = field.text;
+  MessageLine = field.text;
   if (upper_case) {
     TrimUpper();
   } else {

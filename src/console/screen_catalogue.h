@@ -32,6 +32,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/screen_pos.h"
+
 namespace orvanel {
 
 struct ScriptLine {
@@ -42,8 +44,7 @@ struct ScriptLine {
 // One text line of a screen, ready to print: "~" already turned into a
 // double quote.
 struct ScreenLine {
-  int row;
-  int column;
+  ScreenPos pos;
   std::string text;
 
   friend bool operator==(const ScreenLine&, const ScreenLine&) = default;

@@ -52,16 +52,12 @@ FileNameAnswer AskEntry(Console& console, const SetupField& field, const std::st
   console.ShowInPromptArea(field.help_box);
   // The field edits its text unseen: what it starts from is drawn first,
   // so that the value edited again after a refusal is the one shown.
-  console.PrintAt(PadTo(text, static_cast<size_t>(field.width)), field.row * 100 + field.column);
-  if (field.file_name) return console.EditFileName(field.row, field.column, text);
+  console.PrintAt(PadTo(text, static_cast<size_t>(field.width)), field.pos);
+  if (field.file_name) return console.EditFileName(field.pos, text);
   FileNameAnswer given;
-  console.FieldText = text;
-  console.FieldWidth = -field.width;
-  console.FieldCursor = 1;
-  console.MoveCursor(field.row, field.column);
-  console.FieldInput();
-  given.end_key = console.KeyCode;
-  given.typed = console.FieldText;
+  const FieldAnswer edited = console.EditField({.pos = field.pos, .width = field.width, .text = text});
+  given.end_key = edited.key;
+  given.typed = edited.text;
   console.MessageLine = given.typed;
   console.TrimUpper();
   given.name = console.MessageLine;
@@ -130,8 +126,7 @@ bool TakeAnswer(Console& console, ErrorState& errors, const SetupScreen& screen,
 }  // namespace
 
 void ShowEntryValues(Console& console, std::span<const SetupField> fields, std::span<const std::string> values) {
-  for (size_t i = 0; i < fields.size() && i < values.size(); ++i)
-    console.PrintAt(values[i], fields[i].row * 100 + fields[i].column);
+  for (size_t i = 0; i < fields.size() && i < values.size(); ++i) console.PrintAt(values[i], fields[i].pos);
 }
 
 bool EditSetupEntries(Console& console, ErrorState& errors, const SetupScreen& screen, int first) {

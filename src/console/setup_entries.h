@@ -15,8 +15,7 @@ namespace orvanel {
 // the area). A file-name entry is edited as every file name is.
 struct SetupField {
   int width;
-  int row;
-  int column;
+  ScreenPos pos;
   int help_box = screen::kNone;
   bool file_name = false;
 };

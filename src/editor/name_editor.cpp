@@ -1,5 +1,7 @@
 #include "editor/name_editor.h"
 
+#include <algorithm>
+
 #include "console/text.h"
 #include "namefile/keys.h"
 
@@ -9,7 +11,7 @@ namespace {
 
 constexpr int kFirstFieldRow = 8;
 constexpr int kFieldColumn = 14;
-constexpr int kMarkerPos = 1817;  // "  SELECTED  ", 12 columns
+constexpr ScreenPos kMarkerPos{18, 17};  // "  SELECTED  ", 12 columns
 
 }  // namespace
 
@@ -75,7 +77,7 @@ bool NameEditor::NextName() {
     console_.ReportError();
     EndForAFault();
   }
-  if (console_.SelectionActive) {
+  if (selection_.Selecting()) {
     // CurrentLine still points at the name shown before a new one: its mark
     // is not the new name's.
     if (AddMode == 1) {
@@ -87,7 +89,7 @@ bool NameEditor::NextName() {
   console_.ShowCurrentRecord(names_.CurrentRecord, AddMode == 1, index_.NameCount, index_.CurrentLine);
   if (hold_box_) HoldTheBox();
   EditLine = 1;
-  console_.FieldCursor = 1;
+  field_cursor_ = 1;
   return true;
 }
 
@@ -106,17 +108,17 @@ int NameEditor::EditTheLine() {
   const int width = FieldWidthOf(EditLine);
   const int row = EditLine + kFirstFieldRow - 1;
   std::string& slot = names_.CurrentRecord.Line(EditLine);
-  console_.MoveCursor(row, kFieldColumn);
-  if (console_.FieldCursor > width) console_.FieldCursor = width;
-  console_.FieldText = slot.substr(0, static_cast<size_t>(width));
-  console_.FieldWidth = -width;
-  console_.FieldRestoreOnEsc = 1;
-  console_.FieldInput();
-  if (console_.FieldChanged) {
+  const FieldAnswer edited = console_.EditField({.pos = {row, kFieldColumn},
+                                                 .width = width,
+                                                 .text = slot.substr(0, static_cast<size_t>(width)),
+                                                 .cursor = std::min(field_cursor_, width),
+                                                 .restore_on_esc = true});
+  field_cursor_ = edited.cursor;
+  if (edited.changed) {
     RecordChanged = 1;
-    slot = PadTo(console_.FieldText, static_cast<size_t>(width));
+    slot = PadTo(edited.text, static_cast<size_t>(width));
   }
-  if (console_.KeyCode != key::F(2)) return console_.KeyCode;
+  if (edited.key != key::F(2)) return edited.key;
 
   // The same line of the name left last; the name counts as changed.
   // That name may be one a damaged file gave, never written since: its
@@ -125,8 +127,8 @@ int NameEditor::EditTheLine() {
   ReplaceControlCharacters(copied);
   slot = PadTo(copied, static_cast<size_t>(width));
   RecordChanged = 1;
-  console_.PrintAt(slot, row * 100 + kFieldColumn);
-  console_.FieldCursor = 1;
+  console_.PrintAt(slot, {row, kFieldColumn});
+  field_cursor_ = 1;
   console_.InsertMode = 0;
   return key::kAccept;
 }
@@ -139,7 +141,7 @@ bool NameEditor::LineKey(int code) {
         return true;
       }
       ++EditLine;
-      console_.FieldCursor = 1;
+      field_cursor_ = 1;
       return false;
     case key::kUp:
       if (EditLine > 1) --EditLine;
@@ -158,7 +160,7 @@ bool NameEditor::LineKey(int code) {
       return false;
     case key::F(7):
     case key::F(8):
-      if (console_.SelectionActive && AddMode == 0) {
+      if (selection_.Selecting() && AddMode == 0) {
         selection_.MarkSelection(code == key::F(7) ? SelectRequest::kSelect : SelectRequest::kDeselect);
         selection_.MarkSelection(SelectRequest::kShowMarker);
       }
@@ -255,10 +257,8 @@ NameEditor::Step NameEditor::Delete() {
   console_.AttentionBeep();
   console_.ShowInMessageArea(screen::kConfirmDelete);
   errors_.ErrFlag = 0;
-  console_.MoveCursor(24, 20);
-  console_.FieldWidth = 0;
-  console_.FieldInput();
-  if (console_.KeyCode != 'Y' && console_.KeyCode != 'y') {
+  const int answer = console_.ReadKey({24, 20}).key;
+  if (answer != 'Y' && answer != 'y') {
     console_.ShowInMessageArea(screen::kEditingKeys);
     console_.KeepMessage = false;
     return Step::kLineLoop;
@@ -292,7 +292,6 @@ void NameEditor::Leave() {
   errors_.Checkpoint(5008);
   AddMode = 0;
   console_.InsertMode = 0;
-  console_.FieldRestoreOnEsc = 0;
   console_.PrintAt(std::string(12, ' '), kMarkerPos);
   index_.SortIndex(SortingNotice(console_));
 }

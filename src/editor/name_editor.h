@@ -79,6 +79,9 @@ class NameEditor {
   FetchOp next_fetch_ = FetchOp::kCurrent;
   // A failure's box is to be held up once the next name is shown.
   bool hold_box_ = false;
+  // Where the cursor was left in the last line edited: the next line's
+  // field starts there.
+  int field_cursor_ = 1;
   // The name whose write failed, while SavedRecord still holds it: leaving a
   // name unchanged does not replace it, so it can be typed again with F2.
   std::optional<NameRecord> unwritten_;

@@ -42,10 +42,10 @@ void NameEditor::ShowRoomToAdd() {
 
   std::string last_name = PadTo(names_.SavedRecord.Line(1), 40);
   last_name.replace(34, 6, PadTo(names_.SavedRecord.Line(13), 6));
-  console_.PrintAt(last_name, 2003);
+  console_.PrintAt(last_name, {20, 3});
   char room_text[48];
   std::snprintf(room_text, sizeof room_text, "Room to add%5d more names", room);
-  console_.PrintAt(room_text, 2210);
+  console_.PrintAt(room_text, {22, 10});
 }
 
 }  // namespace orvanel

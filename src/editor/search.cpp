@@ -13,13 +13,10 @@ void NameEditor::SearchName() {
   for (;;) {
     errors_.Checkpoint(4032);
     console_.ShowInMessageArea(screen::kSearch);
-    console_.MoveCursor(22, 27);
-    console_.FieldWidth = 10;
-    console_.FieldCursor = 1;
-    console_.FieldInput();
-    if (console_.KeyCode == key::kEsc) break;
-    if (console_.KeyCode != key::kAccept) continue;
-    console_.MessageLine = console_.FieldText + "     ";
+    const FieldAnswer typed = console_.EditField({.pos = {22, 27}, .width = 10, .fresh = true});
+    if (typed.key == key::kEsc) break;
+    if (typed.key != key::kAccept) continue;
+    console_.MessageLine = typed.text + "     ";
     console_.TrimUpper();
     if (console_.MessageLine == " ") break;  // nothing typed
     // As keys hold letters: "marti" and "martí" both find Martínez.

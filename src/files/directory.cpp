@@ -19,7 +19,7 @@ constexpr std::string_view kDirMark = "<DIR> ";
 constexpr std::string_view kFileMark = "      ";
 
 constexpr std::string_view kContinue = "   Press <SPACE BAR> to continue   ";
-constexpr int kContinuePos = 2524;
+constexpr ScreenPos kContinuePos{25, 24};
 
 }  // namespace
 
@@ -95,7 +95,7 @@ void DiskFiles::ShowListing(const std::vector<std::string>& lines) {
     }
     console_.TextAttr = console_.InverseAttr;
     console_.PrintAt(kContinue, kContinuePos);
-    console_.MoveCursor(25, 57);
+    console_.MoveCursor({25, 57});
     video.SetCursorVisible(true);
     const pc::Key key = console_.WaitAnyKey();
     video.SetCursorVisible(false);
@@ -109,14 +109,12 @@ void DiskFiles::ListDirectory() {
   char drive = 0;
   for (;;) {
     console_.ClearPromptRows();
-    console_.PrintAt("ENTER DRIVE TO LIST (A-H):", 2349);
-    console_.MoveCursor(23, 76);
-    console_.FieldWidth = 0;
-    console_.FieldInput();
-    if (console_.KeyCode == key::kEsc) return;
-    console_.UpperKey();
-    if (console_.KeyCode >= 'A' && console_.KeyCode <= 'H') {
-      drive = static_cast<char>(console_.KeyCode);
+    console_.PrintAt("ENTER DRIVE TO LIST (A-H):", {23, 49});
+    const int pressed = console_.ReadKey({23, 76}).key;
+    if (pressed == key::kEsc) return;
+    const int letter = Console::UpperKey(pressed);
+    if (letter >= 'A' && letter <= 'H') {
+      drive = static_cast<char>(letter);
       break;
     }
     console_.ErrorBeep();

@@ -37,7 +37,7 @@ class DiskFiles {
   // the caller the first time) until Enter or Esc; a cursor or function key
   // that ends the field asks again from the offered text. Not upper-cased:
   // the disk takes a new name as typed.
-  FileNameAnswer AskName(std::string_view label, int label_pos, std::string_view offered);
+  FileNameAnswer AskName(std::string_view label, ScreenPos label_pos, std::string_view offered);
   // The listing's lines from the top of the cleared screen, paged.
   void ShowListing(const std::vector<std::string>& lines);
 

@@ -34,7 +34,7 @@ bool PassedOverLines(Console& console, const ExchangeType* type, const SetupFiel
                      std::string* lines) {
   if (type == nullptr || type->lines_chosen) return false;
   *lines = std::string(kAllLines);
-  console.PrintAt(PadTo(kAllLines, static_cast<size_t>(field.width)), field.row * 100 + field.column);
+  console.PrintAt(PadTo(kAllLines, static_cast<size_t>(field.width)), field.pos);
   return true;
 }
 

@@ -267,7 +267,7 @@ bool NamesReader::ShowColumns(const ExchangeReader::Columns& columns) {
   rows.emplace_back();
   list("LEFT OUT:", columns.left_out, kColumnsRows - 1);
   for (size_t i = 0; i < rows.size() && i < kColumnsRows; ++i)
-    console_.PrintAt(rows[i], (kColumnsFirstRow + static_cast<int>(i)) * 100 + kColumnsColumn);
+    console_.PrintAt(rows[i], ScreenPos{kColumnsFirstRow + static_cast<int>(i), kColumnsColumn});
   const pc::Key key = console_.WaitAnyKey();
   if (key == pc::CharKey(kEscape)) return false;
   // The set-up again, where the count of names read is drawn.
@@ -349,7 +349,7 @@ void NamesReader::End(const Outcome& outcome) {
     }
     // The box covers the running count: how many names went in stays in
     // sight, so that nobody reads them in twice.
-    if (outcome.began) console_.PrintAt(AddedNotice(outcome.added), kAddedRow * 100 + kNoticeColumn);
+    if (outcome.began) console_.PrintAt(AddedNotice(outcome.added), {kAddedRow, kNoticeColumn});
   } else if (outcome.not_a_name_file) {
     console_.ShowInMessageArea(screen::kNotANameFile);
   } else if (outcome.added == 0) {
@@ -367,7 +367,7 @@ void NamesReader::End(const Outcome& outcome) {
       notices.push_back(std::move(row));
     for (size_t i = 0; i < notices.size(); ++i) {
       const int column = std::min(kNoticeColumn, kMessageAreaEnd + 1 - static_cast<int>(notices[i].size()));
-      console_.PrintAt(notices[i], kNoticeRows[i] * 100 + column);
+      console_.PrintAt(notices[i], {kNoticeRows[i], column});
     }
   }
   errors_.Checkpoint(kLeaveCheckpoint);

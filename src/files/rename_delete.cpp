@@ -10,23 +10,22 @@ constexpr int kDeleteCheckpoint = 1012;
 constexpr int kTrapCheckpoint = 1024;
 
 constexpr std::string_view kOldLabel = "OLD NAME: ";
-constexpr int kOldPos = 2349;
+constexpr ScreenPos kOldPos{23, 49};
 constexpr std::string_view kNewLabel = "NEW NAME: ";
-constexpr int kNewPos = 2449;
+constexpr ScreenPos kNewPos{24, 49};
 constexpr std::string_view kDeleteHeading = "NAME OF FILE";
-constexpr int kDeleteHeadingPos = 2349;
+constexpr ScreenPos kDeleteHeadingPos{23, 49};
 constexpr std::string_view kDeleteLabel = "TO DELETE: ";
-constexpr int kDeletePos = 2452;
+constexpr ScreenPos kDeletePos{24, 52};
 
 constexpr size_t kPrefix = 2;
 
 }  // namespace
 
-FileNameAnswer DiskFiles::AskName(std::string_view label, int label_pos, std::string_view offered) {
-  const int row = label_pos / 100;
-  const int column = label_pos % 100 + static_cast<int>(label.size());
+FileNameAnswer DiskFiles::AskName(std::string_view label, ScreenPos label_pos, std::string_view offered) {
+  const ScreenPos field{label_pos.row, label_pos.col + static_cast<int>(label.size())};
   for (;;) {
-    FileNameAnswer answer = console_.EditFileName(row, column, offered, false);
+    FileNameAnswer answer = console_.EditFileName(field, offered, false);
     if (answer.Accepted() || answer.end_key == key::kEsc) return answer;
     // What was typed goes; the field starts again from the offered text.
     console_.PrintAt(std::string(label) + PadTo(offered, Console::kFileNameWidth), label_pos);

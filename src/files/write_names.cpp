@@ -83,7 +83,7 @@ void NamesWriter::WriteNamesOut() {
     errors_.Checkpoint(kLoopCheckpoint);
     // Every pass over the entries lets the prompt area be cleared whole
     // again, the count line of a selection made included.
-    console_.SelectionActive = false;
+    selection_.EndSelecting();
     return entry == e::kLines && PassedOverLines(console_, WriteType(entries_[e::kType - 1]),
                                                  WriteOutField(e::kLines), &entries_[e::kLines - 1]);
   };
@@ -142,7 +142,7 @@ NamesWriter::Outcome NamesWriter::Write() {
   errors_.Checkpoint(kWriteCheckpoint);
   console_.ShowInPromptArea(screen::kNone);
   console_.ShowInMessageArea(screen::kNone);
-  console_.SelectionActive = false;
+  selection_.EndSelecting();
   Outcome outcome;
   pc::Disk& disk = machine_.disk;
 

@@ -21,10 +21,11 @@ void Video::SetMonochrome(bool monochrome) {
 
 bool Video::Monochrome() const { return (PeekWord(0, kEquipmentWord) & 0x30) == 0x30; }
 
+uint16_t Video::Segment() const { return Monochrome() ? kMonoSegment : kColourSegment; }
+
 uint8_t Video::PeekByte(uint16_t segment, uint32_t offset) const {
   if (segment == 0) return offset < bios_data_.size() ? bios_data_[offset] : 0xFF;
-  uint16_t own = Monochrome() ? kMonoSegment : kColourSegment;
-  if (segment == own && offset < kMemoryBytes) return memory_[offset];
+  if (segment == Segment() && offset < kMemoryBytes) return memory_[offset];
   return 0xFF;
 }
 
@@ -33,8 +34,7 @@ void Video::PokeByte(uint16_t segment, uint32_t offset, uint8_t value) {
     if (offset < bios_data_.size()) bios_data_[offset] = value;
     return;
   }
-  uint16_t own = Monochrome() ? kMonoSegment : kColourSegment;
-  if (segment == own && offset < kMemoryBytes) memory_[offset] = value;
+  if (segment == Segment() && offset < kMemoryBytes) memory_[offset] = value;
 }
 
 uint16_t Video::PeekWord(uint16_t segment, uint32_t offset) const {

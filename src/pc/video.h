@@ -74,6 +74,9 @@ class Video {
   // Equipment word and CRT port as a monochrome or colour adapter sets them.
   void SetMonochrome(bool monochrome);
   bool Monochrome() const;
+  // The segment the video memory answers at: B000 on a monochrome
+  // adapter, B800 on a colour one.
+  uint16_t Segment() const;
 
   // Page 0 as 25 lines of 80 bytes (tests and the painter).
   std::array<std::array<uint8_t, kColumns>, kRows> PageText(int page = 0) const;

@@ -263,7 +263,7 @@ bool LabelPrinter::Print() {
   index_.WantedOrder = LabelSetup[e::kZipOrder] == "Y" ? IndexOrder::kZip : IndexOrder::kAlpha;
   index_.SortIndex(SortingNotice(console_));
   console_.ShowInMessageArea(screen::kNone);
-  console_.SelectionActive = false;
+  source_.EndSelecting();
   index_.CurrentLine = 0;
   // A row or entry a printer failure kept belongs to the set-up before.
   LabelRow.Clear();
@@ -374,7 +374,7 @@ void LabelPrinter::Leave() {
   console_.ClearLineNumbers();
   // "Y" at USE ALL NAMES selects and leaves the selection going; whichever
   // way the labels end, it ends with them.
-  console_.SelectionActive = false;
+  source_.EndSelecting();
   index_.CurrentLine = 1;
 }
 
@@ -416,8 +416,7 @@ int LabelPrinter::Labels(bool flush) {
   for (int position = 1; position <= lines; ++position) {
     // The row stays whole for the flush that follows the stop.
     if (!Send(LabelRow.PrintLine(position, layout_))) return 1;
-    console_.EscPressed();
-    if (console_.KeyCode == 1) {
+    if (console_.EscPressed()) {
       stopped = true;  // the rest of the row is dropped
       break;
     }
@@ -438,8 +437,7 @@ int LabelPrinter::Labels(bool flush) {
 int LabelPrinter::ListingEntry(bool flush) {
   errors_.Checkpoint(kLabelCheckpoint);
   if (flush) {
-    console_.EscPressed();
-    if (console_.KeyCode == 1) return 1;
+    if (console_.EscPressed()) return 1;
   } else {
     if (!FetchCurrent()) return 1;
     entry_text_ = ListingLines(names_.CurrentRecord, layout_.margin);
@@ -452,8 +450,7 @@ int LabelPrinter::ListingEntry(bool flush) {
     for (const std::string& line : entry_text_)
       if (!Send(line)) return 1;
     owed_ = Owed::kFiller;
-    console_.EscPressed();
-    if (console_.KeyCode == 1) return 1;
+    if (console_.EscPressed()) return 1;
   }
   if (owed_ == Owed::kFiller) {
     // The filler is an entry of its own: its failure takes back nothing of

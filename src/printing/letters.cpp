@@ -31,9 +31,9 @@ constexpr int kNoBlanksBox = 72;
 constexpr int kCountBox = 73;
 // Over box #73: "Less" covers "More", and the counts follow the captions
 // "BLANKS in Letter:" and "    LINES-TO-USE:".
-constexpr int kLessPos = 2004;
-constexpr int kBlankCountPos = 2226;
-constexpr int kDigitCountPos = 2326;
+constexpr ScreenPos kLessPos{20, 4};
+constexpr ScreenPos kBlankCountPos{22, 26};
+constexpr ScreenPos kDigitCountPos{23, 26};
 
 std::string MonthName(int month) {
   if (month < 1 || month > 12) return {};
@@ -362,7 +362,7 @@ bool LetterPrinter::Print() {
   layout_.form_feed = LetterSetup[e::kFormFeed] == "Y";
   plan_ = LetterPlan(dated_, layout_);
 
-  console_.SelectionActive = false;
+  source_.EndSelecting();
   index_.WantedOrder = LetterSetup[e::kZipOrder] == "Y" ? IndexOrder::kZip : IndexOrder::kAlpha;
   index_.SortIndex(SortingNotice(console_));
   console_.ShowInMessageArea(screen::kNone);
@@ -425,8 +425,7 @@ int LetterPrinter::PrintLetter() {
   plan_.Fill(names_.CurrentRecord, filled_);
   machine_.printer.BeginEntry();
   for (size_t n = 0; n < filled_.LineCount(); ++n) {
-    console_.EscPressed();
-    if (console_.KeyCode == 1) return 1;
+    if (console_.EscPressed()) return 1;
     if (!Send(filled_.Line(n))) return 1;
   }
   if (!Send(plan_.FormFeed())) return 1;
@@ -451,7 +450,7 @@ void LetterPrinter::Leave() {
   console_.ClearLineNumbers();
   // "Y" at USE ALL NAMES selects and leaves the selection going; whichever
   // way the letters end, it ends with them.
-  console_.SelectionActive = false;
+  source_.EndSelecting();
 }
 
 }  // namespace orvanel

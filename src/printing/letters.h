@@ -57,7 +57,7 @@ int BlankCount(std::string_view letter);
 // A text written over a box already drawn, at row × 100 + column.
 struct BoxOverwrite {
   std::string text;
-  int pos = 0;
+  ScreenPos pos;
 
   friend bool operator==(const BoxOverwrite&, const BoxOverwrite&) = default;
 };

@@ -27,6 +27,8 @@ class NameSource {
   // Printing is refused while changes are not stored: the error sound and
   // "STORE FIRST !!". True when refused.
   bool RefusedUnstored();
+  // The names selected for this use are no longer being selected.
+  void EndSelecting() { selection_.EndSelecting(); }
   // The set-up screen in the multi-use area with its entries' values, the
   // file of names set afresh to the loaded one, and the name editing area
   // empty with the line numbers to pick LINES TO USE by.

@@ -103,10 +103,9 @@ char PrintControl::PrintChoicePrompt() {
   for (;;) {
     console_.AttentionBeep();
     console_.ShowInPromptArea(screen::kPrintChoice);
-    console_.MoveCursor(24, 71);
-    console_.FieldWidth = 0;
-    console_.FieldInput();
-    if (console_.KeyCode == key::kEsc) return 'X';
+    const KeyAnswer pressed = console_.ReadKey({24, 71});
+    if (pressed.key == key::kEsc) return 'X';
+    console_.MessageLine = pressed.text;
     console_.TrimUpper();
     // An extended key leaves two characters and never matches.
     if (console_.MessageLine.size() != 1) continue;
@@ -141,10 +140,7 @@ void PrintControl::PrintRecord(const NameRecord& record) {
 void PrintControl::PrintQuickManual(std::string_view version_text) {
   errors_.Checkpoint(kQuickManualCheckpoint);
   console_.ShowInMultiUseArea(screen::kQuickManual);
-  console_.MoveCursor(23, 53);
-  console_.FieldWidth = 0;
-  console_.FieldInput();
-  if (console_.KeyCode != ' ') return;
+  if (console_.ReadKey({23, 53}).key != ' ') return;
 
   pc::Disk& disk = machine_.disk;
   SetErrorMode("Trap");
@@ -181,8 +177,7 @@ void PrintControl::PrintManualLines(pc::FileId file, std::string_view version_te
       return false;
     }
     line.clear();
-    console_.EscPressed();
-    return console_.KeyCode != 1;
+    return !console_.EscPressed();
   };
 
   std::array<uint8_t, kManualChunk> chunk;

@@ -12,9 +12,9 @@ namespace {
 
 constexpr std::string_view kChoices = "AZCMKX";
 constexpr int kGroupTwoTrap = 2012;  // the checkpoint this module's SetErrorMode records
-constexpr int kCountLinePos = 1848;
-constexpr int kMarkerPos = 1817;
-constexpr int kRunningKeyPos = 2174;
+constexpr ScreenPos kCountLinePos{18, 48};
+constexpr ScreenPos kMarkerPos{18, 17};
+constexpr ScreenPos kRunningKeyPos{21, 74};
 
 // " 12" padded on the left to five places.
 std::string Count5(int count) {
@@ -33,7 +33,11 @@ bool AllDigits(std::string_view text) {
 }  // namespace
 
 Selection::Selection(ErrorState& errors, Console& console, NameIndex& index, NameFile& names)
-    : errors_(errors), console_(console), index_(index), names_(names) {}
+    : errors_(errors), console_(console), index_(index), names_(names) {
+  console_.FollowSelection(this);
+}
+
+Selection::~Selection() { console_.FollowSelection(nullptr); }
 
 std::string Selection::CountLine() const {
   return "  OF" + Count5(index_.NameCount) + " NAMES" + Count5(index_.SelectedCount) + " SELECTED   ";
@@ -60,7 +64,7 @@ void Selection::MarkSelection(SelectRequest request) {
       --index_.SelectedCount;
     }
   }
-  if (console_.SelectionActive) {
+  if (selecting_) {
     errors_.Checkpoint(4035);
     console_.TextAttr = console_.InverseAttr;
     console_.PrintAt(CountLine(), kCountLinePos);
@@ -74,7 +78,7 @@ void Selection::SelectAll() {
     if (pointer > 0) index_.WriteLinePointer(line, -pointer);
   }
   index_.SelectedCount = index_.NameCount;
-  console_.SelectionActive = true;
+  selecting_ = true;
   MarkSelection(SelectRequest::kShowCount);
 }
 
@@ -86,14 +90,13 @@ void Selection::ClearMarks() {
 
 void Selection::SelectionMenu(const std::function<void()>& edit_names) {
   errors_.Checkpoint(2039);
-  console_.SelectionActive = true;
+  selecting_ = true;
   for (;;) {
     MarkSelection(SelectRequest::kShowCount);
     console_.ShowInPromptArea(screen::kSelectionBox);
-    console_.MoveCursor(24, 55);
-    console_.FieldWidth = 0;
-    console_.FieldInput();
-    if (console_.KeyCode == key::kEsc || console_.KeyCode == key::kEnter) break;
+    const KeyAnswer pressed = console_.ReadKey({24, 55});
+    if (pressed.key == key::kEsc || pressed.key == key::kEnter) break;
+    console_.MessageLine = pressed.text;
     console_.TrimUpper();
     size_t choice = console_.MessageLine.size() == 1 ? kChoices.find(console_.MessageLine[0]) : std::string::npos;
     if (choice == std::string::npos) continue;  // ignored without a sound
@@ -129,25 +132,20 @@ void Selection::SelectionMenu(const std::function<void()>& edit_names) {
   }
   errors_.Checkpoint(2045);
   console_.ShowInPromptArea(screen::kNone);
-  console_.FieldText = "N";
-  console_.SelectionActive = false;
+  selecting_ = false;
 }
 
 std::optional<Selection::Range> Selection::AskRange(int column, int width, const RangeText& read,
                                                     const Backwards& backwards) {
   for (;;) {
-    console_.MoveCursor(21, column);
-    console_.FieldWidth = width;
-    console_.FieldInput();
-    if (console_.KeyCode == key::kEsc) return std::nullopt;
-    std::optional<std::string> from = read(console_.FieldText);
+    const FieldAnswer first = console_.EditField({.pos = {21, column}, .width = width, .fresh = true});
+    if (first.key == key::kEsc) return std::nullopt;
+    std::optional<std::string> from = read(first.text);
     if (!from) return std::nullopt;  // nothing typed: no more ranges
     for (;;) {
-      console_.MoveCursor(22, column);
-      console_.FieldWidth = width;
-      console_.FieldInput();
-      if (console_.KeyCode == key::kEsc) break;  // back to FROM
-      Range range{*from, read(console_.FieldText).value_or(*from)};
+      const FieldAnswer last = console_.EditField({.pos = {22, column}, .width = width, .fresh = true});
+      if (last.key == key::kEsc) break;  // back to FROM
+      Range range{*from, read(last.text).value_or(*from)};
       if (backwards(range)) {
         console_.ErrorBeep();
         continue;

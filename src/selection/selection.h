@@ -18,14 +18,22 @@ enum class SelectRequest { kSelect, kDeselect, kShowCount, kShowMarker };
 // when the pointer of its index line is negative; the marks live only in
 // memory and travel with their lines through every sort. SelectedCount always
 // equals the number of negative pointers among the live lines.
-class Selection {
+class Selection : public SelectionStatus {
  public:
   Selection(ErrorState& errors, Console& console, NameIndex& index, NameFile& names);
+  ~Selection();
+  Selection(const Selection&) = delete;
+  Selection& operator=(const Selection&) = delete;
+
+  // Names are being selected: from selecting all or opening the selection
+  // box until the box is left or a feature that used them ends it. The
+  // count line on row 18 shows while they are.
+  bool Selecting() const override { return selecting_; }
+  void EndSelecting() { selecting_ = false; }
 
   void SelectAll();
   // The selection box. Selecting by hand runs the name editor given, with
-  // F7 and F8 marking names. On return SelectionActive is 0 and FieldText is
-  // "N" (the answer the set-up screens take back).
+  // F7 and F8 marking names. On return names are no longer being selected.
   void SelectionMenu(const std::function<void()>& edit_names);
   // USE ALL NAMES of the set-up screens: "Y" selects every name, "N" runs
   // the selection box; anything else is rejected.
@@ -58,6 +66,7 @@ class Selection {
   Console& console_;
   NameIndex& index_;
   NameFile& names_;
+  bool selecting_ = false;
 };
 
 }  // namespace orvanel

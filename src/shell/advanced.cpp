@@ -24,13 +24,9 @@ struct ColourAnswer {
 
 // A colour number asked for at the field on `row`, starting from `now`.
 ColourAnswer AskColour(Console& console, int row, const std::string& now) {
-  console.MoveCursor(row, 67);
-  console.FieldWidth = -3;
-  console.FieldCursor = 2;
-  console.FieldText = now;
-  console.FieldInput();
-  if (console.KeyCode == key::kEsc) return {true, std::nullopt};
-  console.MessageLine = console.FieldText;
+  const FieldAnswer given = console.EditField({.pos = {row, 67}, .width = 3, .text = now, .cursor = 2});
+  if (given.key == key::kEsc) return {true, std::nullopt};
+  console.MessageLine = given.text;
   console.TrimText();
   if (console.MessageLine.empty()) return {};
   return {false, ColourOf(console.MessageLine)};
@@ -77,7 +73,7 @@ void Program::ToggleBeeps() {
   }
   // The shorter text covers the longer one.
   console_.MessageLine += "     ";
-  console_.MessagePos = 2214;
+  console_.MessagePos = {22, 14};
   console_.PrintAt();
   // The next message area clear takes it away, but not the next prompt.
   console_.MessageAreaScreen = 1;
@@ -101,8 +97,8 @@ void Program::ChangeColours() {
     console_.ShowScreen(screen::kColourFields);
     const std::string text_now = NumberText(console_.TextColour);
     const std::string back_now = NumberText(console_.BackColour);
-    console_.PrintAt(text_now, 2367);
-    console_.PrintAt(back_now, 2467);
+    console_.PrintAt(text_now, {23, 67});
+    console_.PrintAt(back_now, {24, 67});
 
     const ColourAnswer text = AskTextColour(console_, text_now);
     if (text.left) return;

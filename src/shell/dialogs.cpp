@@ -12,8 +12,8 @@ constexpr int kGroupOneTrap = 1024;  // the checkpoint this module's SetErrorMod
 // A new file needs room for at least its first records.
 constexpr uint64_t kRoomForNewFile = 512;
 
-constexpr FileNamePrompt kRetrievePrompt{"EXISTING", 2350, "FILE NAME: ", 2450, 1007};
-constexpr FileNamePrompt kCreatePrompt{"NAME FOR", 2350, "NEW FILE: ", 2450, 1017};
+constexpr FileNamePrompt kRetrievePrompt{"EXISTING", {23, 50}, "FILE NAME: ", {24, 50}, 1007};
+constexpr FileNamePrompt kCreatePrompt{"NAME FOR", {23, 50}, "NEW FILE: ", {24, 50}, 1017};
 
 }  // namespace
 

@@ -9,7 +9,7 @@ namespace orvanel {
 
 namespace {
 
-constexpr FileNamePrompt kFixPrompt{"", 0, "FILE TO FIX: ", 2349, 0};
+constexpr FileNamePrompt kFixPrompt{"", {}, "FILE TO FIX: ", {23, 49}, 0};
 
 // The question and the file name; no value when the user leaves.
 std::optional<std::string> AskFileToFix(Console& console, ErrorState& errors, NameFile& names) {
@@ -17,15 +17,11 @@ std::optional<std::string> AskFileToFix(Console& console, ErrorState& errors, Na
     // Do you want to do this now (Y/N)? The answer is edited on the box's N.
     console.AttentionBeep();
     console.ShowInMessageArea(screen::kFixQuestion);
-    console.FieldText.assign(1, 'N');
-    console.FieldWidth = -1;
-    console.FieldCursor = 1;
-    console.MoveCursor(24, 39);
-    console.FieldInput();
-    const int answer_key = console.KeyCode;
+    const FieldAnswer given = console.EditField({.pos = {24, 39}, .width = 1, .text = "N"});
+    const int answer_key = given.key;
     if (answer_key != key::kAccept && answer_key != key::kEsc) continue;
     // Whichever of Enter and Esc left the field, the text is the answer.
-    const std::string answer = UpperLetters(console.FieldText);
+    const std::string answer = UpperLetters(given.text);
     if (answer != "Y") {
       if (answer == "N" || answer_key == key::kEsc) return std::nullopt;
       console.ErrorBeep();

@@ -8,7 +8,7 @@ namespace orvanel {
 namespace {
 
 constexpr int kDiagnosticsKey = 33;  // "!", shown on no menu
-constexpr int kMultiUseTitlePos = 652;
+constexpr ScreenPos kMultiUseTitlePos{6, 52};
 // Screen #2 writes its own title over the multi-use box's; this puts the
 // box's back.
 constexpr std::string_view kMultiUseTitle = "    MULTI-USE AREA    ";
@@ -63,11 +63,10 @@ void Program::MenuLoop() {
     }
     console_.ClearPromptRows();
     console_.ShowFileName(names_->FileName);
-    console_.PrintAt("SELECT BY LETTER:   ", 2349);
-    console_.MoveCursor(23, 67);
-    console_.FieldWidth = 0;
-    console_.FieldInput();
-    MenuKey = console_.KeyCode;
+    console_.PrintAt("SELECT BY LETTER:   ", {23, 49});
+    const KeyAnswer pressed = console_.ReadKey({23, 67});
+    MenuKey = pressed.key;
+    console_.MessageLine = pressed.text;
     console_.TrimUpper();
     MenuLetter = console_.MessageLine;
     console_.ShowInMessageArea(screen::kNone);
@@ -119,7 +118,7 @@ void Program::StoreFromMenu() { names_->StoreFile(); }
 void Program::EditFromMenu() {
   index_->CurrentLine = EditStartLine == 0 ? 1 : EditStartLine;
   console_.ShowInMultiUseArea(screen::kNone);
-  console_.SelectionActive = false;
+  selection_->EndSelecting();
   errors_.Checkpoint(1014);
   editor_->EditNames();
   EditStartLine = index_->CurrentLine;

@@ -100,7 +100,7 @@ void Program::NoMemoryStop() {
   console_.DrawBox("07231764");
   console_.ShowScreen(screen::kNoMemory);
   console_.ErrorBeep();
-  console_.MoveCursor(20, 1);
+  console_.MoveCursor({20, 1});
   throw ProgramExit{1};
 }
 
@@ -115,10 +115,10 @@ void Program::ExitProgram() {
   // A failing save is not reported: the program is ending.
   configuration_->SaveConfiguration();
   names_->CloseNameFile();
-  console_.PrintAt("THANKS FOR SUPPORTING Kiv !", 2027);
+  console_.PrintAt("THANKS FOR SUPPORTING Kiv !", {20, 27});
   console_.TextAttr = console_.InverseAttr;
-  console_.PrintAt(" PRESS <Space> FOR DOS PROMPT ", 2226);
-  console_.MoveCursor(22, 57);
+  console_.PrintAt(" PRESS <Space> FOR DOS PROMPT ", {22, 26});
+  console_.MoveCursor({22, 57});
   machine_.video.SetCursorVisible(true);
   console_.WaitAnyKey();
   throw ProgramExit{0};

@@ -12,14 +12,16 @@ using namespace orvanel::testing;
 class FieldInputTest : public ::testing::Test {
  protected:
   // Puts an edit field (negative width) or a fresh one at row 5, column 10
-  // and runs FieldInput over the keys.
-  void Edit(const std::string& text, int width, int cursor, const KeyScript& keys) {
-    console.FieldText = text;
-    console.FieldWidth = width;
-    console.FieldCursor = cursor;
-    console.MoveCursor(5, 10);
+  // and edits it with the keys.
+  FieldAnswer Edit(const std::string& text, int width, int cursor, const KeyScript& keys,
+                   bool restore_on_esc = false) {
     Feed(m, keys);
-    console.FieldInput();
+    return console.EditField({.pos = {5, 10},
+                              .width = std::abs(width),
+                              .text = text,
+                              .cursor = cursor,
+                              .fresh = width > 0,
+                              .restore_on_esc = restore_on_esc});
   }
 
   pc::HeadlessMachine m;
@@ -36,7 +38,7 @@ struct FieldCase {
   std::string want_text;
   int want_cursor;
   int want_code;
-  int want_changed;
+  bool want_changed;
 };
 
 TEST_F(FieldInputTest, EditingKeys) {
@@ -75,51 +77,40 @@ TEST_F(FieldInputTest, EditingKeys) {
   for (const FieldCase& c : cases) {
     SCOPED_TRACE(c.what);
     console.InsertMode = 0;
-    Edit(c.text, c.width, c.cursor, c.keys);
-    EXPECT_EQ(console.FieldText, c.want_text);
-    EXPECT_EQ(console.FieldCursor, c.want_cursor);
-    EXPECT_EQ(console.KeyCode, c.want_code);
-    EXPECT_EQ(console.FieldChanged, c.want_changed);
+    const FieldAnswer answer = Edit(c.text, c.width, c.cursor, c.keys);
+    EXPECT_EQ(answer.text, c.want_text);
+    EXPECT_EQ(answer.cursor, c.want_cursor);
+    EXPECT_EQ(answer.key, c.want_code);
+    EXPECT_EQ(answer.changed, c.want_changed);
     EXPECT_EQ(m.keyboard.Waiting(), 0u);
   }
 }
 
 TEST_F(FieldInputTest, FieldIsEchoedWhereItChanges) {
-  // The caller draws an edit field's text; FieldInput draws what changes.
+  // The caller draws an edit field's text; EditField draws what changes.
   for (int i = 0; i < 5; ++i) m.video.PutCell(5, 10 + i, static_cast<uint8_t>("abcde"[i]), 7);
-  Edit("ABCDE", -5, 2, Ins() + Keys("X") + Del() + Enter());
-  EXPECT_EQ(console.FieldText, "AXCD ");
+  EXPECT_EQ(Edit("ABCDE", -5, 2, Ins() + Keys("X") + Del() + Enter()).text, "AXCD ");
   EXPECT_EQ(m.TextAt(5, 10, 5), "aXCD ");
-  EXPECT_EQ(console.MessagePos, 510);
+  EXPECT_EQ(console.MessagePos, (ScreenPos{5, 10}));
   // A fresh field is blanked on screen first.
   m.video.PutCell(6, 20, 'Q', 7);
-  console.MoveCursor(6, 18);
-  console.FieldWidth = 4;
   Feed(m, Keys("AB") + Enter());
-  console.FieldInput();
+  console.EditField({.pos = {6, 18}, .width = 4, .fresh = true});
   EXPECT_EQ(m.TextAt(6, 18, 4), "AB  ");
 }
 
 TEST_F(FieldInputTest, EscRestoresTheEntryTextWhenAsked) {
   m.video.PutCell(5, 10, '?', 7);
-  console.FieldRestoreOnEsc = 1;
-  Edit("HELLO", -5, 1, Keys("XY") + Esc());
-  EXPECT_EQ(console.KeyCode, key::kEsc);
-  EXPECT_EQ(console.FieldText, "HELLO");
-  EXPECT_EQ(console.FieldChanged, 0);
-  EXPECT_EQ(console.FieldRestoreOnEsc, 0);
+  const FieldAnswer answer = Edit("HELLO", -5, 1, Keys("XY") + Esc(), true);
+  EXPECT_EQ(answer.key, key::kEsc);
+  EXPECT_EQ(answer.text, "HELLO");
+  EXPECT_FALSE(answer.changed);
   EXPECT_EQ(m.TextAt(5, 10, 5), "HELLO");
 }
 
 TEST_F(FieldInputTest, EnterEndsTheFieldAndInsertMode) {
-  Edit("AB", -4, 1, Ins() + Enter());
-  EXPECT_EQ(console.KeyCode, 0);
-  EXPECT_EQ(console.FieldWidth, 0);
+  EXPECT_EQ(Edit("AB", -4, 1, Ins() + Enter()).key, key::kAccept);
   EXPECT_EQ(console.InsertMode, 0);
-  // Without a new width the next call takes a single key.
-  Feed(m, Keys("q"));
-  console.FieldInput();
-  EXPECT_EQ(console.KeyCode, 'q');
 }
 
 TEST_F(FieldInputTest, InsertModeShowsTheInsertCursorAndLastsBetweenCalls) {
@@ -127,8 +118,7 @@ TEST_F(FieldInputTest, InsertModeShowsTheInsertCursorAndLastsBetweenCalls) {
   Edit("AB", -4, 1, Ins() + Esc());
   EXPECT_EQ(console.InsertMode, 1);
   EXPECT_EQ(m.video.CursorStartLine(), console.InsertCursorStart);
-  Edit("AB", -4, 1, Keys("X") + Esc());
-  EXPECT_EQ(console.FieldText, "XAB ");
+  EXPECT_EQ(Edit("AB", -4, 1, Keys("X") + Esc()).text, "XAB ");
   // A fresh field starts in overwrite mode.
   Edit("", 4, 1, Keys("X") + Esc());
   EXPECT_EQ(console.InsertMode, 0);
@@ -136,16 +126,12 @@ TEST_F(FieldInputTest, InsertModeShowsTheInsertCursorAndLastsBetweenCalls) {
 }
 
 TEST_F(FieldInputTest, BackspaceOnTheFirstPositionIsRefused) {
-  console.FieldText = "AB";
-  console.FieldWidth = -4;
-  console.FieldCursor = 1;
-  console.MoveCursor(5, 10);
   m.keyboard.Push(pc::CharKey(8));
   m.keyboard.TypeAhead(pc::CharKey('Z'));  // typed ahead: lost with the beep
   m.keyboard.Push(pc::CharKey(13));
-  console.FieldInput();
-  EXPECT_EQ(console.FieldText, "AB  ");
-  EXPECT_EQ(console.FieldChanged, 1);
+  const FieldAnswer answer = console.EditField({.pos = {5, 10}, .width = 4, .text = "AB"});
+  EXPECT_EQ(answer.text, "AB  ");
+  EXPECT_TRUE(answer.changed);
   EXPECT_EQ(m.keyboard.Flushed(), 1);
   EXPECT_EQ(m.speaker.tones.size(), 3u);
 }
@@ -163,26 +149,20 @@ TEST_F(FieldInputTest, SingleKeys) {
       {Backspace(), 8},  {Keys("\xE1"), 225},
   };
   for (const Case& c : cases) {
-    console.FieldWidth = 0;
     Feed(m, c.keys);
-    console.FieldInput();
-    EXPECT_EQ(console.KeyCode, c.code);
+    EXPECT_EQ(console.ReadKey({5, 10}).key, c.code);
     EXPECT_EQ(m.keyboard.Waiting(), 0u);
   }
 }
 
 TEST_F(FieldInputTest, SingleKeyEchoesPrintableKeysOnly) {
-  console.MoveCursor(23, 67);
   Feed(m, Keys("r"));
-  console.FieldInput();
+  EXPECT_EQ(console.ReadKey({23, 67}).text, "r");
   EXPECT_EQ(m.video.CharAt(23, 67), 'r');
-  EXPECT_EQ(console.MessageLine, "r");
-  console.MoveCursor(23, 67);
   Feed(m, Enter() + F(2));
-  console.FieldInput();
+  console.ReadKey({23, 67});
   EXPECT_EQ(m.video.CharAt(23, 67), 'r');
-  console.FieldInput();
-  EXPECT_EQ(console.MessageLine, std::string("\0<", 2));
+  EXPECT_EQ(console.ReadKey({23, 67}).text, std::string("\0<", 2));
 }
 
 TEST_F(FieldInputTest, TextRoutines) {
@@ -215,9 +195,7 @@ TEST_F(FieldInputTest, TextRoutines) {
     EXPECT_EQ(console.KeyCode, c.zip_length);
   }
   for (auto [in, out] : {std::pair{97, 65}, {122, 90}, {96, 96}, {123, 123}, {-30, -30}}) {
-    console.KeyCode = in;
-    console.UpperKey();
-    EXPECT_EQ(console.KeyCode, out);
+    EXPECT_EQ(Console::UpperKey(in), out);
   }
 }
 
@@ -237,15 +215,12 @@ TEST_F(FieldInputTest, Sounds) {
 }
 
 TEST_F(FieldInputTest, EscPressedTakesOneWaitingKey) {
-  console.EscPressed();
-  EXPECT_EQ(console.KeyCode, 0);
+  EXPECT_FALSE(console.EscPressed());
   m.keyboard.Push(pc::CharKey('x'));
   m.keyboard.Push(pc::CharKey(27));
-  console.EscPressed();
-  EXPECT_EQ(console.KeyCode, 0);
+  EXPECT_FALSE(console.EscPressed());
   EXPECT_EQ(console.MessageLine, "x");
-  console.EscPressed();
-  EXPECT_EQ(console.KeyCode, 1);
+  EXPECT_TRUE(console.EscPressed());
   EXPECT_EQ(m.keyboard.Waiting(), 0u);
 }
 

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "console/catalogue_table.h"
 #include "console/console.h"
 #include "console/text.h"
 #include "pc/headless/headless_machine.h"
 #include "support/keys.h"
-#include "console/catalogue_table.h"
 #include "support/screen.h"
+#include "support/selecting.h"
 
 namespace orvanel {
 namespace {
@@ -39,8 +40,8 @@ TEST_F(LayoutTest, InverseVideoLastsForOnePrint) {
     console.DisplayMode = mode;
     SetColours(14, 1);
     console.TextAttr = console.InverseAttr;
-    console.PrintAt("AB", 1010);
-    console.PrintAt("CD", 1110);
+    console.PrintAt("AB", {10, 10});
+    console.PrintAt("CD", {11, 10});
     EXPECT_EQ(m.TextAt(10, 10, 2), "AB");
     EXPECT_EQ(m.video.AttrAt(10, 10), 97);
     EXPECT_EQ(m.video.AttrAt(11, 10), 30);
@@ -51,11 +52,11 @@ TEST_F(LayoutTest, InverseVideoLastsForOnePrint) {
 TEST_F(LayoutTest, DirectWritesLeaveTheCursorAndBiosPrintingMovesIt) {
   m.video.SetCursor(1, 1);
   console.DisplayMode = DisplayMode::kDirect;
-  console.PrintAt("HELLO", 512);
+  console.PrintAt("HELLO", {5, 12});
   EXPECT_EQ(m.video.CursorRow(), 1);
   EXPECT_EQ(m.video.CursorColumn(), 1);
   console.DisplayMode = DisplayMode::kBios;
-  console.PrintAt("HELLO", 612);
+  console.PrintAt("HELLO", {6, 12});
   EXPECT_EQ(m.video.CursorRow(), 6);
   EXPECT_EQ(m.video.CursorColumn(), 17);
 }
@@ -215,7 +216,7 @@ TEST_F(LayoutTest, AreasAreClearedOnlyWhenOccupied) {
   for (int row = 20; row <= 24; ++row) EXPECT_EQ(m.TextAt(row, 2, 43), std::string(43, ' ')) << row;
 
   // Text the area routines know nothing of survives a clear of an empty area.
-  console.PrintAt("KEEP", 2110);
+  console.PrintAt("KEEP", {21, 10});
   console.ShowInMessageArea(0);
   EXPECT_EQ(m.TextAt(21, 10, 4), "KEEP");
 }
@@ -223,13 +224,16 @@ TEST_F(LayoutTest, AreasAreClearedOnlyWhenOccupied) {
 TEST_F(LayoutTest, PromptAreaKeepsTheCountLineWhileSelecting) {
   for (bool selecting : {false, true}) {
     SCOPED_TRACE(selecting);
-    console.SelectionActive = selecting;
-    console.PrintAt("COUNT LINE", 1848);
+    testing::SelectingFlag flag;
+    flag.on = selecting;
+    console.FollowSelection(&flag);
+    console.PrintAt("COUNT LINE", {18, 48});
     console.ShowInPromptArea(23);
     EXPECT_EQ(m.TextAt(19, 54, 18), "SELECT BY ZIP CODE");
     console.ShowInPromptArea(0);
     EXPECT_EQ(m.TextAt(18, 48, 10), selecting ? "COUNT LINE" : std::string(10, ' '));
     EXPECT_EQ(m.TextAt(19, 48, 32), std::string(32, ' '));
+    console.FollowSelection(nullptr);
   }
 }
 
@@ -239,9 +243,9 @@ TEST_F(LayoutTest, MultiUseAreaAndPromptRows) {
   console.ShowInMultiUseArea(2);
   EXPECT_EQ(m.TextAt(8, 49, 22), "R - READ NAMES IN FROM");
   EXPECT_EQ(m.TextAt(21, 49, 16), std::string(16, ' '));  // #1's last line went with the clear
-  console.PrintAt("PROMPT", 2248);
-  console.PrintAt("PROMPT", 2448);
-  console.PrintAt("ABOVE", 2148);
+  console.PrintAt("PROMPT", {22, 48});
+  console.PrintAt("PROMPT", {24, 48});
+  console.PrintAt("ABOVE", {21, 48});
   console.ClearPromptRows();
   EXPECT_EQ(m.TextAt(22, 48, 6), "      ");
   EXPECT_EQ(m.TextAt(24, 48, 6), "      ");
@@ -273,7 +277,7 @@ TEST_F(LayoutTest, MonochromeAdapterUsesSegmentB000) {
   ErrorState mono_errors{mono.video};
   Console mono_console{mono.machine(), mono_errors};
   EXPECT_EQ(mono_console.VideoSegment(), 0xB000);
-  mono_console.PrintAt("MONO", 101);
+  mono_console.PrintAt("MONO", {1, 1});
   EXPECT_EQ(mono.TextAt(1, 1, 4), "MONO");
   // The answer is remembered, as the adapter does not change under the program.
   mono.video.SetMonochrome(false);
@@ -323,7 +327,7 @@ TEST_F(LayoutTest, ScreenPastTheCatalogueIsUnexpected) {
 
 TEST_F(LayoutTest, TypeOutPrintsOneCharacterAtATime) {
   console.MessageLine = "ABC";
-  console.MessagePos = 1210;
+  console.MessagePos = {12, 10};
   console.TypeOut();
   EXPECT_EQ(m.TextAt(12, 10, 3), "ABC");
   EXPECT_NEAR(m.clock.slept, 0.15, 1e-9);

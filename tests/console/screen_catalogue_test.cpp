@@ -17,7 +17,7 @@
 namespace orvanel {
 
 void PrintTo(const ScreenLine& line, std::ostream* os) {
-  *os << "{" << line.row << ", " << line.column << ", \"" << line.text << "\"}";
+  *os << "{" << line.pos.row << ", " << line.pos.col << ", \"" << line.text << "\"}";
 }
 
 namespace {

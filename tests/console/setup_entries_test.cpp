@@ -87,7 +87,7 @@ TEST_F(SetupEntriesTest, RefusalsAsTheScreenRefuses) {
     m.speaker.tones.clear();
     screen.refusal = c.refusal;
     std::string edited;
-    Feed(m, c.keys + Then([&] { edited = console.FieldText; }));
+    Feed(m, c.keys + Then([&] { edited = console.Field().text; }));
     EXPECT_THROW(EditSetupEntries(console, errors, screen), pc::ScriptEnded);
     EXPECT_EQ(values[1], c.value);
     EXPECT_EQ(m.speaker.tones.size(), c.tones);
@@ -127,7 +127,7 @@ TEST_F(SetupEntriesTest, TheFieldShowsTheTextItEdits) {
     values = {"A:", "Y", "123"};
     screen.refusal = c.refusal;
     std::string edited;
-    Feed(m, c.keys + Then([&] { edited = console.FieldText; }));
+    Feed(m, c.keys + Then([&] { edited = console.Field().text; }));
     EXPECT_THROW(EditSetupEntries(console, errors, screen), pc::ScriptEnded);
     EXPECT_EQ(edited, c.shown);
     EXPECT_EQ(m.TextAt(11, 66, 1), c.shown);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "namefile/name_file_fixture.h"
+#include "support/selecting.h"
 
 namespace orvanel {
 namespace {
@@ -26,6 +27,7 @@ const TestName kDavis{"Di Davis", "Austin TX 73301", "DAVIS", "73301 ", "555-010
 class FetchWriteTest : public NameFileFixture {
  protected:
   void SetUp() override {
+    console.FollowSelection(&selecting);
     WriteFileBytes(NameFileBytes(
         {NameRecordBytes(kDavis), NameRecordBytes(kBaker), NameRecordBytes(kAdams), NameRecordBytes(kClark)},
         std::vector<std::string>{StoredLine(3, "ADAMS", "02101"), StoredLine(2, "BAKER", "60601"),
@@ -42,6 +44,7 @@ class FetchWriteTest : public NameFileFixture {
   int Reads() const { return m.disk.Count(Op::kRead); }
 
   std::string stored_record_1;
+  testing::SelectingFlag selecting;
   FetchAnswer fetched;  // the last fetch's
 };
 
@@ -313,7 +316,7 @@ TEST_F(FetchWriteTest, WriteNameRecordsItsCheckpointsInTheOrderOfItsSteps) {
   const Case cases[] = {
       {"a name added while selecting",
        [&] {
-         console.SelectionActive = true;
+         selecting.on = true;
          SetRecord({"Ed Evans", "", "EVANS", "10001 "});
        },
        WriteKind::kAdd,
@@ -353,7 +356,7 @@ TEST_F(FetchWriteTest, WriteNameRecordsItsCheckpointsInTheOrderOfItsSteps) {
       SCOPED_TRACE(::testing::Message() << c.what << ", stopped at write " << stop + 1);
       Reopen();
       SetUp();
-      console.SelectionActive = false;
+      selecting.on = false;
       c.prepare();
       for (int i = 0; i < 7; ++i) errors.Checkpoint(1);
       m.disk.CrashAfterWrites(static_cast<int>(stop));
@@ -466,7 +469,7 @@ TEST_F(FetchWriteTest, AnAddWithTheIndexFullIsRefused) {
 }
 
 TEST_F(FetchWriteTest, ANameAddedWhileSelectingIsNotSelected) {
-  console.SelectionActive = true;
+  selecting.on = true;
   index->WriteLinePointer(1, -index->ReadLinePointer(1));
   index->SelectedCount = 1;
   Add({"Ed Evans", "", "EVANS", "10001 "});

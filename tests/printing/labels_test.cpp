@@ -252,7 +252,7 @@ class Rig : public PrintRig {
 
   static std::pair<int, int> FieldAt(int entry) {
     const SetupField& field = LabelField(entry);
-    return {field.row, field.column + (entry == e::kFile ? 2 : 0)};
+    return {field.pos.row, field.pos.col + (entry == e::kFile ? 2 : 0)};
   }
 };
 
@@ -440,8 +440,8 @@ TEST_F(LabelsTest, SetUpScreenAndLeaving) {
 
 TEST_F(LabelsTest, LeavingAfterSelectingAllEndsTheSelection) {
   Load({kAnn});
-  Labels(Enter() + Enter() + Then([&] { EXPECT_TRUE(console.SelectionActive); }) + Esc());
-  EXPECT_FALSE(console.SelectionActive);
+  Labels(Enter() + Enter() + Then([&] { EXPECT_TRUE(selection.Selecting()); }) + Esc());
+  EXPECT_FALSE(selection.Selecting());
   EXPECT_EQ(index.SelectedCount, 1);  // the marks stay for the next printing
 }
 

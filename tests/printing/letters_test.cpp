@@ -101,7 +101,7 @@ TEST(LetterCheckTest, ExamineLetter) {
        0,
        73,
        4,
-       {{"Less", 2004}, {" 4", 2226}, {" 3", 2326}}},
+       {{"Less", {20, 4}}, {" 4", {22, 26}}, {" 3", {23, 26}}}},
       {"LINES TO USE longer: More and no counts",
        "BLANK\r\nBLANK\r\n",
        "123",
@@ -132,7 +132,8 @@ TEST(LetterCheckTest, LinesToUseChangedAfterTheLetterWasRead) {
   EXPECT_EQ(check.outcome, Outcome::kCountDiffers);
   EXPECT_EQ(check.box, 73);
   EXPECT_EQ(check.entry, 4);
-  EXPECT_EQ(check.over_box, (std::vector<BoxOverwrite>{{"Less", 2004}, {" 3", 2226}, {" 2", 2326}}));
+  EXPECT_EQ(check.over_box,
+            (std::vector<BoxOverwrite>{{"Less", {20, 4}}, {" 3", {22, 26}}, {" 2", {23, 26}}}));
 }
 
 // Letter, name and set-up → the bytes of each send, as the printer gets them.

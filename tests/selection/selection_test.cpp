@@ -49,8 +49,7 @@ class SelectionTest : public ::testing::Test {
     Feed(m, keys + Keys("X"));
     selection.SelectionMenu([] {});
     EXPECT_EQ(m.keyboard.Waiting(), 0u);
-    EXPECT_FALSE(console.SelectionActive);
-    EXPECT_EQ(console.FieldText, "N");
+    EXPECT_FALSE(selection.Selecting());
   }
 
   // The names whose lines are marked, in index order.
@@ -91,9 +90,26 @@ TEST_F(SelectionTest, CountLineLayout) {
 TEST_F(SelectionTest, SelectAllOnAnEmptyFile) {
   selection.SelectAll();
   EXPECT_EQ(index.SelectedCount, 0);
-  EXPECT_TRUE(console.SelectionActive);
+  EXPECT_TRUE(selection.Selecting());
   EXPECT_EQ(m.TextAt(18, 48, 32), "  OF    0 NAMES    0 SELECTED   ");
   EXPECT_EQ(m.video.AttrAt(18, 48), console.InverseAttr);
+}
+
+// The console and the name file it reports for learn from the selection
+// whether names are being selected, and from no other.
+TEST_F(SelectionTest, TheConsoleAsksTheSelectionWhileItLives) {
+  EXPECT_FALSE(console.SelectingNames());
+  selection.SelectAll();
+  EXPECT_TRUE(console.SelectingNames());
+  selection.EndSelecting();
+  EXPECT_FALSE(console.SelectingNames());
+  {
+    Selection other{errors, console, index, names};
+    other.SelectAll();
+    EXPECT_TRUE(console.SelectingNames());
+  }
+  // The one gone no longer answers; the console knows of no selection.
+  EXPECT_FALSE(console.SelectingNames());
 }
 
 TEST_F(SelectionTest, SelectAllMarksEveryLiveName) {
@@ -231,7 +247,7 @@ TEST_F(SelectionTest, MenuKeysAndTheBoxes) {
        F(1) + Keys("q") + Keys("a") + Then([&] { EXPECT_EQ(index.SelectedCount, 1); }) + Enter());
   selection.SelectionMenu([] {});
   EXPECT_TRUE(m.speaker.tones.empty());
-  EXPECT_FALSE(console.SelectionActive);
+  EXPECT_FALSE(selection.Selecting());
   // The count line stays on row 18 after the box is cleared.
   EXPECT_EQ(m.TextAt(18, 48, 4), "  OF");
   EXPECT_EQ(m.TextAt(19, 48, 6), "      ");
@@ -245,7 +261,7 @@ TEST_F(SelectionTest, ByHandRunsTheEditorGiven) {
   selection.SelectionMenu([&] {
     ++runs;
     EXPECT_EQ(index.CurrentLine, 1);
-    EXPECT_TRUE(console.SelectionActive);
+    EXPECT_TRUE(selection.Selecting());
     EXPECT_EQ(m.TextAt(19, 57, 15), "SELECT MANUALLY");
     index.CurrentLine = 2;
     selection.MarkSelection(SelectRequest::kSelect);

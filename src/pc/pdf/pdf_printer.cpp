@@ -21,6 +21,9 @@
 // ends, by design; the leak check of a sanitizer build is told so. Outside
 // such a build nothing calls this.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Nor does the check list the suppressions it used: a run that prints a
+// PDF says on its error output only what the program says there.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 namespace orvanel::pc {
 

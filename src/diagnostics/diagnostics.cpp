@@ -43,15 +43,8 @@ std::string_view BytesAt(const RecordBytes& bytes, size_t at, size_t width) {
 
 }  // namespace
 
-IndexDiagnostics::IndexDiagnostics(pc::Machine& machine, ErrorState& errors, Console& console,
-                                   NameIndex& index, NameFile& names, const std::string& version_text)
-    : machine_(machine),
-      errors_(errors),
-      console_(console),
-      index_(index),
-      names_(names),
-      version_text_(version_text),
-      screen_(machine, console) {}
+IndexDiagnostics::IndexDiagnostics(const Context& context, const std::string& version_text)
+    : Feature(context), version_text_(version_text), screen_(machine_, console_) {}
 
 void IndexDiagnostics::Diagnostics() {
   errors_.SetErrorMode("Abort", kDiskModeCheckpoint);

@@ -80,9 +80,7 @@ std::string AddedNotice(int count) {
 
 const SetupField& ReadInField(int entry) { return kFields[static_cast<size_t>(entry - 1)]; }
 
-NamesReader::NamesReader(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index,
-                         NameFile& names)
-    : machine_(machine), errors_(errors), console_(console), index_(index), names_(names) {}
+NamesReader::NamesReader(const Context& context) : Feature(context) {}
 
 void NamesReader::ReadNamesIn() {
   namespace e = read_in_entry;

@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/setup_entries.h"
+#include "context/context.h"
 #include "core/errors.h"
 #include "files/exchange_types.h"
 #include "namefile/name_file.h"
@@ -46,9 +47,9 @@ std::string AddedNotice(int count);
 // form are written "?", control characters replaced or dropped and lines
 // cut to their width, and each kind is counted at the end. Owns no file
 // beyond the source, which is open only while it is read.
-class NamesReader {
+class NamesReader : private Feature {
  public:
-  NamesReader(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index, NameFile& names);
+  explicit NamesReader(const Context& context);
 
   void ReadNamesIn();
 
@@ -95,12 +96,6 @@ class NamesReader {
   void ShowCount(int added);
   void DrawCount(int added);
   void End(const Outcome& outcome);
-
-  pc::Machine& machine_;
-  ErrorState& errors_;
-  Console& console_;
-  NameIndex& index_;
-  NameFile& names_;
 
   // The set-up texts; they live only while the operation runs.
   std::array<std::string, kReadInEntries> entries_;

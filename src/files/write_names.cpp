@@ -50,14 +50,9 @@ bool YesOrNo(const std::string& answer) { return answer == "Y" || answer == "N";
 
 const SetupField& WriteOutField(int entry) { return kFields[static_cast<size_t>(entry - 1)]; }
 
-NamesWriter::NamesWriter(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index,
-                         NameFile& names, Selection& selection, std::function<void()> select_by_hand,
+NamesWriter::NamesWriter(const Context& context, Selection& selection, std::function<void()> select_by_hand,
                          pc::TextEncoding text_encoding)
-    : machine_(machine),
-      errors_(errors),
-      console_(console),
-      index_(index),
-      names_(names),
+    : Feature(context),
       selection_(selection),
       select_by_hand_(std::move(select_by_hand)),
       text_encoding_(text_encoding) {}

@@ -195,16 +195,9 @@ std::array<std::string, 4> ListingLines(const NameRecord& record, int margin) {
   };
 }
 
-LabelPrinter::LabelPrinter(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index,
-                           NameFile& names, Selection& selection, PrintControl& print,
+LabelPrinter::LabelPrinter(const Context& context, Selection& selection, PrintControl& print,
                            std::function<void()> select_by_hand)
-    : machine_(machine),
-      errors_(errors),
-      console_(console),
-      index_(index),
-      names_(names),
-      print_(print),
-      source_(machine, errors, console, index, names, selection, print, std::move(select_by_hand)) {}
+    : Feature(context), print_(print), source_(context, selection, print, std::move(select_by_hand)) {}
 
 void LabelPrinter::PrintLabels() {
   errors_.Checkpoint(kEntryCheckpoint);

@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/setup_entries.h"
+#include "context/context.h"
 #include "core/errors.h"
 #include "core/name_record.h"
 #include "namefile/name_file.h"
@@ -110,11 +111,11 @@ std::array<std::string, 4> ListingLines(const NameRecord& record, int margin);
 // prints the selected names of the loaded file as rows of labels or as a
 // listing, in ZIP or alphabetical order. Owns the set-up for the whole run
 // and the row being filled; owns no file.
-class LabelPrinter {
+class LabelPrinter : private Feature {
  public:
   // select_by_hand runs the name editor for selecting names by hand.
-  LabelPrinter(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index, NameFile& names,
-               Selection& selection, PrintControl& print, std::function<void()> select_by_hand);
+  LabelPrinter(const Context& context, Selection& selection, PrintControl& print,
+               std::function<void()> select_by_hand);
 
   LabelSetupEntries LabelSetup;
   LabelRowBuffers LabelRow;
@@ -170,11 +171,6 @@ class LabelPrinter {
   // (its box is shown).
   bool FetchCurrent();
 
-  pc::Machine& machine_;
-  ErrorState& errors_;
-  Console& console_;
-  NameIndex& index_;
-  NameFile& names_;
   PrintControl& print_;
   NameSource source_;
 

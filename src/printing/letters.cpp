@@ -234,16 +234,9 @@ bool AllDigits(std::string_view text) {
 
 const SetupField& LetterField(int entry) { return kFields[static_cast<size_t>(entry - 1)]; }
 
-LetterPrinter::LetterPrinter(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index,
-                             NameFile& names, Selection& selection, PrintControl& print,
+LetterPrinter::LetterPrinter(const Context& context, Selection& selection, PrintControl& print,
                              std::function<void()> select_by_hand)
-    : machine_(machine),
-      errors_(errors),
-      console_(console),
-      index_(index),
-      names_(names),
-      print_(print),
-      source_(machine, errors, console, index, names, selection, print, std::move(select_by_hand)) {}
+    : Feature(context), print_(print), source_(context, selection, print, std::move(select_by_hand)) {}
 
 void LetterPrinter::PrintLetters() {
   errors_.Checkpoint(kEntryCheckpoint);

@@ -13,17 +13,9 @@ constexpr int kFileNameInvalid = screen::kFileNameInvalid;
 
 }  // namespace
 
-NameSource::NameSource(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index,
-                       NameFile& names, Selection& selection, PrintControl& print,
+NameSource::NameSource(const Context& context, Selection& selection, PrintControl& print,
                        std::function<void()> select_by_hand)
-    : machine_(machine),
-      errors_(errors),
-      console_(console),
-      index_(index),
-      names_(names),
-      selection_(selection),
-      print_(print),
-      select_by_hand_(std::move(select_by_hand)) {}
+    : Feature(context), selection_(selection), print_(print), select_by_hand_(std::move(select_by_hand)) {}
 
 bool NameSource::RefusedUnstored() {
   if (names_.FileState != FileState::kChanged) return false;

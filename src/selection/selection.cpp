@@ -32,8 +32,7 @@ bool AllDigits(std::string_view text) {
 
 }  // namespace
 
-Selection::Selection(ErrorState& errors, Console& console, NameIndex& index, NameFile& names)
-    : errors_(errors), console_(console), index_(index), names_(names) {}
+Selection::Selection(const Context& context) : Feature(context) {}
 
 std::string Selection::CountLine() const {
   return "  OF" + Count5(index_.NameCount) + " NAMES" + Count5(index_.SelectedCount) + " SELECTED   ";

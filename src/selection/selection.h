@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/setup_entries.h"
+#include "context/context.h"
 #include "core/errors.h"
 #include "namefile/name_file.h"
 #include "namefile/name_index.h"
@@ -18,9 +19,9 @@ enum class SelectRequest { kSelect, kDeselect, kShowCount, kShowMarker };
 // when the pointer of its index line is negative; the marks live only in
 // memory and travel with their lines through every sort. SelectedCount always
 // equals the number of negative pointers among the live lines.
-class Selection {
+class Selection : private Feature {
  public:
-  Selection(ErrorState& errors, Console& console, NameIndex& index, NameFile& names);
+  explicit Selection(const Context& context);
 
   void SelectAll();
   // The selection box. Selecting by hand runs the name editor given, with
@@ -53,11 +54,6 @@ class Selection {
   void SelectByZip();
   void SelectByCode();
   void ClearMarks();
-
-  ErrorState& errors_;
-  Console& console_;
-  NameIndex& index_;
-  NameFile& names_;
 };
 
 }  // namespace orvanel

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "context/context.h"
 #include "core/errors.h"
 #include "diagnostics/diagnostics.h"
 #include "editor/name_editor.h"

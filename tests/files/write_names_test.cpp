@@ -232,7 +232,7 @@ TEST_F(WriteNamesTest, PlainTextInUtf8OrCodePage437) {
   EXPECT_EQ(FileOnDisk("UTF8.CSV"), "\"Zoë Ångström\",\"Straße 1\",\"Köln 50667\",\"½ £\"\r\n");
   WriteOut(WriteOutKeys("NAMES.KIV", "K", "Y", "", "N"));
 
-  NamesWriter cp437{m.machine(), errors, console, index, names, selection, [] {}, pc::TextEncoding::kCp437};
+  NamesWriter cp437{context, selection, [] {}, pc::TextEncoding::kCp437};
   Feed(m, WriteOutKeys("CP437.CSV", "A", "Y", "1246", "N") + WriteOutKeys("CP437.KIV", "K", "Y", "", "N"));
   cp437.WriteNamesOut();
   cp437.WriteNamesOut();

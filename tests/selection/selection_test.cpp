@@ -74,7 +74,7 @@ class SelectionTest : public ::testing::Test {
   Console console{m.machine(), errors};
   NameIndex index{4538, errors};
   NameFile names{m.disk, errors, index, console};
-  Selection selection{errors, console, index, names};
+  Selection selection{{m.machine(), errors, console, index, names}};
 };
 
 TEST_F(SelectionTest, CountLineLayout) {

@@ -18,7 +18,6 @@ namespace orvanel {
 
 namespace {
 
-constexpr int kEntryCheckpoint = 2017;
 constexpr int kSetupCheckpoint = 2018;
 constexpr int kLoopCheckpoint = 2019;
 constexpr int kFieldCheckpoint = 2020;
@@ -84,12 +83,6 @@ NamesReader::NamesReader(const Context& context) : Feature(context) {}
 
 void NamesReader::ReadNamesIn() {
   namespace e = read_in_entry;
-  errors_.Checkpoint(kEntryCheckpoint);
-  if (names_.FileState == FileState::kNone) {
-    console_.ErrorBeep();
-    console_.ShowInMessageArea(screen::kLoadFirst);
-    return;
-  }
   errors_.Checkpoint(kSetupCheckpoint);
   entries_ = {names_.FileName.substr(0, 2), "", "1234"};
   ShowExchangeSetup(console_, screen::kReadNamesSetup, kFields, entries_, names_.CurrentRecord);

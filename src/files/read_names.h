@@ -51,6 +51,9 @@ class NamesReader : private Feature {
  public:
   explicit NamesReader(const Context& context);
 
+  // Recorded by the menu as the choice is made. The menu refuses the choice
+  // with no file loaded, so ReadNamesIn always has one to add to.
+  static constexpr int kEntryCheckpoint = 2017;
   void ReadNamesIn();
 
  private:

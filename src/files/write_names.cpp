@@ -14,7 +14,6 @@ namespace orvanel {
 
 namespace {
 
-constexpr int kEntryCheckpoint = 2048;
 constexpr int kLoopCheckpoint = 2049;
 constexpr int kFileCheckpoint = 2050;
 constexpr int kTypeCheckpoint = 2051;
@@ -59,12 +58,6 @@ NamesWriter::NamesWriter(const Context& context, Selection& selection, std::func
 
 void NamesWriter::WriteNamesOut() {
   namespace e = write_out_entry;
-  errors_.Checkpoint(kEntryCheckpoint);
-  if (names_.FileState == FileState::kNone) {
-    console_.ErrorBeep();
-    console_.ShowInMessageArea(screen::kLoadFirst);
-    return;
-  }
   entries_ = {names_.FileName.substr(0, 2), "A", "Y", "12346", "N"};
   ShowExchangeSetup(console_, screen::kWriteNamesSetup, kFields, entries_, names_.CurrentRecord);
 

@@ -44,6 +44,9 @@ class NamesWriter : private Feature {
   NamesWriter(const Context& context, Selection& selection, std::function<void()> select_by_hand,
               pc::TextEncoding text_encoding = pc::TextEncoding::kUtf8);
 
+  // Recorded by the menu as the choice is made. The menu refuses the choice
+  // with no file loaded, so WriteNamesOut always has one to write from.
+  static constexpr int kEntryCheckpoint = 2048;
   void WriteNamesOut();
 
  private:

@@ -10,7 +10,6 @@ namespace orvanel {
 
 namespace {
 
-constexpr int kEntryCheckpoint = 6001;
 constexpr int kPrintCheckpoint = 6002;
 constexpr int kPassEndCheckpoint = 6004;
 constexpr int kLeaveCheckpoint = 6005;
@@ -200,8 +199,6 @@ LabelPrinter::LabelPrinter(const Context& context, Selection& selection, PrintCo
     : Feature(context), print_(print), source_(context, selection, print, std::move(select_by_hand)) {}
 
 void LabelPrinter::PrintLabels() {
-  errors_.Checkpoint(kEntryCheckpoint);
-  if (source_.RefusedUnstored()) return;
   TakeSheetSetUp();
   source_.ShowSetUp(screen::kLabelSetup, LabelFields(), LabelSetup.text);
 

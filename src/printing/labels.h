@@ -121,6 +121,9 @@ class LabelPrinter : private Feature {
   LabelRowBuffers LabelRow;
   int SetCounter = 1;
 
+  // Recorded by the menu as the choice is made. The menu refuses the choice
+  // while changes are not stored, so PrintLabels runs with none unstored.
+  static constexpr int kEntryCheckpoint = 6001;
   void PrintLabels();
   // Whether labels are printed with their empty lines closed up (see
   // LabelLayout::close_up); off unless asked for.

@@ -199,7 +199,6 @@ void LetterPlan::Fill(const NameRecord& record, Filled& filled) const {
 
 namespace {
 
-constexpr int kEntryCheckpoint = 6007;
 constexpr int kLetterEntryCheckpoint = 6008;
 constexpr int kLetterReadCheckpoint = 6009;
 constexpr int kMismatchCheckpoint = 6010;
@@ -239,8 +238,6 @@ LetterPrinter::LetterPrinter(const Context& context, Selection& selection, Print
     : Feature(context), print_(print), source_(context, selection, print, std::move(select_by_hand)) {}
 
 void LetterPrinter::PrintLetters() {
-  errors_.Checkpoint(kEntryCheckpoint);
-  if (source_.RefusedUnstored()) return;
   source_.ShowSetUp(screen::kLetterSetup, kFields, LetterSetup.text);
 
   for (;;) {

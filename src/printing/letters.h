@@ -209,6 +209,9 @@ class LetterPrinter : private Feature {
   std::string LetterText;
   int BlankCount = 0;
 
+  // Recorded by the menu as the choice is made. The menu refuses the choice
+  // while changes are not stored, so PrintLetters runs with none unstored.
+  static constexpr int kEntryCheckpoint = 6007;
   void PrintLetters();
   // Prints the letter for the name at CurrentLine. 1 when Esc or a printer
   // failure stopped it (the rest of the letter is dropped), else 0.

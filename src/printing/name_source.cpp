@@ -17,13 +17,6 @@ NameSource::NameSource(const Context& context, Selection& selection, PrintContro
                        std::function<void()> select_by_hand)
     : Feature(context), selection_(selection), print_(print), select_by_hand_(std::move(select_by_hand)) {}
 
-bool NameSource::RefusedUnstored() {
-  if (names_.FileState != FileState::kChanged) return false;
-  console_.ErrorBeep();
-  console_.ShowInMessageArea(screen::kStoreFirst);
-  return true;
-}
-
 void NameSource::ShowSetUp(int screen_no, std::span<const SetupField> fields, std::span<std::string> values) {
   console_.ShowInMultiUseArea(screen_no);
   values[0] = names_.FileName;

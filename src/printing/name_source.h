@@ -25,9 +25,6 @@ class NameSource : private Feature {
   NameSource(const Context& context, Selection& selection, PrintControl& print,
              std::function<void()> select_by_hand);
 
-  // Printing is refused while changes are not stored: the error sound and
-  // "STORE FIRST !!". True when refused.
-  bool RefusedUnstored();
   // The set-up screen in the multi-use area with its entries' values, the
   // file of names set afresh to the loaded one, and the name editing area
   // empty with the line numbers to pick LINES TO USE by.

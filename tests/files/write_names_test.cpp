@@ -448,17 +448,11 @@ TEST_F(WriteNamesTest, TheNewFileIsNeverMadeThroughALinkNorOverAFileThatAppeared
   }
 }
 
-TEST_F(WriteNamesTest, EscWritesNothingAndNothingLoadedIsRefused) {
+TEST_F(WriteNamesTest, EscWritesNothing) {
   ASSERT_NO_FATAL_FAILURE(Load({kAnn}));
   WriteOut(Over(WriteOutField(e::kFile), "OUT") + Enter() + Esc());
   EXPECT_FALSE(std::filesystem::exists(m.PathOf("OUT")));
   EXPECT_TRUE(Shows(8, 2, "   "));
-
-  names.CloseNameFile();
-  names.ClearNames();
-  WriteOut({});
-  EXPECT_TRUE(Shows(20, 8, "Kiv FILE MUST BE LOADED FIRST"));
-  EXPECT_EQ(ErrorBeeps(), 1);
 }
 
 }  // namespace

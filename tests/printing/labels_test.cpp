@@ -445,16 +445,6 @@ TEST_F(LabelsTest, LeavingAfterSelectingAllEndsTheSelection) {
   EXPECT_EQ(index.SelectedCount, 1);  // the marks stay for the next printing
 }
 
-TEST_F(LabelsTest, RefusedUntilStored) {
-  Load({kAnn});
-  names.FileState = FileState::kChanged;
-  Labels({});
-  EXPECT_EQ(console.MessageAreaScreen, 7);
-  EXPECT_EQ(m.TextAt(22, 15, 14), "STORE FIRST !!");
-  EXPECT_EQ(ErrorBeeps(), 1);
-  EXPECT_EQ(console.MultiUseScreen, 0);
-}
-
 // Each entry's rule through the entry loop: the entry is typed over and
 // left with cursor-up. Accepted: the trimmed, upper-cased text is kept and
 // the previous entry is edited (A, not W, before MARGIN while A is 1).

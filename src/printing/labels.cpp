@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "console/text.h"
+#include "namefile/keys.h"
 
 namespace orvanel {
 
@@ -67,8 +68,6 @@ std::span<const SetupField> LabelFields() {
   }();
   return kFields;
 }
-
-double WholeValue(std::string_view text) { return std::nearbyint(ReadNumber(text)); }
 
 bool LabelEntryAcceptable(int entry, std::string_view text) {
   if (entry < 1 || entry > kLabelEntries) return false;

@@ -43,11 +43,6 @@ struct LabelSetupEntries {
   const std::string& operator[](int entry) const { return text[static_cast<size_t>(entry - 1)]; }
 };
 
-// A number entry read as the program reads numbers: the leading decimal
-// number of the text, rounded to the nearest whole number, halves to the
-// even one (2.5 gives 2).
-double WholeValue(std::string_view text);
-
 // Whether a trimmed, upper-cased entry text is acceptable for entries 2 to
 // 9, and for entry 1 whether it is long enough to be a file name. Whether
 // the named file can be loaded is not decided here.

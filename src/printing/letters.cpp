@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "console/text.h"
+#include "namefile/keys.h"
 #include "pc/error_numbers.h"
 #include "pc/utf8.h"
 #include "printing/labels.h"

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "console/text.h"
+#include "namefile/keys.h"
 
 namespace orvanel {
 
@@ -63,18 +64,6 @@ PrinterSendResult PrinterSend(pc::Printer& printer, int printer_number, std::str
 
 bool PrinterFails(uint8_t status) {
   return ((status ^ pc::Printer::kAcknowledge) & kPrinterFailureMask) != 0;
-}
-
-std::string StripSortMark(std::string_view text) {
-  std::string_view trimmed = TrimTrailingBlanks(text);
-  size_t mark = trimmed.find('*');
-  if (mark == std::string_view::npos) return std::string(trimmed);
-  if (trimmed.find(' ', mark + 1) != std::string_view::npos) {
-    std::string result(trimmed);
-    result.erase(mark, 1);
-    return result;
-  }
-  return std::string(trimmed.substr(0, mark));
 }
 
 PrintControl::PrintControl(pc::Machine& machine, ErrorState& errors, Console& console)

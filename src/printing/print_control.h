@@ -39,12 +39,6 @@ PrinterSendResult PrinterSend(pc::Printer& printer, int printer_number, std::str
 // mask once bit 6 is inverted.
 bool PrinterFails(uint8_t status);
 
-// A NAME line as it is printed: trailing blanks removed, and the sort mark
-// "*" dropped. When no blank follows the mark, the word after it is a sort
-// word only and is dropped with it ("Jane Doe*DOE" gives "Jane Doe");
-// otherwise only the mark goes ("Mary *Van Buren" gives "Mary Van Buren").
-std::string StripSortMark(std::string_view text);
-
 // What the printing functions share (the printer failure rule, the print
 // choice prompt, the sort mark) and the two small print functions: the
 // record print of the name editor and the quick manual of the primary menu.

@@ -39,9 +39,10 @@ struct Rig {
   Console console{m.machine(), errors};
   NameIndex index{4538, errors};
   NameFile names{m.disk, errors, index, console};
-  Selection selection{errors, console, index, names};
-  NamesReader reader{m.machine(), errors, console, index, names};
-  NamesWriter writer{m.machine(), errors, console, index, names, selection, [] {}};
+  Context context{m.machine(), errors, console, index, names};
+  Selection selection{context};
+  NamesReader reader{context};
+  NamesWriter writer{context, selection, [] {}};
 
   // A stored file of `count` names, loaded.
   void Load(int count) {

@@ -9,7 +9,7 @@
 #include "console/text.h"
 #include "files/ascii_name_file.h"
 #include "fuzz_input.h"
-#include "printing/print_control.h"
+#include "namefile/keys.h"
 
 using orvanel::AsciiNameReader;
 using orvanel::LinesMap;

@@ -1,5 +1,7 @@
 #include "core/text.h"
 
+#include <cmath>
+
 namespace orvanel {
 
 std::string_view TrimTrailingBlanks(std::string_view text) {
@@ -39,5 +41,7 @@ double ReadNumber(std::string_view text) {
 }
 
 std::string NumberText(long value) { return (value < 0 ? "" : " ") + std::to_string(value); }
+
+double WholeValue(std::string_view text) { return std::nearbyint(ReadNumber(text)); }
 
 }  // namespace orvanel

@@ -18,6 +18,12 @@ std::string PadTo(std::string_view text, size_t width);
 // and fraction; reading stops at the first character that cannot continue
 // the number; no number at all is 0.
 double ReadNumber(std::string_view text);
+
+// A number entry read as the program reads numbers: the leading decimal
+// number of the text, rounded to the nearest whole number, halves to the
+// even one (2.5 gives 2).
+double WholeValue(std::string_view text);
+
 // Decimal text with a leading blank for a number that is not negative, as the
 // old BASIC printed numbers (" 5", "-3").
 std::string NumberText(long value);

@@ -5,9 +5,9 @@
 #include "console/screen_catalogue.h"
 #include "console/text.h"
 #include "core/file_check.h"
+#include "core/printer_send.h"
 #include "diagnostics/dump_lines.h"
 #include "namefile/record_layout.h"
-#include "printing/print_control.h"
 
 namespace orvanel {
 
@@ -43,15 +43,8 @@ std::string_view BytesAt(const RecordBytes& bytes, size_t at, size_t width) {
 
 }  // namespace
 
-IndexDiagnostics::IndexDiagnostics(pc::Machine& machine, ErrorState& errors, Console& console,
-                                   NameIndex& index, NameFile& names, const std::string& version_text)
-    : machine_(machine),
-      errors_(errors),
-      console_(console),
-      index_(index),
-      names_(names),
-      version_text_(version_text),
-      screen_(machine, console) {}
+IndexDiagnostics::IndexDiagnostics(const Context& context, const std::string& version_text)
+    : Feature(context), version_text_(version_text), screen_(machine_, console_) {}
 
 void IndexDiagnostics::Diagnostics() {
   errors_.SetErrorMode("Abort", kDiskModeCheckpoint);
@@ -241,8 +234,8 @@ bool IndexDiagnostics::ShowBlock(Listing listing, int start) {
 bool IndexDiagnostics::PrintBlock(Listing listing, int start, std::string_view file_name) {
   pc::Printer& printer = machine_.printer;
   auto send = [&](std::string_view text) {
-    if (PrinterSend(printer, PrintControl::kPrinterNumber, text).PrinterStatus == 0) return true;
-    errors_.ErrFlag = PrintControl::PrintFailure;
+    if (PrinterSend(printer, kProgramPrinter, text).PrinterStatus == 0) return true;
+    errors_.ErrFlag = kPrintFailure;
     return false;
   };
   auto block = [&] {
@@ -258,7 +251,7 @@ bool IndexDiagnostics::PrintBlock(Listing listing, int start, std::string_view f
   bool printed = block();
   // The block is out before its prompt, or the printer failed.
   if (PrinterFails(printer.EndJob()) && printed) {
-    errors_.ErrFlag = PrintControl::PrintFailure;
+    errors_.ErrFlag = kPrintFailure;
     printed = false;
   }
   return printed;

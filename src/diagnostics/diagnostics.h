@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "context/context.h"
 #include "core/errors.h"
 #include "diagnostics/line_screen.h"
 #include "namefile/name_file.h"
@@ -23,10 +24,9 @@ namespace orvanel {
 // file loaded, until another is retrieved or created. A file that does not
 // exist or cannot be opened, a failing read and a failing printer are
 // reported on the diagnostics screen and lead back to a question or a menu.
-class IndexDiagnostics {
+class IndexDiagnostics : private Feature {
  public:
-  IndexDiagnostics(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index,
-                   NameFile& names, const std::string& version_text);
+  IndexDiagnostics(const Context& context, const std::string& version_text);
 
   // From the exam choice until an empty answer there; then the main screen,
   // the name editing area and screen #1 in the multi-use area.
@@ -71,11 +71,6 @@ class IndexDiagnostics {
   void ReportOnScreen(int error);
   void Leave();
 
-  pc::Machine& machine_;
-  ErrorState& errors_;
-  Console& console_;
-  NameIndex& index_;
-  NameFile& names_;
   const std::string& version_text_;
   LineScreen screen_;
 };

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "printing/labels.h"
+#include "console/text.h"
 
 namespace orvanel {
 

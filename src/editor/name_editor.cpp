@@ -15,15 +15,8 @@ constexpr ScreenPos kMarkerPos{18, 17};  // "  SELECTED  ", 12 columns
 
 }  // namespace
 
-NameEditor::NameEditor(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index,
-                       NameFile& names, PrintControl& printing, Selection& selection)
-    : machine_(machine),
-      errors_(errors),
-      console_(console),
-      index_(index),
-      names_(names),
-      printing_(printing),
-      selection_(selection) {}
+NameEditor::NameEditor(const Context& context, PrintControl& printing, Selection& selection)
+    : Feature(context), printing_(printing), selection_(selection) {}
 
 int NameEditor::FieldWidthOf(int line) { return line <= 4 ? 30 : line <= 8 ? 25 : 4; }
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "console/console.h"
+#include "context/context.h"
 #include "core/errors.h"
 #include "namefile/name_file.h"
 #include "namefile/name_index.h"
@@ -16,10 +17,9 @@ namespace orvanel {
 // area, walked in alphabetical order; adding, duplicating lines from the name
 // left last, deleting, searching. Every changed name is written when the user
 // leaves it; the index is stored only by S.
-class NameEditor {
+class NameEditor : private Feature {
  public:
-  NameEditor(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index, NameFile& names,
-             PrintControl& printing, Selection& selection);
+  NameEditor(const Context& context, PrintControl& printing, Selection& selection);
 
   // Where the editor starts: at the name of CurrentLine, or adding names.
   enum class Start { kAtCurrentLine, kAdding };
@@ -68,11 +68,6 @@ class NameEditor {
   void HoldTheBox();
   static int FieldWidthOf(int line);
 
-  pc::Machine& machine_;
-  ErrorState& errors_;
-  Console& console_;
-  NameIndex& index_;
-  NameFile& names_;
   PrintControl& printing_;
   Selection& selection_;
   // How the next name to show is fetched (none while adding).

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "console/text.h"
+#include "namefile/keys.h"
 #include "pc/error_numbers.h"
 #include "pc/utf8.h"
-#include "printing/print_control.h"
 
 namespace orvanel {
 namespace {

@@ -134,8 +134,7 @@ SettingsRead ReadConfiguration(std::string_view bytes) {
   return read;
 }
 
-Configuration::Configuration(pc::Machine& machine, ErrorState& errors, Console& console, NameFile& names)
-    : machine_(machine), errors_(errors), console_(console), names_(names) {}
+Configuration::Configuration(const Context& context) : Feature(context) {}
 
 int Configuration::LoadConfiguration(const std::function<void()>& initial_setups) {
   errors_.Checkpoint(kLoadCheckpoint);

@@ -35,6 +35,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "context/context.h"
 #include "core/errors.h"
 #include "core/states.h"
 #include "namefile/name_file.h"
@@ -77,14 +78,14 @@ SettingsRead ReadConfiguration(std::string_view bytes);
 // Loads the settings at start-up and saves them when they change and at the
 // end. Owns no state of its own: the settings live in the console (BeepsOff,
 // the colours, DisplayMode) and in FileName.
-class Configuration {
+class Configuration : private Feature {
  public:
   static constexpr std::string_view kFileName = "KIV.DEF";
   // The new content is written here first and then renamed over kFileName,
   // so a save that fails part-way leaves the old file whole.
   static constexpr std::string_view kNewFileName = "KIV.$$$";
 
-  Configuration(pc::Machine& machine, ErrorState& errors, Console& console, NameFile& names);
+  explicit Configuration(const Context& context);
 
   // Reads the file into the settings. When it cannot be read, the settings
   // of a first start are taken, the compatibility question decides the
@@ -114,11 +115,6 @@ class Configuration {
   int AskCompatibility();
   // A line typed after the cursor, ended by Enter.
   std::string TypedLine();
-
-  pc::Machine& machine_;
-  ErrorState& errors_;
-  Console& console_;
-  NameFile& names_;
 };
 
 }  // namespace orvanel

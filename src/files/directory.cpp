@@ -71,14 +71,8 @@ std::vector<std::string> ListingLines(char drive, const std::vector<pc::DirEntry
   return lines;
 }
 
-DiskFiles::DiskFiles(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index,
-                     NameFile& names, const std::string& version)
-    : machine_(machine),
-      errors_(errors),
-      console_(console),
-      index_(index),
-      names_(names),
-      version_(version) {}
+DiskFiles::DiskFiles(const Context& context, const std::string& version)
+    : Feature(context), version_(version) {}
 
 // A page is the screen above the prompt's row. Each page waits for a key
 // under the prompt; Esc at a page before the last ends the listing there.

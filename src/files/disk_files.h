@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "context/context.h"
 #include "core/errors.h"
 #include "namefile/name_file.h"
 #include "namefile/name_index.h"
@@ -14,12 +15,11 @@ namespace orvanel {
 // The disk utilities of the menus: the directory listing, renaming and
 // deleting a file. None keeps state of its own; they change FileName and,
 // for the loaded file deleted, unload it.
-class DiskFiles {
+class DiskFiles : private Feature {
  public:
   // version is the text the main screen's title bar shows when it is drawn
   // again after the listing.
-  DiskFiles(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index, NameFile& names,
-            const std::string& version);
+  DiskFiles(const Context& context, const std::string& version);
 
   // Asks for a drive (A-H) and lists it on the whole screen, a screen at a
   // time, until a key is pressed on the last (or Esc on an earlier one), then
@@ -41,11 +41,6 @@ class DiskFiles {
   // The listing's lines from the top of the cleared screen, paged.
   void ShowListing(const std::vector<std::string>& lines);
 
-  pc::Machine& machine_;
-  ErrorState& errors_;
-  Console& console_;
-  NameIndex& index_;
-  NameFile& names_;
   const std::string& version_;
 };
 

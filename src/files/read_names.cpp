@@ -18,7 +18,6 @@ namespace orvanel {
 
 namespace {
 
-constexpr int kEntryCheckpoint = 2017;
 constexpr int kSetupCheckpoint = 2018;
 constexpr int kLoopCheckpoint = 2019;
 constexpr int kFieldCheckpoint = 2020;
@@ -83,23 +82,11 @@ std::string AddedNotice(int count) {
 
 const SetupField& ReadInField(int entry) { return kFields[static_cast<size_t>(entry - 1)]; }
 
-NamesReader::NamesReader(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index,
-                         NameFile& names, pc::TextEncoding text_encoding)
-    : machine_(machine),
-      errors_(errors),
-      console_(console),
-      index_(index),
-      names_(names),
-      text_encoding_(text_encoding) {}
+NamesReader::NamesReader(const Context& context, pc::TextEncoding text_encoding)
+    : Feature(context), text_encoding_(text_encoding) {}
 
 void NamesReader::ReadNamesIn() {
   namespace e = read_in_entry;
-  errors_.Checkpoint(kEntryCheckpoint);
-  if (names_.FileState == FileState::kNone) {
-    console_.ErrorBeep();
-    console_.ShowInMessageArea(screen::kLoadFirst);
-    return;
-  }
   errors_.Checkpoint(kSetupCheckpoint);
   entries_ = {names_.FileName.substr(0, 2), "", "1234"};
   ShowExchangeSetup(console_, screen::kReadNamesSetup, kFields, entries_, names_.CurrentRecord);

@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/setup_entries.h"
+#include "context/context.h"
 #include "core/errors.h"
 #include "files/exchange_types.h"
 #include "namefile/name_file.h"
@@ -44,14 +45,16 @@ std::string AddedNotice(int count);
 // the names read, the encoding read beyond ASCII, and what did not come in
 // as it stood, by kind. Owns no file beyond the source, which is open only
 // while it is read.
-class NamesReader {
+class NamesReader : private Feature {
  public:
   // `text_encoding` Windows-1252: plain-text and headed files are read in
   // it unless a byte-order mark says otherwise; any other value leaves the
   // encoding to be found from the file.
-  NamesReader(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index, NameFile& names,
-              pc::TextEncoding text_encoding = pc::TextEncoding::kUtf8);
+  explicit NamesReader(const Context& context, pc::TextEncoding text_encoding = pc::TextEncoding::kUtf8);
 
+  // Recorded by the menu as the choice is made. The menu refuses the choice
+  // with no file loaded, so ReadNamesIn always has one to add to.
+  static constexpr int kEntryCheckpoint = 2017;
   void ReadNamesIn();
 
  private:
@@ -98,11 +101,6 @@ class NamesReader {
   void DrawCount(int added);
   void End(const Outcome& outcome);
 
-  pc::Machine& machine_;
-  ErrorState& errors_;
-  Console& console_;
-  NameIndex& index_;
-  NameFile& names_;
   pc::TextEncoding text_encoding_;
 
   // The set-up texts; they live only while the operation runs.

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "console/text.h"
+#include "namefile/keys.h"
 #include "pc/error_numbers.h"
 #include "pc/utf8.h"
-#include "printing/print_control.h"
 
 namespace orvanel {
 

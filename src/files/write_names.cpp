@@ -14,7 +14,6 @@ namespace orvanel {
 
 namespace {
 
-constexpr int kEntryCheckpoint = 2048;
 constexpr int kLoopCheckpoint = 2049;
 constexpr int kFileCheckpoint = 2050;
 constexpr int kTypeCheckpoint = 2051;
@@ -55,26 +54,15 @@ bool YesOrNo(const std::string& answer) { return answer == "Y" || answer == "N";
 
 const SetupField& WriteOutField(int entry) { return kFields[static_cast<size_t>(entry - 1)]; }
 
-NamesWriter::NamesWriter(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index,
-                         NameFile& names, Selection& selection, std::function<void()> select_by_hand,
+NamesWriter::NamesWriter(const Context& context, Selection& selection, std::function<void()> select_by_hand,
                          pc::TextEncoding text_encoding)
-    : machine_(machine),
-      errors_(errors),
-      console_(console),
-      index_(index),
-      names_(names),
+    : Feature(context),
       selection_(selection),
       select_by_hand_(std::move(select_by_hand)),
       text_encoding_(text_encoding) {}
 
 void NamesWriter::WriteNamesOut() {
   namespace e = write_out_entry;
-  errors_.Checkpoint(kEntryCheckpoint);
-  if (names_.FileState == FileState::kNone) {
-    console_.ErrorBeep();
-    console_.ShowInMessageArea(screen::kLoadFirst);
-    return;
-  }
   entries_ = {names_.FileName.substr(0, 2), "A", "Y", "12346", "N"};
   ShowExchangeSetup(console_, screen::kWriteNamesSetup, kFields, entries_, names_.CurrentRecord);
 

@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "console/setup_entries.h"
+#include "context/context.h"
 #include "core/errors.h"
 #include "namefile/name_file.h"
 #include "namefile/name_index.h"
@@ -36,14 +37,16 @@ const SetupField& WriteOutField(int entry);
 // replaced. With DELETE AFTER the copied names are then deleted from the
 // loaded file, and only when the new file was written, made durable and
 // closed without an error: a name is never in neither file.
-class NamesWriter {
+class NamesWriter : private Feature {
  public:
   // select_by_hand runs the name editor for selecting names by hand;
   // text_encoding is that of plain-text files.
-  NamesWriter(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index, NameFile& names,
-              Selection& selection, std::function<void()> select_by_hand,
+  NamesWriter(const Context& context, Selection& selection, std::function<void()> select_by_hand,
               pc::TextEncoding text_encoding = pc::TextEncoding::kUtf8);
 
+  // Recorded by the menu as the choice is made. The menu refuses the choice
+  // with no file loaded, so WriteNamesOut always has one to write from.
+  static constexpr int kEntryCheckpoint = 2048;
   void WriteNamesOut();
 
  private:
@@ -68,11 +71,6 @@ class NamesWriter {
   void DeleteWritten(Outcome* outcome);
   void End(Outcome outcome);
 
-  pc::Machine& machine_;
-  ErrorState& errors_;
-  Console& console_;
-  NameIndex& index_;
-  NameFile& names_;
   Selection& selection_;
   std::function<void()> select_by_hand_;
   pc::TextEncoding text_encoding_;

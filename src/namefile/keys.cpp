@@ -85,4 +85,16 @@ std::string MakeZipKey(const NameRecord& record) {
   return key;
 }
 
+std::string StripSortMark(std::string_view text) {
+  std::string_view trimmed = TrimTrailingBlanks(text);
+  size_t mark = trimmed.find('*');
+  if (mark == std::string_view::npos) return std::string(trimmed);
+  if (trimmed.find(' ', mark + 1) != std::string_view::npos) {
+    std::string result(trimmed);
+    result.erase(mark, 1);
+    return result;
+  }
+  return std::string(trimmed.substr(0, mark));
+}
+
 }  // namespace orvanel

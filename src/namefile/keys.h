@@ -27,4 +27,10 @@ std::string MakeAlphaKey(const NameRecord& record);
 // ADD1 is never used.
 std::string MakeZipKey(const NameRecord& record);
 
+// A NAME line as it is printed: trailing blanks removed, and the sort mark
+// "*" dropped. When no blank follows the mark, the word after it is a sort
+// word only and is dropped with it ("Jane Doe*DOE" gives "Jane Doe");
+// otherwise only the mark goes ("Mary *Van Buren" gives "Mary Van Buren").
+std::string StripSortMark(std::string_view text);
+
 }  // namespace orvanel

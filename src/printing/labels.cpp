@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "console/text.h"
+#include "namefile/keys.h"
 
 namespace orvanel {
 
 namespace {
 
-constexpr int kEntryCheckpoint = 6001;
 constexpr int kPrintCheckpoint = 6002;
 constexpr int kPassEndCheckpoint = 6004;
 constexpr int kLeaveCheckpoint = 6005;
@@ -68,8 +68,6 @@ std::span<const SetupField> LabelFields() {
   }();
   return kFields;
 }
-
-double WholeValue(std::string_view text) { return std::nearbyint(ReadNumber(text)); }
 
 bool LabelEntryAcceptable(int entry, std::string_view text) {
   if (entry < 1 || entry > kLabelEntries) return false;
@@ -195,20 +193,11 @@ std::array<std::string, 4> ListingLines(const NameRecord& record, int margin) {
   };
 }
 
-LabelPrinter::LabelPrinter(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index,
-                           NameFile& names, Selection& selection, PrintControl& print,
+LabelPrinter::LabelPrinter(const Context& context, Selection& selection, PrintControl& print,
                            std::function<void()> select_by_hand)
-    : machine_(machine),
-      errors_(errors),
-      console_(console),
-      index_(index),
-      names_(names),
-      print_(print),
-      source_(machine, errors, console, index, names, selection, print, std::move(select_by_hand)) {}
+    : Feature(context), print_(print), source_(context, selection, print, std::move(select_by_hand)) {}
 
 void LabelPrinter::PrintLabels() {
-  errors_.Checkpoint(kEntryCheckpoint);
-  if (source_.RefusedUnstored()) return;
   TakeSheetSetUp();
   source_.ShowSetUp(screen::kLabelSetup, LabelFields(), LabelSetup.text);
 

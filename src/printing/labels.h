@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/setup_entries.h"
+#include "context/context.h"
 #include "core/errors.h"
 #include "core/name_record.h"
 #include "namefile/name_file.h"
@@ -41,11 +42,6 @@ struct LabelSetupEntries {
   std::string& operator[](int entry) { return text[static_cast<size_t>(entry - 1)]; }
   const std::string& operator[](int entry) const { return text[static_cast<size_t>(entry - 1)]; }
 };
-
-// A number entry read as the program reads numbers: the leading decimal
-// number of the text, rounded to the nearest whole number, halves to the
-// even one (2.5 gives 2).
-double WholeValue(std::string_view text);
 
 // Whether a trimmed, upper-cased entry text is acceptable for entries 2 to
 // 9, and for entry 1 whether it is long enough to be a file name. Whether
@@ -110,16 +106,19 @@ std::array<std::string, 4> ListingLines(const NameRecord& record, int margin);
 // prints the selected names of the loaded file as rows of labels or as a
 // listing, in ZIP or alphabetical order. Owns the set-up for the whole run
 // and the row being filled; owns no file.
-class LabelPrinter {
+class LabelPrinter : private Feature {
  public:
   // select_by_hand runs the name editor for selecting names by hand.
-  LabelPrinter(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index, NameFile& names,
-               Selection& selection, PrintControl& print, std::function<void()> select_by_hand);
+  LabelPrinter(const Context& context, Selection& selection, PrintControl& print,
+               std::function<void()> select_by_hand);
 
   LabelSetupEntries LabelSetup;
   LabelRowBuffers LabelRow;
   int SetCounter = 1;
 
+  // Recorded by the menu as the choice is made. The menu refuses the choice
+  // while changes are not stored, so PrintLabels runs with none unstored.
+  static constexpr int kEntryCheckpoint = 6001;
   void PrintLabels();
   // Whether labels are printed with their empty lines closed up (see
   // LabelLayout::close_up); off unless asked for.
@@ -170,11 +169,6 @@ class LabelPrinter {
   // (its box is shown).
   bool FetchCurrent();
 
-  pc::Machine& machine_;
-  ErrorState& errors_;
-  Console& console_;
-  NameIndex& index_;
-  NameFile& names_;
   PrintControl& print_;
   NameSource source_;
 

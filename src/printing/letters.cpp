@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "console/text.h"
+#include "namefile/keys.h"
 #include "pc/error_numbers.h"
 #include "pc/utf8.h"
 #include "printing/labels.h"
@@ -199,7 +200,6 @@ void LetterPlan::Fill(const NameRecord& record, Filled& filled) const {
 
 namespace {
 
-constexpr int kEntryCheckpoint = 6007;
 constexpr int kLetterEntryCheckpoint = 6008;
 constexpr int kLetterReadCheckpoint = 6009;
 constexpr int kMismatchCheckpoint = 6010;
@@ -234,20 +234,11 @@ bool AllDigits(std::string_view text) {
 
 const SetupField& LetterField(int entry) { return kFields[static_cast<size_t>(entry - 1)]; }
 
-LetterPrinter::LetterPrinter(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index,
-                             NameFile& names, Selection& selection, PrintControl& print,
+LetterPrinter::LetterPrinter(const Context& context, Selection& selection, PrintControl& print,
                              std::function<void()> select_by_hand)
-    : machine_(machine),
-      errors_(errors),
-      console_(console),
-      index_(index),
-      names_(names),
-      print_(print),
-      source_(machine, errors, console, index, names, selection, print, std::move(select_by_hand)) {}
+    : Feature(context), print_(print), source_(context, selection, print, std::move(select_by_hand)) {}
 
 void LetterPrinter::PrintLetters() {
-  errors_.Checkpoint(kEntryCheckpoint);
-  if (source_.RefusedUnstored()) return;
   source_.ShowSetUp(screen::kLetterSetup, kFields, LetterSetup.text);
 
   for (;;) {

@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "console/setup_entries.h"
+#include "context/context.h"
 #include "core/errors.h"
 #include "core/name_record.h"
 #include "namefile/name_file.h"
@@ -196,11 +197,11 @@ const SetupField& LetterField(int entry);
 // F of the primary menu: the form letter set-up screen, then the print
 // prompt; prints the letter once for every selected name of the loaded
 // file, in ZIP or alphabetical order.
-class LetterPrinter {
+class LetterPrinter : private Feature {
  public:
   // select_by_hand runs the name editor for selecting names by hand.
-  LetterPrinter(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index, NameFile& names,
-                Selection& selection, PrintControl& print, std::function<void()> select_by_hand);
+  LetterPrinter(const Context& context, Selection& selection, PrintControl& print,
+                std::function<void()> select_by_hand);
 
   LetterSetupEntries LetterSetup;
   // The letter as last read (in code page 437: a UTF-8 letter converted,
@@ -208,6 +209,9 @@ class LetterPrinter {
   std::string LetterText;
   int BlankCount = 0;
 
+  // Recorded by the menu as the choice is made. The menu refuses the choice
+  // while changes are not stored, so PrintLetters runs with none unstored.
+  static constexpr int kEntryCheckpoint = 6007;
   void PrintLetters();
   // Prints the letter for the name at CurrentLine. 1 when Esc or a printer
   // failure stopped it (the rest of the letter is dropped), else 0.
@@ -233,11 +237,6 @@ class LetterPrinter {
   bool EndJob();
   void Leave();
 
-  pc::Machine& machine_;
-  ErrorState& errors_;
-  Console& console_;
-  NameIndex& index_;
-  NameFile& names_;
   PrintControl& print_;
   NameSource source_;
 

@@ -13,24 +13,9 @@ constexpr int kFileNameInvalid = screen::kFileNameInvalid;
 
 }  // namespace
 
-NameSource::NameSource(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index,
-                       NameFile& names, Selection& selection, PrintControl& print,
+NameSource::NameSource(const Context& context, Selection& selection, PrintControl& print,
                        std::function<void()> select_by_hand)
-    : machine_(machine),
-      errors_(errors),
-      console_(console),
-      index_(index),
-      names_(names),
-      selection_(selection),
-      print_(print),
-      select_by_hand_(std::move(select_by_hand)) {}
-
-bool NameSource::RefusedUnstored() {
-  if (names_.FileState != FileState::kChanged) return false;
-  console_.ErrorBeep();
-  console_.ShowInMessageArea(screen::kStoreFirst);
-  return true;
-}
+    : Feature(context), selection_(selection), print_(print), select_by_hand_(std::move(select_by_hand)) {}
 
 void NameSource::ShowSetUp(int screen_no, std::span<const SetupField> fields, std::span<std::string> values) {
   console_.ShowInMultiUseArea(screen_no);

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/setup_entries.h"
+#include "context/context.h"
 #include "core/errors.h"
 #include "namefile/name_file.h"
 #include "namefile/name_index.h"
@@ -18,15 +19,12 @@ namespace orvanel {
 // Entries 1 and 2 of the label and letter set-ups: the file whose names are
 // printed (FILE W/NAMES) and whether all of them are used (USE ALL NAMES).
 // Both set-ups ask them alike, so both use this.
-class NameSource {
+class NameSource : private Feature {
  public:
   // select_by_hand runs the name editor for selecting names by hand.
-  NameSource(pc::Machine& machine, ErrorState& errors, Console& console, NameIndex& index, NameFile& names,
-             Selection& selection, PrintControl& print, std::function<void()> select_by_hand);
+  NameSource(const Context& context, Selection& selection, PrintControl& print,
+             std::function<void()> select_by_hand);
 
-  // Printing is refused while changes are not stored: the error sound and
-  // "STORE FIRST !!". True when refused.
-  bool RefusedUnstored();
   // The names selected for this use are no longer being selected.
   void EndSelecting() { selection_.EndSelecting(); }
   // The set-up screen in the multi-use area with its entries' values, the
@@ -48,11 +46,6 @@ class NameSource {
   // is shown).
   bool LoadNamedFile(const std::string& name);
 
-  pc::Machine& machine_;
-  ErrorState& errors_;
-  Console& console_;
-  NameIndex& index_;
-  NameFile& names_;
   Selection& selection_;
   PrintControl& print_;
   std::function<void()> select_by_hand_;

@@ -4,15 +4,11 @@
 #include <span>
 
 #include "console/text.h"
+#include "namefile/keys.h"
 
 namespace orvanel {
 
 namespace {
-
-constexpr int kFirstPrinter = 1;
-// The status of a printer that is not there: time-out, with bit 6 inverted
-// as PrinterSend reports every status.
-constexpr int kAbsentPrinterStatus = pc::Printer::kTimeOut ^ pc::Printer::kAcknowledge;
 
 constexpr int kPrintModeCheckpoint = 6000;
 constexpr int kPrintRecordCheckpoint = 6019;
@@ -45,37 +41,6 @@ void PutVersion(std::string& line, std::string_view version_text) {
 }
 
 }  // namespace
-
-PrinterSendResult PrinterSend(pc::Printer& printer, int printer_number, std::string_view text) {
-  PrinterSendResult result;
-  if (printer_number != kFirstPrinter) {
-    if (!text.empty()) result.PrinterStatus = kAbsentPrinterStatus;
-    return result;
-  }
-  // Each status as the printer gives it, judged with bit 6 inverted.
-  const pc::Printer::Sent sent = printer.SendBytes(
-      {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
-      [](uint8_t status) { return PrinterFails(status); });
-  result.bytes_sent = static_cast<int>(sent.bytes);
-  if (sent.bytes < text.size()) result.PrinterStatus = sent.status ^ pc::Printer::kAcknowledge;
-  return result;
-}
-
-bool PrinterFails(uint8_t status) {
-  return ((status ^ pc::Printer::kAcknowledge) & kPrinterFailureMask) != 0;
-}
-
-std::string StripSortMark(std::string_view text) {
-  std::string_view trimmed = TrimTrailingBlanks(text);
-  size_t mark = trimmed.find('*');
-  if (mark == std::string_view::npos) return std::string(trimmed);
-  if (trimmed.find(' ', mark + 1) != std::string_view::npos) {
-    std::string result(trimmed);
-    result.erase(mark, 1);
-    return result;
-  }
-  return std::string(trimmed.substr(0, mark));
-}
 
 PrintControl::PrintControl(pc::Machine& machine, ErrorState& errors, Console& console)
     : machine_(machine), errors_(errors), console_(console) {}

@@ -32,10 +32,7 @@ bool AllDigits(std::string_view text) {
 
 }  // namespace
 
-Selection::Selection(ErrorState& errors, Console& console, NameIndex& index, NameFile& names)
-    : errors_(errors), console_(console), index_(index), names_(names) {
-  console_.FollowSelection(this);
-}
+Selection::Selection(const Context& context) : Feature(context) { console_.FollowSelection(this); }
 
 Selection::~Selection() { console_.FollowSelection(nullptr); }
 

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/setup_entries.h"
+#include "context/context.h"
 #include "core/errors.h"
 #include "namefile/name_file.h"
 #include "namefile/name_index.h"
@@ -18,9 +19,9 @@ enum class SelectRequest { kSelect, kDeselect, kShowCount, kShowMarker };
 // when the pointer of its index line is negative; the marks live only in
 // memory and travel with their lines through every sort. SelectedCount always
 // equals the number of negative pointers among the live lines.
-class Selection : public SelectionStatus {
+class Selection : public SelectionStatus, private Feature {
  public:
-  Selection(ErrorState& errors, Console& console, NameIndex& index, NameFile& names);
+  explicit Selection(const Context& context);
   ~Selection();
   Selection(const Selection&) = delete;
   Selection& operator=(const Selection&) = delete;
@@ -62,10 +63,6 @@ class Selection : public SelectionStatus {
   void SelectByCode();
   void ClearMarks();
 
-  ErrorState& errors_;
-  Console& console_;
-  NameIndex& index_;
-  NameFile& names_;
   bool selecting_ = false;
 };
 

@@ -16,7 +16,8 @@ constexpr std::string_view kMultiUseTitle = "    MULTI-USE AREA    ";
 }  // namespace
 
 // The primary menu, letter by letter as screen #1 offers them. A refused
-// choice goes back to the prompt.
+// choice goes back to the prompt, or to the loop top where its refusal says.
+// clang-format off
 const Program::MenuRow Program::kPrimaryMenu[] = {
     // letter, checkpoint, refused when ({} never), action, then
     {'D', 0, {}, &Program::ListFromMenu, Then::kLoopTop},
@@ -24,18 +25,24 @@ const Program::MenuRow Program::kPrimaryMenu[] = {
     {'S', 1010, {FileState::kNone, screen::kLoadFirst}, &Program::StoreFromMenu, Then::kPrompt},
     {'E', 1013, {FileState::kNone, screen::kLoadFirst}, &Program::EditFromMenu, Then::kLoopTop},
     {'C', 1015, {FileState::kChanged, screen::kStoreFirst}, &Program::CreateDialog, Then::kLoopTopOnceLoaded},
-    {'M', 0, {}, &Program::LabelsFromMenu, Then::kLoopTop},
-    {'F', 0, {}, &Program::LettersFromMenu, Then::kLoopTop},
+    {'M', LabelPrinter::kEntryCheckpoint, {FileState::kChanged, screen::kStoreFirst, Then::kLoopTop},
+     &Program::LabelsFromMenu, Then::kLoopTop},
+    {'F', LetterPrinter::kEntryCheckpoint, {FileState::kChanged, screen::kStoreFirst, Then::kLoopTop},
+     &Program::LettersFromMenu, Then::kLoopTop},
     {'Q', 0, {}, &Program::QuickManualFromMenu, Then::kLoopTop},
     {'A', 1005, {}, &Program::ToAdvancedMenu, Then::kLoopTop},
     {'X', 0, {}, &Program::ExitProgram, Then::kLoopTop},  // back only when refused
 };
+// clang-format on
 
-// The advanced features menu, as screen #2 offers it. None of its choices
-// needs a loaded file here; the routines behind them make their own tests.
+// The advanced features menu, as screen #2 offers it. Reading names in and
+// writing them out need a loaded file; the others make their own tests.
+// clang-format off
 const Program::MenuRow Program::kAdvancedMenu[] = {
-    {'R', 0, {}, &Program::ReadNamesFromMenu, Then::kLoopTop},
-    {'W', 0, {}, &Program::WriteNamesFromMenu, Then::kLoopTop},
+    {'R', NamesReader::kEntryCheckpoint, {FileState::kNone, screen::kLoadFirst, Then::kLoopTop},
+     &Program::ReadNamesFromMenu, Then::kLoopTop},
+    {'W', NamesWriter::kEntryCheckpoint, {FileState::kNone, screen::kLoadFirst, Then::kLoopTop},
+     &Program::WriteNamesFromMenu, Then::kLoopTop},
     {'F', 0, {}, &Program::FixDialog, Then::kLoopTop},
     {'C', 0, {}, &Program::ColoursFromMenu, Then::kLoopTop},
     {'B', 0, {}, &Program::ToggleBeeps, Then::kLoopTop},
@@ -44,6 +51,7 @@ const Program::MenuRow Program::kAdvancedMenu[] = {
     {'Z', 0, {}, &Program::DeleteFromMenu, Then::kPrompt},
     {'P', 0, {}, &Program::ToPrimaryMenu, Then::kLoopTop},
 };
+// clang-format on
 
 void Program::MenuLoop() {
   Then next = Then::kLoopTop;
@@ -105,7 +113,7 @@ Program::Then Program::Dispatch(std::span<const MenuRow> menu) {
   if (row->refusal.applies && names_->FileState == row->refusal.when) {
     console_.ErrorBeep();
     console_.ShowInMessageArea(row->refusal.screen_no);
-    return Then::kPrompt;
+    return row->refusal.then;
   }
   (this->*row->action)();
   if (row->then == Then::kLoopTopOnceLoaded)

@@ -43,21 +43,20 @@ void Program::StartUp() {
   console_.SetCursorShapes();
   index_ = std::make_unique<NameIndex>(capacity, errors_);
   names_ = std::make_unique<NameFile>(machine_.disk, errors_, *index_, console_);
-  selection_ = std::make_unique<Selection>(errors_, console_, *index_, *names_);
-  editor_ = std::make_unique<NameEditor>(machine_, errors_, console_, *index_, *names_, printing_, *selection_);
-  labels_ = std::make_unique<LabelPrinter>(machine_, errors_, console_, *index_, *names_, *selection_, printing_,
-                                           [this] { editor_->EditNames(); });
+  const Context context{machine_, errors_, console_, *index_, *names_};
+  selection_ = std::make_unique<Selection>(context);
+  editor_ = std::make_unique<NameEditor>(context, printing_, *selection_);
+  labels_ = std::make_unique<LabelPrinter>(context, *selection_, printing_, [this] { editor_->EditNames(); });
   labels_->SetCloseUp(options_.close_up);
-  letters_ = std::make_unique<LetterPrinter>(machine_, errors_, console_, *index_, *names_, *selection_, printing_,
-                                             [this] { editor_->EditNames(); });
-  reader_ =
-      std::make_unique<NamesReader>(machine_, errors_, console_, *index_, *names_, options_.text_encoding);
-  writer_ = std::make_unique<NamesWriter>(machine_, errors_, console_, *index_, *names_, *selection_,
-                                          [this] { editor_->EditNames(); }, options_.text_encoding);
-  diagnostics_ = std::make_unique<IndexDiagnostics>(machine_, errors_, console_, *index_, *names_, VersionText);
+  letters_ =
+      std::make_unique<LetterPrinter>(context, *selection_, printing_, [this] { editor_->EditNames(); });
+  reader_ = std::make_unique<NamesReader>(context, options_.text_encoding);
+  writer_ = std::make_unique<NamesWriter>(
+      context, *selection_, [this] { editor_->EditNames(); }, options_.text_encoding);
+  diagnostics_ = std::make_unique<IndexDiagnostics>(context, VersionText);
   VersionText = kVersionText;
-  configuration_ = std::make_unique<Configuration>(machine_, errors_, console_, *names_);
-  disk_files_ = std::make_unique<DiskFiles>(machine_, errors_, console_, *index_, *names_, VersionText);
+  configuration_ = std::make_unique<Configuration>(context);
+  disk_files_ = std::make_unique<DiskFiles>(context, VersionText);
   const int save_error = configuration_->LoadConfiguration([this] { GiveSetupsInitialValues(); });
   console_.ApplyColours();
   console_.ShowTitle(VersionText);

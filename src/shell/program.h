@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "context/context.h"
 #include "core/errors.h"
 #include "diagnostics/diagnostics.h"
 #include "editor/name_editor.h"
@@ -76,19 +77,24 @@ class Program {
   // and blanks the name editing area, the prompt keeps the menu on screen.
   enum class Then { kLoopTop, kPrompt, kLoopTopOnceLoaded };
 
-  // The file state that refuses a choice, and the box it shows then.
+  // The file state that refuses a choice, the box it shows then and where
+  // the loop goes after it. The choice is refused here only: the routine
+  // behind it is reached through its row alone and does not ask again.
   struct Refusal {
     bool applies;
     FileState when;
     int screen_no;
-    constexpr Refusal() : applies(false), when(FileState::kNone), screen_no(screen::kNone) {}
-    constexpr Refusal(FileState refused_when, int screen) : applies(true), when(refused_when), screen_no(screen) {}
+    Then then;
+    constexpr Refusal()
+        : applies(false), when(FileState::kNone), screen_no(screen::kNone), then(Then::kPrompt) {}
+    constexpr Refusal(FileState refused_when, int screen, Then after = Then::kPrompt)
+        : applies(true), when(refused_when), screen_no(screen), then(after) {}
   };
 
   // One choice of a menu.
   struct MenuRow {
     char letter;
-    int checkpoint;  // recorded when the letter is chosen; 0 for none
+    int checkpoint;  // recorded when the letter is chosen, before any refusal; 0 for none
     Refusal refusal;
     void (Program::*action)();
     Then then;

@@ -188,7 +188,7 @@ class SaveConfigurationTest : public ::testing::Test {
   Console console{m.machine(), errors};
   NameIndex index{4538, errors};
   NameFile names{m.disk, errors, index, console};
-  Configuration configuration{m.machine(), errors, console, names};
+  Configuration configuration{{m.machine(), errors, console, index, names}};
 };
 
 TEST_F(SaveConfigurationTest, WritesTheSettingsInUseWithTheDriveOfTheFileName) {

@@ -168,9 +168,10 @@ class ExchangeRig {
   Console console{m.machine(), errors};
   NameIndex index;
   NameFile names{m.disk, errors, index, console};
-  Selection selection{errors, console, index, names};
-  NamesReader reader{m.machine(), errors, console, index, names};
-  NamesWriter writer{m.machine(), errors, console, index, names, selection, [] {}};
+  Context context{m.machine(), errors, console, index, names};
+  Selection selection{context};
+  NamesReader reader{context};
+  NamesWriter writer{context, selection, [] {}};
 };
 
 }  // namespace orvanel::testing

@@ -712,7 +712,7 @@ TEST_F(ReadNamesTest, SetUpScreenAndItsRules) {
   EXPECT_TRUE(ShowsCompleted(1));
 }
 
-TEST_F(ReadNamesTest, EscLeavesWithoutReadingAndNothingLoadedIsRefused) {
+TEST_F(ReadNamesTest, EscLeavesWithoutReading) {
   ASSERT_NO_FATAL_FAILURE(Load({kZed}));
   MakeFile("IN.TXT", "Ann Lee,1 Elm St\r\n");
   ReadIn(Over(ReadInField(e::kFile), "IN.TXT") + Enter() + Text("A") + Enter() + Esc());
@@ -720,12 +720,6 @@ TEST_F(ReadNamesTest, EscLeavesWithoutReadingAndNothingLoadedIsRefused) {
   EXPECT_EQ(names.FileState, FileState::kStored);
   EXPECT_TRUE(Shows(21, 13, std::string(20, ' ')));
   EXPECT_TRUE(Shows(8, 2, "   "));
-
-  names.CloseNameFile();
-  names.ClearNames();
-  ReadIn({});
-  EXPECT_TRUE(Shows(20, 8, "Kiv FILE MUST BE LOADED FIRST"));
-  EXPECT_EQ(ErrorBeeps(), 1);
 }
 
 TEST(ReadNamesFullTest, AFullIndexStopsBeforeTheNameThatDoesNotFit) {

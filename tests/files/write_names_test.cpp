@@ -234,7 +234,7 @@ TEST_F(WriteNamesTest, PlainTextInUtf8OrCodePage437) {
   EXPECT_EQ(FileOnDisk("UTF8.CSV"), "\"Zoë Ångström\",\"Straße 1\",\"Köln 50667\",\"½ £\"\r\n");
   WriteOut(WriteOutKeys("NAMES.KIV", "K", "Y", "", "N"));
 
-  NamesWriter cp437{m.machine(), errors, console, index, names, selection, [] {}, pc::TextEncoding::kCp437};
+  NamesWriter cp437{context, selection, [] {}, pc::TextEncoding::kCp437};
   Feed(m, WriteOutKeys("CP437.CSV", "A", "Y", "1246", "N") + WriteOutKeys("CP437.KIV", "K", "Y", "", "N"));
   cp437.WriteNamesOut();
   cp437.WriteNamesOut();
@@ -514,17 +514,11 @@ TEST_F(WriteNamesTest, TheNewFileIsNeverMadeThroughALinkNorOverAFileThatAppeared
   }
 }
 
-TEST_F(WriteNamesTest, EscWritesNothingAndNothingLoadedIsRefused) {
+TEST_F(WriteNamesTest, EscWritesNothing) {
   ASSERT_NO_FATAL_FAILURE(Load({kAnn}));
   WriteOut(Over(WriteOutField(e::kFile), "OUT") + Enter() + Esc());
   EXPECT_FALSE(std::filesystem::exists(m.PathOf("OUT")));
   EXPECT_TRUE(Shows(8, 2, "   "));
-
-  names.CloseNameFile();
-  names.ClearNames();
-  WriteOut({});
-  EXPECT_TRUE(Shows(20, 8, "Kiv FILE MUST BE LOADED FIRST"));
-  EXPECT_EQ(ErrorBeeps(), 1);
 }
 
 }  // namespace

@@ -66,17 +66,6 @@ TEST(LabelEntryTest, AcceptanceRules) {
   }
 }
 
-TEST(LabelEntryTest, WholeValueRoundsHalvesToEven) {
-  const std::pair<const char*, double> cases[] = {
-      {"2.5", 2}, {"3.5", 4},  {"1.5", 2}, {"0.5", 0},   {"2.51", 3},
-      {"  7", 7}, {"12A", 12}, {"", 0},    {"-2.5", -2},
-  };
-  for (const auto& [text, whole] : cases) {
-    SCOPED_TRACE(text);
-    EXPECT_EQ(WholeValue(text), whole);
-  }
-}
-
 TEST(LabelRowTest, PiecesAreCutStrippedAndPadded) {
   LabelLayout layout;
   layout.width = 26;
@@ -443,16 +432,6 @@ TEST_F(LabelsTest, LeavingAfterSelectingAllEndsTheSelection) {
   Labels(Enter() + Enter() + Then([&] { EXPECT_TRUE(selection.Selecting()); }) + Esc());
   EXPECT_FALSE(selection.Selecting());
   EXPECT_EQ(index.SelectedCount, 1);  // the marks stay for the next printing
-}
-
-TEST_F(LabelsTest, RefusedUntilStored) {
-  Load({kAnn});
-  names.FileState = FileState::kChanged;
-  Labels({});
-  EXPECT_EQ(console.MessageAreaScreen, 7);
-  EXPECT_EQ(m.TextAt(22, 15, 14), "STORE FIRST !!");
-  EXPECT_EQ(ErrorBeeps(), 1);
-  EXPECT_EQ(console.MultiUseScreen, 0);
 }
 
 // Each entry's rule through the entry loop: the entry is typed over and

@@ -499,14 +499,5 @@ TEST_F(LettersTest, EscWhilePrintingDropsTheRestOfTheLetter) {
   EXPECT_EQ(printer.bytes, "Dear Ann Adams,\r\n");
 }
 
-TEST_F(LettersTest, RefusedWhileChangesAreNotStored) {
-  Load({kAnn});
-  names.FileState = FileState::kChanged;
-  Letters(KeyScript{});
-  EXPECT_TRUE(Shows(22, 15, "STORE FIRST !!"));
-  EXPECT_EQ(ErrorBeeps(), 1);
-  EXPECT_EQ(console.MultiUseScreen, screen::kNone);
-}
-
 }  // namespace
 }  // namespace orvanel

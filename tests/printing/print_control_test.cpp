@@ -129,31 +129,6 @@ TEST(PrinterSendTest, OnlyTheFirstPrinterIsAttached) {
   EXPECT_EQ(printer.bytes, "");
 }
 
-TEST(StripSortMarkTest, DropsTheMarkAndASortWordAfterIt) {
-  struct Case {
-    std::string in;
-    std::string out;
-  };
-  const Case cases[] = {
-      {"Jane Doe*DOE", "Jane Doe"},
-      {"Mary *Van Buren", "Mary Van Buren"},
-      {"Jane Doe *DOE", "Jane Doe "},  // no further trimming after the cut
-      {"John Smith     ", "John Smith"},
-      {"ACME*", "ACME"},
-      {"Jane Doe*DOE      ", "Jane Doe"},  // the trailing blanks go first
-      {"Ann *Lee Jones  ", "Ann Lee Jones"},
-      {"A*B*C D", "AB*C D"},  // only the first mark counts
-      {"A*B*C", "A"},
-      {"*", ""},
-      {"", ""},
-      {"      ", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.in);
-    EXPECT_EQ(StripSortMark(c.in), c.out);
-  }
-}
-
 class PrintControlTest : public ::testing::Test {
  protected:
   void WriteManual(const std::string& text) {

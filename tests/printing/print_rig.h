@@ -152,10 +152,11 @@ class PrintRig {
   Console console{machine, errors};
   NameIndex index{4538, errors};
   NameFile names{m.disk, errors, index, console};
-  Selection selection{errors, console, index, names};
+  Context context{machine, errors, console, index, names};
+  Selection selection{context};
   PrintControl print{machine, errors, console};
-  LabelPrinter labels{machine, errors, console, index, names, selection, print, [] {}};
-  LetterPrinter letters{machine, errors, console, index, names, selection, print, [] {}};
+  LabelPrinter labels{context, selection, print, [] {}};
+  LetterPrinter letters{context, selection, print, [] {}};
 };
 
 }  // namespace orvanel::testing

@@ -73,7 +73,7 @@ class SelectionTest : public ::testing::Test {
   Console console{m.machine(), errors};
   NameIndex index{4538, errors};
   NameFile names{m.disk, errors, index, console};
-  Selection selection{errors, console, index, names};
+  Selection selection{{m.machine(), errors, console, index, names}};
 };
 
 TEST_F(SelectionTest, CountLineLayout) {
@@ -104,7 +104,7 @@ TEST_F(SelectionTest, TheConsoleAsksTheSelectionWhileItLives) {
   selection.EndSelecting();
   EXPECT_FALSE(console.SelectingNames());
   {
-    Selection other{errors, console, index, names};
+    Selection other{{m.machine(), errors, console, index, names}};
     other.SelectAll();
     EXPECT_TRUE(console.SelectingNames());
   }

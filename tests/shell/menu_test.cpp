@@ -154,7 +154,7 @@ TEST_F(MenuTest, ExitShowsTheExitScreenAndEndsOnAnyKey) {
 TEST_F(MenuTest, ChoicesRefusedByTheFileState) {
   struct Case {
     FileState file_state;
-    const char* letter;
+    const char* keys;  // the menu's letter, after "A" for the advanced menu
     int row, column;
     std::string box;
   };
@@ -162,14 +162,21 @@ TEST_F(MenuTest, ChoicesRefusedByTheFileState) {
       {FileState::kChanged, "R", 22, 15, "STORE FIRST !!"},
       {FileState::kChanged, "C", 22, 15, "STORE FIRST !!"},
       {FileState::kChanged, "X", 22, 15, "STORE FIRST !!"},
+      {FileState::kChanged, "M", 22, 15, "STORE FIRST !!"},
+      {FileState::kChanged, "F", 22, 15, "STORE FIRST !!"},
       {FileState::kNone, "S", 20, 8, "Kiv FILE MUST BE LOADED FIRST"},
       {FileState::kNone, "E", 20, 8, "Kiv FILE MUST BE LOADED FIRST"},
+      {FileState::kNone, "AR", 20, 8, "Kiv FILE MUST BE LOADED FIRST"},
+      {FileState::kNone, "AW", 20, 8, "Kiv FILE MUST BE LOADED FIRST"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.letter);
-    RunFresh(Start() + Then([&] { program.names()->FileState = c.file_state; }) + Keys(c.letter) + Then([&] {
+    SCOPED_TRACE(c.keys);
+    RunFresh(Start() + Then([&] { program.names()->FileState = c.file_state; }) + Keys(c.keys) + Then([&] {
                EXPECT_TRUE(Shows(c.row, c.column, c.box));
                EXPECT_EQ(Tones(), 3u);
+               // Refused before the routine behind the letter draws anything.
+               EXPECT_EQ(program.console().MultiUseScreen,
+                         c.keys[0] == 'A' ? screen::kAdvancedMenu : screen::kPrimaryMenu);
                // The box stays for this one prompt and goes with the next key.
                EXPECT_FALSE(program.console().KeepMessage);
              }) +

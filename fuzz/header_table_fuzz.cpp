@@ -69,9 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NameRecord again;
     FUZZ_CHECK(back->Next(&again, &found) == 0);
     FUZZ_CHECK(found == ExchangeReader::Found::kName);
-    for (int line = 1; line <= NameRecord::kVisibleLines; ++line)
-      FUZZ_CHECK(orvanel::TrimTrailingBlanks(again.Line(line)) ==
-                 orvanel::TrimTrailingBlanks(record.Line(line)));
+    // The no-break blank (byte 255) is written as itself and reads back as
+    // a blank, as every other blank does.
+    for (int line = 1; line <= NameRecord::kVisibleLines; ++line) {
+      std::string sent = record.Line(line);
+      std::replace(sent.begin(), sent.end(), '\xFF', ' ');
+      FUZZ_CHECK(orvanel::TrimTrailingBlanks(again.Line(line)) == orvanel::TrimTrailingBlanks(sent));
+    }
   }
   return 0;
 }

@@ -12,7 +12,7 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-20}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(ascii_name_file letter catalogue configuration vcard key_script key_parser name_file)
+[ ${#targets[@]} -gt 0 ] || targets=(ascii_name_file letter catalogue configuration vcard key_script key_parser name_file header_table)
 
 command -v clang++ >/dev/null 2>&1 || "$top/scripts/deps.sh" clang
 

@@ -379,6 +379,30 @@ std::vector<Text> ComponentLines(TextView component) {
   return lines;
 }
 
+// NAME: FN as it stands, else the parts of N in the order they are said.
+Text NameLineOf(const CardValues& card) {
+  Text family;
+  Text name = card.fn ? OneLine(Unescape(*card.fn)) : Text();
+  if (card.n) {
+    std::vector<Text> parts;
+    for (const Text& part : SplitUnescaped(*card.n, U';'))
+      parts.push_back(OneLine(Joined(ListValues(part), U" ")));
+    parts.resize(std::max<size_t>(parts.size(), 5));
+    family = parts[0];
+    if (name.empty()) name = Joined({parts[3], parts[1], parts[2], parts[0], parts[4]}, U" ");
+  }
+  return NameWithSortMark(std::move(name), family);
+}
+
+// CODE: the first of the categories; the others not kept.
+void PutGroups(const CardValues& card, CardLines* out) {
+  std::vector<Text> values = ListValues(*card.categories);
+  out->lines[static_cast<size_t>(line_no::kCode - 1)] = OneLine(values.front());
+  size_t more = static_cast<size_t>(card.more_groups);
+  for (size_t i = 1; i < values.size(); ++i) more += OneLine(values[i]).empty() ? 0 : 1;
+  CountNotKept(out->not_kept, VCardReader::kGroupPart, static_cast<int>(more));
+}
+
 CardLines LinesOfCard(const CardValues& card) {
   namespace l = line_no;
   CardLines out;
@@ -388,17 +412,7 @@ CardLines LinesOfCard(const CardValues& card) {
     CountNotKept(out.not_kept, kind, static_cast<int>(n));
   };
 
-  Text family;
-  Text name = single(card.fn);
-  if (card.n) {
-    std::vector<Text> parts;
-    for (const Text& part : SplitUnescaped(*card.n, U';'))
-      parts.push_back(OneLine(Joined(ListValues(part), U" ")));
-    parts.resize(std::max<size_t>(parts.size(), 5));
-    family = parts[0];
-    if (name.empty()) name = Joined({parts[3], parts[1], parts[2], parts[0], parts[4]}, U" ");
-  }
-  line(l::kName) = NameWithSortMark(std::move(name), family);
+  line(l::kName) = NameLineOf(card);
 
   // A value taken from a property that may stand several times, with the
   // control characters dropped from it counted.
@@ -536,13 +550,7 @@ CardLines LinesOfCard(const CardValues& card) {
   for (size_t k = 0; k < std::size(kinds); ++k) count(kinds[k].name, kinds[k].values->size() - used[k]);
   count(VCardReader::kNotePart, static_cast<size_t>(card.more_notes));
 
-  if (card.categories) {
-    std::vector<Text> values = ListValues(*card.categories);
-    line(l::kCode) = OneLine(values.front());
-    size_t more = static_cast<size_t>(card.more_groups);
-    for (size_t i = 1; i < values.size(); ++i) more += OneLine(values[i]).empty() ? 0 : 1;
-    count(VCardReader::kGroupPart, more);
-  }
+  if (card.categories) PutGroups(card, &out);
   return out;
 }
 

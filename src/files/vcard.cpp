@@ -379,6 +379,47 @@ std::vector<Text> ComponentLines(TextView component) {
   return lines;
 }
 
+struct CardAddress {
+  const Repeated* adr;
+  std::vector<Text> parts;  // the seven components, escapes still in them
+  bool holds;               // a line of the name, not only a country
+};
+
+std::vector<CardAddress> AddressesOf(const CardValues& card) {
+  std::vector<CardAddress> addresses;
+  for (const Repeated& adr : card.adr) {
+    CardAddress address{&adr, SplitUnescaped(adr.value, U';'), false};
+    address.parts.resize(std::max<size_t>(address.parts.size(), 7));
+    for (size_t i = 0; i < 6; ++i) address.holds = address.holds || !ComponentLines(address.parts[i]).empty();
+    addresses.push_back(std::move(address));
+  }
+  return addresses;
+}
+
+int KindOrder(const Repeated& adr) { return adr.home ? 0 : adr.work ? 2 : 1; }
+
+// The address: the preferred one; else a home address before one of no
+// kind, and a business address only where the card has no other. Those
+// not chosen are counted as not kept.
+const CardAddress* ChosenAddress(const std::vector<CardAddress>& addresses, CardLines* out) {
+  const CardAddress* chosen = nullptr;
+  for (const CardAddress& address : addresses) {
+    if (!address.holds) continue;
+    if (chosen == nullptr || address.adr->rank < chosen->adr->rank ||
+        (address.adr->rank == chosen->adr->rank && KindOrder(*address.adr) < KindOrder(*chosen->adr)))
+      chosen = &address;
+  }
+  for (const CardAddress& address : addresses) {
+    if (&address == chosen) continue;
+    if (address.holds) {
+      CountNotKept(out->not_kept, VCardReader::kAddressPart, 1);
+    } else if (!ComponentLines(address.parts[6]).empty()) {
+      CountNotKept(out->not_kept, VCardReader::kCountryPart, 1);
+    }
+  }
+  return chosen;
+}
+
 // NAME: FN as it stands, else the parts of N in the order they are said.
 Text NameLineOf(const CardValues& card) {
   Text family;
@@ -444,36 +485,8 @@ CardLines LinesOfCard(const CardValues& card) {
     return std::move(taken.text);
   };
 
-  // The address: the preferred one; else a home address before one of no
-  // kind, and a business address only where the card has no other.
-  struct Address {
-    const Repeated* adr;
-    std::vector<Text> parts;  // the seven components, escapes still in them
-    bool holds;               // a line of the name, not only a country
-  };
-  std::vector<Address> addresses;
-  for (const Repeated& adr : card.adr) {
-    Address address{&adr, SplitUnescaped(adr.value, U';'), false};
-    address.parts.resize(std::max<size_t>(address.parts.size(), 7));
-    for (size_t i = 0; i < 6; ++i) address.holds = address.holds || !ComponentLines(address.parts[i]).empty();
-    addresses.push_back(std::move(address));
-  }
-  auto kind_order = [](const Repeated& adr) { return adr.home ? 0 : adr.work ? 2 : 1; };
-  const Address* chosen = nullptr;
-  for (const Address& address : addresses) {
-    if (!address.holds) continue;
-    if (chosen == nullptr || address.adr->rank < chosen->adr->rank ||
-        (address.adr->rank == chosen->adr->rank && kind_order(*address.adr) < kind_order(*chosen->adr)))
-      chosen = &address;
-  }
-  for (const Address& address : addresses) {
-    if (&address == chosen) continue;
-    if (address.holds) {
-      count(VCardReader::kAddressPart, 1);
-    } else if (!ComponentLines(address.parts[6]).empty()) {
-      count(VCardReader::kCountryPart, 1);
-    }
-  }
+  const std::vector<CardAddress> addresses = AddressesOf(card);
+  const CardAddress* chosen = ChosenAddress(addresses, &out);
   if (chosen != nullptr) {
     const std::vector<Text>& parts = chosen->parts;
     out.dropped += chosen->adr->dropped;

@@ -420,6 +420,73 @@ const CardAddress* ChosenAddress(const std::vector<CardAddress>& addresses, Card
   return chosen;
 }
 
+// A value taken from a property that may stand several times, with the
+// control characters dropped from it counted.
+struct Taken {
+  Text text;
+  int dropped;
+};
+// The texts of such a property, the most preferred first, those that
+// are empty left out.
+template <typename TextOf>
+std::vector<Taken> Ranked(const std::vector<Repeated>& values, TextOf text_of) {
+  std::vector<const Repeated*> order;
+  for (const Repeated& value : values) order.push_back(&value);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Repeated* a, const Repeated* b) { return a->rank < b->rank; });
+  std::vector<Taken> texts;
+  for (const Repeated* value : order) {
+    Text text = text_of(*value);
+    if (!text.empty()) texts.push_back({std::move(text), value->dropped});
+  }
+  return texts;
+}
+
+Text Take(Taken taken, CardLines* out) {
+  out->dropped += taken.dropped;
+  return std::move(taken.text);
+}
+
+Text& Line(CardLines* out, int n) { return out->lines[static_cast<size_t>(n - 1)]; }
+
+// ADD1 to ADD3 from the address chosen; a business address takes the
+// first company.
+void PutAddress(const CardAddress& chosen, std::vector<Taken>* orgs, CardLines* out) {
+  const std::vector<Text>& parts = chosen.parts;
+  out->dropped += chosen.adr->dropped;
+  // The street's lines (the values of a list, as vCard 4.0 writes the
+  // lines of a street, and the lines of each), the first on ADD1 (the
+  // post office box where there is no street: an empty ADD1 stays
+  // empty), the others, the extended address and a post office box
+  // beside a street on ADD2.
+  std::vector<Text> street = ComponentLines(parts[2]);
+  const std::vector<Text> box = ComponentLines(parts[0]);
+  const bool has_street = !street.empty();
+  Text first;
+  if (has_street) {
+    first = std::move(street.front());
+    street.erase(street.begin());
+  } else {
+    first = Joined(box, U", ");
+  }
+  std::vector<Text> further = std::move(street);
+  for (Text& extended : ComponentLines(parts[1])) further.push_back(std::move(extended));
+  if (has_street)
+    for (const Text& box_line : box) further.push_back(box_line);
+  // A business address is written to the company: its name first.
+  if (chosen.adr->work && !chosen.adr->home && !orgs->empty()) {
+    if (!first.empty()) further.insert(further.begin(), std::move(first));
+    first = Take(std::move(orgs->front()), out);
+    orgs->erase(orgs->begin());
+  }
+  for (Text& part : further) part = TrimStart(std::move(part));
+  Line(out, line_no::kAdd1) = std::move(first);
+  Line(out, line_no::kAdd2) = Joined(further, U", ");
+  Line(out, line_no::kAdd3) =
+      JoinParts(OneLine(Unescape(parts[3])), OneLine(Unescape(parts[4])), OneLine(Unescape(parts[5])));
+  if (!ComponentLines(parts[6]).empty()) CountNotKept(out->not_kept, VCardReader::kCountryPart, 1);
+}
+
 // NAME: FN as it stands, else the parts of N in the order they are said.
 Text NameLineOf(const CardValues& card) {
   Text family;
@@ -455,77 +522,20 @@ CardLines LinesOfCard(const CardValues& card) {
 
   line(l::kName) = NameLineOf(card);
 
-  // A value taken from a property that may stand several times, with the
-  // control characters dropped from it counted.
-  struct Taken {
-    Text text;
-    int dropped;
-  };
-  // The texts of such a property, the most preferred first, those that
-  // are empty left out.
-  auto ranked = [](const std::vector<Repeated>& values, auto text_of) {
-    std::vector<const Repeated*> order;
-    for (const Repeated& value : values) order.push_back(&value);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Repeated* a, const Repeated* b) { return a->rank < b->rank; });
-    std::vector<Taken> texts;
-    for (const Repeated* value : order) {
-      Text text = text_of(*value);
-      if (!text.empty()) texts.push_back({std::move(text), value->dropped});
-    }
-    return texts;
-  };
-  std::vector<Taken> orgs = ranked(card.org, [](const Repeated& org) {
+  std::vector<Taken> orgs = Ranked(card.org, [](const Repeated& org) {
     std::vector<Text> parts;
     for (const Text& part : SplitUnescaped(org.value, U';')) parts.push_back(OneLine(Unescape(part)));
     return Joined(parts, U", ");
   });
-  auto take = [&out](Taken taken) {
-    out.dropped += taken.dropped;
-    return std::move(taken.text);
-  };
+  auto take = [&out](Taken taken) { return Take(std::move(taken), &out); };
 
   const std::vector<CardAddress> addresses = AddressesOf(card);
   const CardAddress* chosen = ChosenAddress(addresses, &out);
-  if (chosen != nullptr) {
-    const std::vector<Text>& parts = chosen->parts;
-    out.dropped += chosen->adr->dropped;
-    // The street's lines (the values of a list, as vCard 4.0 writes the
-    // lines of a street, and the lines of each), the first on ADD1 (the
-    // post office box where there is no street: an empty ADD1 stays
-    // empty), the others, the extended address and a post office box
-    // beside a street on ADD2.
-    std::vector<Text> street = ComponentLines(parts[2]);
-    const std::vector<Text> box = ComponentLines(parts[0]);
-    const bool has_street = !street.empty();
-    Text first;
-    if (has_street) {
-      first = std::move(street.front());
-      street.erase(street.begin());
-    } else {
-      first = Joined(box, U", ");
-    }
-    std::vector<Text> further = std::move(street);
-    for (Text& extended : ComponentLines(parts[1])) further.push_back(std::move(extended));
-    if (has_street)
-      for (const Text& box_line : box) further.push_back(box_line);
-    // A business address is written to the company: its name first.
-    if (chosen->adr->work && !chosen->adr->home && !orgs.empty()) {
-      if (!first.empty()) further.insert(further.begin(), std::move(first));
-      first = take(std::move(orgs.front()));
-      orgs.erase(orgs.begin());
-    }
-    for (Text& part : further) part = TrimStart(std::move(part));
-    line(l::kAdd1) = std::move(first);
-    line(l::kAdd2) = Joined(further, U", ");
-    line(l::kAdd3) =
-        JoinParts(OneLine(Unescape(parts[3])), OneLine(Unescape(parts[4])), OneLine(Unescape(parts[5])));
-    if (!ComponentLines(parts[6]).empty()) count(VCardReader::kCountryPart, 1);
-  }
+  if (chosen != nullptr) PutAddress(*chosen, &orgs, &out);
 
   line(l::kDear) = single(card.dear);
   std::vector<Taken> phones =
-      ranked(card.tel, [&](const Repeated& tel) { return WithoutScheme(single(tel.value), U"tel:"); });
+      Ranked(card.tel, [&](const Repeated& tel) { return WithoutScheme(single(tel.value), U"tel:"); });
   if (!phones.empty()) {
     line(l::kPhone) = take(std::move(phones.front()));
     phones.erase(phones.begin());
@@ -536,9 +546,9 @@ CardLines LinesOfCard(const CardValues& card) {
   // E-mail, the company, the title and a further phone on the MISC lines
   // the card leaves free: one of each kind in that order, then the next of
   // each.
-  std::vector<Taken> emails = ranked(
+  std::vector<Taken> emails = Ranked(
       card.email, [&](const Repeated& email) { return WithoutScheme(single(email.value), U"mailto:"); });
-  std::vector<Taken> titles = ranked(card.title, [&](const Repeated& title) { return single(title.value); });
+  std::vector<Taken> titles = Ranked(card.title, [&](const Repeated& title) { return single(title.value); });
   struct Kind {
     std::vector<Taken>* values;
     std::string_view name;

@@ -721,6 +721,42 @@ bool VCardReader::AtEnd() {
   return false;
 }
 
+namespace {
+
+// The value of a property that may stand several times, ranked by its
+// types and preference.
+Repeated RepeatedValue(const ContentLine& content, bool cut) {
+  Repeated value;
+  value.value = DecodeValue(content, cut);
+  value.dropped = DropControlCharacters(value.value);
+  for (const std::string& type : content.types) {
+    if (type == "PREF") value.rank = std::min(value.rank, 1);
+    value.home = value.home || type == "HOME";
+    value.work = value.work || type == "WORK";
+  }
+  if (content.pref > 0) value.rank = std::min(value.rank, content.pref);
+  return value;
+}
+
+// The value of a property that gives one line, the first that stands;
+// further notes and groups are counted. The control characters dropped
+// from the value kept.
+int TakeSingle(Text value, std::optional<Text>* slot, CardValues* card) {
+  const int dropped = DropControlCharacters(value);
+  if (!*slot) {
+    *slot = std::move(value);
+    return dropped;
+  }
+  if (slot == &card->note) {
+    card->more_notes += OneLine(Unescape(value)).empty() ? 0 : 1;
+  } else if (slot == &card->categories) {
+    for (const Text& group : ListValues(value)) card->more_groups += OneLine(group).empty() ? 0 : 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int VCardReader::ReadCard(NameRecord* record) {
   for (int slot = 1; slot <= kSlotsEmptiedOnRead; ++slot) record->Line(slot).clear();
   unkept_ = replaced_ = lines_cut_ = changed_ = 0;
@@ -742,27 +778,9 @@ int VCardReader::ReadCard(NameRecord* record) {
       std::optional<ContentLine> content = ParseContentLine(line);
       if (!content) continue;
       if (std::vector<Repeated>* values = RepeatedOf(card, content->name)) {
-        Repeated value;
-        value.value = DecodeValue(*content, cut_);
-        value.dropped = DropControlCharacters(value.value);
-        for (const std::string& type : content->types) {
-          if (type == "PREF") value.rank = std::min(value.rank, 1);
-          value.home = value.home || type == "HOME";
-          value.work = value.work || type == "WORK";
-        }
-        if (content->pref > 0) value.rank = std::min(value.rank, content->pref);
-        values->push_back(std::move(value));
+        values->push_back(RepeatedValue(*content, cut_));
       } else if (std::optional<Text>* slot = Slot(card, content->name); slot != nullptr) {
-        Text value = DecodeValue(*content, cut_);
-        const int dropped = DropControlCharacters(value);
-        if (!*slot) {
-          *slot = std::move(value);
-          replaced_ += dropped;
-        } else if (slot == &card.note) {
-          card.more_notes += OneLine(Unescape(value)).empty() ? 0 : 1;
-        } else if (slot == &card.categories) {
-          for (const Text& group : ListValues(value)) card.more_groups += OneLine(group).empty() ? 0 : 1;
-        }
+        replaced_ += TakeSingle(DecodeValue(*content, cut_), slot, &card);
       }
     }
   }
@@ -771,30 +789,31 @@ int VCardReader::ReadCard(NameRecord* record) {
   CardLines made = LinesOfCard(card);
   replaced_ += made.dropped;
   not_kept_ = std::move(made.not_kept);
-  std::array<Text, NameRecord::kVisibleLines>& lines = made.lines;
-  for (int n = 1; n <= NameRecord::kVisibleLines; ++n) {
-    Text& characters = lines[static_cast<size_t>(n - 1)];
-    // The values held none, and their line breaks were made ", ": this only
-    // makes sure.
-    replaced_ += ReplaceControlCharacters(characters);
-    const auto width = static_cast<size_t>(NameRecord::kWidths[n - 1]);
-    pc::Cp437Text text = pc::ToCp437(characters, width);
-    unkept_ += text.unkept;
-    changed_ += text.changed;
-    // The code page 437 form has no more bytes than the text characters;
-    // blanks beyond the width are no loss, as a line is padded with them.
-    if (characters.size() > width) {
-      const std::string whole = pc::ToCp437(characters).bytes;
-      if (whole.find_first_not_of(' ', width) != std::string::npos) ++lines_cut_;
-    }
-    // ADD2 has no blanks in front, even where a character the page lacks
-    // came as a blank ("\u00B8" as " "): a card written carries ADD2 after
-    // a comma, where blanks in front are none of it.
-    if (n == line_no::kAdd2)
-      text.bytes.erase(0, std::min(text.bytes.find_first_not_of(' '), text.bytes.size()));
-    record->Line(n) = std::move(text.bytes);
-  }
+  for (int n = 1; n <= NameRecord::kVisibleLines; ++n)
+    PlaceLine(n, made.lines[static_cast<size_t>(n - 1)], record);
   return pc::err::kNone;
+}
+
+void VCardReader::PlaceLine(int n, Text& characters, NameRecord* record) {
+  // The values held none, and their line breaks were made ", ": this only
+  // makes sure.
+  replaced_ += ReplaceControlCharacters(characters);
+  const auto width = static_cast<size_t>(NameRecord::kWidths[n - 1]);
+  pc::Cp437Text text = pc::ToCp437(characters, width);
+  unkept_ += text.unkept;
+  changed_ += text.changed;
+  // The code page 437 form has no more bytes than the text characters;
+  // blanks beyond the width are no loss, as a line is padded with them.
+  if (characters.size() > width) {
+    const std::string whole = pc::ToCp437(characters).bytes;
+    if (whole.find_first_not_of(' ', width) != std::string::npos) ++lines_cut_;
+  }
+  // ADD2 has no blanks in front, even where a character the page lacks
+  // came as a blank ("\u00B8" as " "): a card written carries ADD2 after
+  // a comma, where blanks in front are none of it.
+  if (n == line_no::kAdd2)
+    text.bytes.erase(0, std::min(text.bytes.find_first_not_of(' '), text.bytes.size()));
+  record->Line(n) = std::move(text.bytes);
 }
 
 // --- writing -------------------------------------------------------------------------

@@ -407,47 +407,40 @@ void HeaderTableReader::SkipLineEnd() {
   if (first == '\r' && bytes_.Peek() == '\n') bytes_.Advance();
 }
 
-void HeaderTableReader::ReadCell(std::string* cell, bool* row_ended) {
-  cell->clear();
-  *row_ended = false;
-  const bool quoted = bytes_.Peek() == kQuote;
-  if (quoted) {
-    bytes_.Advance();
-    for (;;) {
-      const std::string_view held = bytes_.Held();
-      if (held.empty()) {
-        if (bytes_.Peek() < 0) break;  // no closing quote: the cell runs to the end
-        continue;
-      }
-      const void* quote = std::memchr(held.data(), kQuote, held.size());
-      const size_t run =
-          quote == nullptr ? held.size() : static_cast<size_t>(static_cast<const char*>(quote) - held.data());
-      cell->append(held.data(), run);
-      bytes_.Advance(run);
-      if (quote == nullptr) continue;
-      bytes_.Advance();
-      if (bytes_.Peek() != kQuote) break;
-      cell->push_back(kQuote);
-      bytes_.Advance();
+// A quoted cell up to its closing quote, a doubled quote taken as one.
+void HeaderTableReader::ReadQuoted(std::string* cell) {
+  bytes_.Advance();
+  for (;;) {
+    const std::string_view held = bytes_.Held();
+    if (held.empty()) {
+      if (bytes_.Peek() < 0) break;  // no closing quote: the cell runs to the end
+      continue;
     }
+    const void* quote = std::memchr(held.data(), kQuote, held.size());
+    const size_t run =
+        quote == nullptr ? held.size() : static_cast<size_t>(static_cast<const char*>(quote) - held.data());
+    cell->append(held.data(), run);
+    bytes_.Advance(run);
+    if (quote == nullptr) continue;
+    bytes_.Advance();
+    if (bytes_.Peek() != kQuote) break;
+    cell->push_back(kQuote);
+    bytes_.Advance();
   }
-  // Up to the separator or the line end; bytes after a closing quote
-  // belong to the cell.
-  const size_t quoted_size = cell->size();
+}
+
+// Up to the separator or the line end; true where the row ended.
+bool HeaderTableReader::ReadToCellEnd(std::string* cell) {
   for (;;) {
     const int c = bytes_.Peek();
-    if (c < 0) {
-      *row_ended = true;
-      break;
-    }
+    if (c < 0) return true;
     if (c == separator_) {
       bytes_.Advance();
-      break;
+      return false;
     }
     if (IsLineEnd(c)) {
       SkipLineEnd();
-      *row_ended = true;
-      break;
+      return true;
     }
     const std::string_view held = bytes_.Held();
     size_t run = 0;
@@ -455,6 +448,16 @@ void HeaderTableReader::ReadCell(std::string* cell, bool* row_ended) {
     cell->append(held.data(), run);
     bytes_.Advance(run);
   }
+}
+
+void HeaderTableReader::ReadCell(std::string* cell, bool* row_ended) {
+  cell->clear();
+  const bool quoted = bytes_.Peek() == kQuote;
+  if (quoted) ReadQuoted(cell);
+  // Up to the separator or the line end; bytes after a closing quote
+  // belong to the cell.
+  const size_t quoted_size = cell->size();
+  *row_ended = ReadToCellEnd(cell);
   if (!quoted) {
     const std::string_view trimmed = Trimmed(*cell);
     if (trimmed.size() != cell->size()) *cell = std::string(trimmed);

@@ -407,47 +407,40 @@ void HeaderTableReader::SkipLineEnd() {
   if (first == '\r' && bytes_.Peek() == '\n') bytes_.Advance();
 }
 
-void HeaderTableReader::ReadCell(std::string* cell, bool* row_ended) {
-  cell->clear();
-  *row_ended = false;
-  const bool quoted = bytes_.Peek() == kQuote;
-  if (quoted) {
-    bytes_.Advance();
-    for (;;) {
-      const std::string_view held = bytes_.Held();
-      if (held.empty()) {
-        if (bytes_.Peek() < 0) break;  // no closing quote: the cell runs to the end
-        continue;
-      }
-      const void* quote = std::memchr(held.data(), kQuote, held.size());
-      const size_t run =
-          quote == nullptr ? held.size() : static_cast<size_t>(static_cast<const char*>(quote) - held.data());
-      cell->append(held.data(), run);
-      bytes_.Advance(run);
-      if (quote == nullptr) continue;
-      bytes_.Advance();
-      if (bytes_.Peek() != kQuote) break;
-      cell->push_back(kQuote);
-      bytes_.Advance();
+// A quoted cell up to its closing quote, a doubled quote taken as one.
+void HeaderTableReader::ReadQuoted(std::string* cell) {
+  bytes_.Advance();
+  for (;;) {
+    const std::string_view held = bytes_.Held();
+    if (held.empty()) {
+      if (bytes_.Peek() < 0) break;  // no closing quote: the cell runs to the end
+      continue;
     }
+    const void* quote = std::memchr(held.data(), kQuote, held.size());
+    const size_t run =
+        quote == nullptr ? held.size() : static_cast<size_t>(static_cast<const char*>(quote) - held.data());
+    cell->append(held.data(), run);
+    bytes_.Advance(run);
+    if (quote == nullptr) continue;
+    bytes_.Advance();
+    if (bytes_.Peek() != kQuote) break;
+    cell->push_back(kQuote);
+    bytes_.Advance();
   }
-  // Up to the separator or the line end; bytes after a closing quote
-  // belong to the cell.
-  const size_t quoted_size = cell->size();
+}
+
+// Up to the separator or the line end; true where the row ended.
+bool HeaderTableReader::ReadToCellEnd(std::string* cell) {
   for (;;) {
     const int c = bytes_.Peek();
-    if (c < 0) {
-      *row_ended = true;
-      break;
-    }
+    if (c < 0) return true;
     if (c == separator_) {
       bytes_.Advance();
-      break;
+      return false;
     }
     if (IsLineEnd(c)) {
       SkipLineEnd();
-      *row_ended = true;
-      break;
+      return true;
     }
     const std::string_view held = bytes_.Held();
     size_t run = 0;
@@ -455,6 +448,16 @@ void HeaderTableReader::ReadCell(std::string* cell, bool* row_ended) {
     cell->append(held.data(), run);
     bytes_.Advance(run);
   }
+}
+
+void HeaderTableReader::ReadCell(std::string* cell, bool* row_ended) {
+  cell->clear();
+  const bool quoted = bytes_.Peek() == kQuote;
+  if (quoted) ReadQuoted(cell);
+  // Up to the separator or the line end; bytes after a closing quote
+  // belong to the cell.
+  const size_t quoted_size = cell->size();
+  *row_ended = ReadToCellEnd(cell);
   if (!quoted) {
     const std::string_view trimmed = Trimmed(*cell);
     if (trimmed.size() != cell->size()) *cell = std::string(trimmed);
@@ -513,180 +516,209 @@ void HeaderTableReader::Place(int line, std::string text, NameRecord* record) {
   losses_.Add(loss::kLinesCut, counts.cut ? 1 : 0);
 }
 
+namespace {
+
+using Plan = HeaderTableReader::Plan;
+using Lines = std::array<std::optional<std::string>, NameRecord::kVisibleLines + 1>;
+
+// One row being made into the nine lines: its cells, what it gives each line
+// and what it loses.
+class RowLines {
+ public:
+  RowLines(Plan& plan, const std::vector<std::string>& cells, ReadLosses& losses)
+      : plan_(plan), cells_(cells), losses_(losses), companies_(Values(plan.Of(Role::kCompany))) {}
+
+  Lines Make() {
+    for (int line = 1; line <= NameRecord::kVisibleLines; ++line) {
+      const int column = plan_.own[static_cast<size_t>(line)];
+      if (column >= 0 && !Cell(column).empty()) lines_[static_cast<size_t>(line)] = std::string(Cell(column));
+    }
+    Name();
+    if (!lines_[2] && !lines_[3] && !lines_[4]) Address();
+    Phone();
+    Email();
+    Misc();
+    Groups();
+    return std::move(lines_);
+  }
+
+ private:
+  std::string_view Cell(int column) const {
+    // A quoted cell keeps its blanks, as the program writes a line's.
+    return column >= 0 && static_cast<size_t>(column) < cells_.size()
+               ? std::string_view(cells_[static_cast<size_t>(column)])
+               : std::string_view{};
+  }
+  // The values of every column of a role, in column order.
+  std::vector<std::string> Values(const std::vector<int>& columns) const {
+    std::vector<std::string> all;
+    for (int column : columns)
+      for (std::string& value : ValuesOf(Cell(column))) all.push_back(std::move(value));
+    return all;
+  }
+  std::string_view First(Role role) const {
+    for (int column : plan_.Of(role))
+      if (!Cell(column).empty()) return Cell(column);
+    return {};
+  }
+  // The first of `values` to `line` where it is still empty; the rest lost
+  // as `what`.
+  void FirstTo(int line, std::vector<std::string> values, const LossKind& what) {
+    if (!lines_[static_cast<size_t>(line)] && !values.empty()) {
+      lines_[static_cast<size_t>(line)] = values.front();
+      values.erase(values.begin());
+    }
+    losses_.Add(what, static_cast<int>(values.size()));
+  }
+
+  // NAME, and DEAR from the given name.
+  void Name() {
+    const std::string_view given = First(Role::kGiven);
+    if (!lines_[5]) lines_[5] = std::string(given);
+    if (lines_[1]) return;
+    const std::string_view family = First(Role::kFamily);
+    const std::string_view suffix = First(Role::kSuffix);
+    if (!family.empty()) {
+      const bool marked = !suffix.empty() || family.find(' ') != std::string_view::npos;
+      const std::string family_part = marked ? "*" + std::string(family) : std::string(family);
+      lines_[1] = Joined({First(Role::kPrefix), given, First(Role::kMiddle), family_part, suffix});
+    } else if (std::string_view full = First(Role::kFullName); !full.empty()) {
+      lines_[1] = std::string(full);
+    } else if (!given.empty()) {
+      lines_[1] = Joined({First(Role::kPrefix), given, First(Role::kMiddle), suffix});
+    } else if (!companies_.empty()) {
+      const std::string& company = companies_.front();
+      lines_[1] = company.find(' ') == std::string::npos ? company : "*" + company;
+      company_used_ = true;
+    }
+  }
+
+  AddressKind KindOf(const AddressColumns& address) const {
+    if (address[Part::kType] < 0) return address.kind;
+    const std::string type = ColumnKey(Cell(address[Part::kType]));
+    if (type.find("home") != std::string::npos) return AddressKind::kHome;
+    if (type.find("work") != std::string::npos || type.find("business") != std::string::npos)
+      return AddressKind::kBusiness;
+    return AddressKind::kOther;
+  }
+  bool Holds(const AddressColumns& address) const {
+    for (Part part : {Part::kStreet, Part::kStreet2, Part::kStreet3, Part::kPoBox, Part::kExtended,
+                      Part::kCity, Part::kState, Part::kPostal, Part::kFormatted})
+      if (!Cell(address[part]).empty()) return true;
+    return false;
+  }
+  // The home address before any other, a business one last.
+  const AddressColumns* Chosen() const {
+    for (AddressKind kind : {AddressKind::kHome, AddressKind::kOther, AddressKind::kBusiness})
+      for (const AddressColumns& address : plan_.addresses)
+        if (KindOf(address) == kind && Holds(address)) return &address;
+    return nullptr;
+  }
+  // Only the address as a whole, a line a line.
+  static void FormattedLines(std::string_view formatted, std::vector<std::string>* streets) {
+    for (size_t at = 0; at <= formatted.size();) {
+      size_t end = formatted.find_first_of("\r\n", at);
+      if (end == std::string_view::npos) end = formatted.size();
+      if (std::string_view line = Trimmed(formatted.substr(at, end - at)); !line.empty())
+        streets->emplace_back(line);
+      at = end + 1;
+    }
+  }
+
+  void Address() {
+    const AddressColumns* chosen = Chosen();
+    for (const AddressColumns& address : plan_.addresses)
+      if (&address != chosen && Holds(address)) losses_.Add(loss::kAddress);
+    if (chosen == nullptr) return;
+    const AddressColumns& address = *chosen;
+    std::vector<std::string> streets;
+    const std::string place = Joined({Joined({Cell(address[Part::kCity]), Cell(address[Part::kState])}, ", "),
+                                      Cell(address[Part::kPostal])});
+    for (Part part : {Part::kStreet, Part::kStreet2, Part::kStreet3, Part::kExtended, Part::kPoBox})
+      if (!Cell(address[part]).empty()) streets.emplace_back(Cell(address[part]));
+    if (streets.empty() && place.empty()) FormattedLines(Cell(address[Part::kFormatted]), &streets);
+    if (!Cell(address[Part::kCountry]).empty()) losses_.Add(loss::kCountry);
+    std::vector<std::string> parts;
+    if (KindOf(address) == AddressKind::kBusiness && !companies_.empty() && !company_used_) {
+      parts.push_back(companies_.front());
+      company_used_ = true;
+    }
+    // Street lines joined from the last where the address would need
+    // more than three lines.
+    const size_t others = parts.size() + (place.empty() ? 0 : 1);
+    while (streets.size() >= 2 && others + streets.size() > 3) {
+      streets[streets.size() - 2] += ", " + streets.back();
+      streets.pop_back();
+    }
+    parts.insert(parts.end(), streets.begin(), streets.end());
+    if (!place.empty()) parts.push_back(place);
+    for (size_t i = 0; i < parts.size() && i < 3; ++i) lines_[2 + i] = parts[i];
+  }
+
+  // PHONE, the phones in the order of their rank.
+  void Phone() {
+    std::vector<std::string> phones;
+    for (const auto& [rank, column] : plan_.phones)
+      for (std::string& value : ValuesOf(Cell(column))) phones.push_back(std::move(value));
+    FirstTo(6, std::move(phones), loss::kPhone);
+  }
+  void Email() { FirstTo(7, Values(plan_.Of(Role::kEmail)), loss::kEmail); }
+
+  // The note, else the company not used yet, else the job title.
+  void Misc() {
+    std::vector<std::string> notes = Values(plan_.Of(Role::kNotes));
+    std::vector<std::string> titles = Values(plan_.Of(Role::kJobTitle));
+    if (company_used_ && !companies_.empty()) companies_.erase(companies_.begin());
+    for (auto* kind : {&notes, &companies_, &titles}) {
+      if (!lines_[8] && !kind->empty()) {
+        lines_[8] = kind->front();
+        kind->erase(kind->begin());
+      }
+    }
+    losses_.Add(loss::kNote, static_cast<int>(notes.size()));
+    losses_.Add(loss::kOrg, static_cast<int>(companies_.size()));
+    losses_.Add(loss::kTitle, static_cast<int>(titles.size()));
+  }
+
+  // Groups, but not the one every contact of an address book is in.
+  void Groups() {
+    std::vector<std::string> groups;
+    for (std::string& group : Values(plan_.Of(Role::kGroup)))
+      if (!group.starts_with("* ")) groups.push_back(std::move(group));
+    FirstTo(9, std::move(groups), loss::kGroup);
+  }
+
+  Plan& plan_;
+  const std::vector<std::string>& cells_;
+  ReadLosses& losses_;
+  Lines lines_;
+  // The company, used once wherever it goes first.
+  std::vector<std::string> companies_;
+  bool company_used_ = false;
+};
+
+bool HoldsACell(const std::vector<std::string>& cells) {
+  return std::any_of(cells.begin(), cells.end(), [](const std::string& c) { return !Trimmed(c).empty(); });
+}
+
+}  // namespace
+
 int HeaderTableReader::ReadName(NameRecord* record, bool* got) {
   *got = false;
   losses_.Clear();
   // No header row, no columns: no name.
   if (plan_ == nullptr) return 0;
   for (int slot = 1; slot <= kSlotsEmptiedOnRead; ++slot) record->Line(slot).clear();
-  std::vector<std::string>& cells = cells_;
-  for (;;) {
-    if (!ReadRow(&cells)) return bytes_.Error();
+  do {
+    if (!ReadRow(&cells_)) return bytes_.Error();
     if (bytes_.Error() != pc::err::kNone) return bytes_.Error();
-    if (std::any_of(cells.begin(), cells.end(), [](const std::string& c) { return !Trimmed(c).empty(); }))
-      break;
-  }
+  } while (!HoldsACell(cells_));
   *got = true;
-  Plan& plan = *plan_;
   // Cells beyond the named columns have no name to be known by.
-  for (size_t i = plan.columns; i < cells.size(); ++i)
-    if (!Trimmed(cells[i]).empty()) losses_.Add(loss::kCell);
+  for (size_t i = plan_->columns; i < cells_.size(); ++i)
+    if (!Trimmed(cells_[i]).empty()) losses_.Add(loss::kCell);
 
-  auto cell = [&](int column) -> std::string_view {
-    // A quoted cell keeps its blanks, as the program writes a line's.
-    return column >= 0 && static_cast<size_t>(column) < cells.size()
-               ? std::string_view(cells[static_cast<size_t>(column)])
-               : std::string_view{};
-  };
-  // The values of every column of a role, in column order.
-  auto values = [&](const std::vector<int>& columns) {
-    std::vector<std::string> all;
-    for (int column : columns)
-      for (std::string& value : ValuesOf(cell(column))) all.push_back(std::move(value));
-    return all;
-  };
-  auto first = [&](Role role) -> std::string_view {
-    for (int column : plan.Of(role))
-      if (!cell(column).empty()) return cell(column);
-    return {};
-  };
-
-  std::array<std::optional<std::string>, NameRecord::kVisibleLines + 1> lines;
-  for (int line = 1; line <= NameRecord::kVisibleLines; ++line)
-    if (plan.own[static_cast<size_t>(line)] >= 0 && !cell(plan.own[static_cast<size_t>(line)]).empty())
-      lines[static_cast<size_t>(line)] = std::string(cell(plan.own[static_cast<size_t>(line)]));
-
-  // The company, used once wherever it goes first.
-  std::vector<std::string> companies = values(plan.Of(Role::kCompany));
-  bool company_used = false;
-
-  // NAME.
-  const std::string_view given = first(Role::kGiven), family = first(Role::kFamily);
-  const std::string_view suffix = first(Role::kSuffix);
-  if (!lines[1]) {
-    if (!family.empty()) {
-      const bool marked = !suffix.empty() || family.find(' ') != std::string_view::npos;
-      const std::string family_part = marked ? "*" + std::string(family) : std::string(family);
-      lines[1] = Joined({first(Role::kPrefix), given, first(Role::kMiddle), family_part, suffix});
-    } else if (std::string_view full = first(Role::kFullName); !full.empty()) {
-      lines[1] = std::string(full);
-    } else if (!given.empty()) {
-      lines[1] = Joined({first(Role::kPrefix), given, first(Role::kMiddle), suffix});
-    } else if (!companies.empty()) {
-      const std::string& company = companies.front();
-      lines[1] = company.find(' ') == std::string::npos ? company : "*" + company;
-      company_used = true;
-    }
-  }
-  if (!lines[5]) lines[5] = std::string(given);
-
-  // The address.
-  if (!lines[2] && !lines[3] && !lines[4]) {
-    auto kind_of = [&](const AddressColumns& address) {
-      if (address[Part::kType] < 0) return address.kind;
-      const std::string type = ColumnKey(cell(address[Part::kType]));
-      if (type.find("home") != std::string::npos) return AddressKind::kHome;
-      if (type.find("work") != std::string::npos || type.find("business") != std::string::npos)
-        return AddressKind::kBusiness;
-      return AddressKind::kOther;
-    };
-    auto holds = [&](const AddressColumns& address) {
-      for (Part part : {Part::kStreet, Part::kStreet2, Part::kStreet3, Part::kPoBox, Part::kExtended,
-                        Part::kCity, Part::kState, Part::kPostal, Part::kFormatted})
-        if (!cell(address[part]).empty()) return true;
-      return false;
-    };
-    const AddressColumns* chosen = nullptr;
-    AddressKind chosen_kind = AddressKind::kHome;
-    for (AddressKind kind : {AddressKind::kHome, AddressKind::kOther, AddressKind::kBusiness}) {
-      for (const AddressColumns& address : plan.addresses) {
-        if (chosen == nullptr && kind_of(address) == kind && holds(address)) {
-          chosen = &address;
-          chosen_kind = kind;
-        }
-      }
-    }
-    for (const AddressColumns& address : plan.addresses) {
-      if (&address != chosen && holds(address)) losses_.Add(loss::kAddress);
-    }
-    if (chosen != nullptr) {
-      const AddressColumns& address = *chosen;
-      std::vector<std::string> streets;
-      const std::string place =
-          Joined({Joined({cell(address[Part::kCity]), cell(address[Part::kState])}, ", "),
-                  cell(address[Part::kPostal])});
-      for (Part part : {Part::kStreet, Part::kStreet2, Part::kStreet3, Part::kExtended, Part::kPoBox})
-        if (!cell(address[part]).empty()) streets.emplace_back(cell(address[part]));
-      if (streets.empty() && place.empty()) {
-        // Only the address as a whole, a line a line.
-        std::string_view formatted = cell(address[Part::kFormatted]);
-        for (size_t at = 0; at <= formatted.size();) {
-          size_t end = formatted.find_first_of("\r\n", at);
-          if (end == std::string_view::npos) end = formatted.size();
-          if (std::string_view line = Trimmed(formatted.substr(at, end - at)); !line.empty())
-            streets.emplace_back(line);
-          at = end + 1;
-        }
-      }
-      if (!cell(address[Part::kCountry]).empty()) losses_.Add(loss::kCountry);
-      std::vector<std::string> parts;
-      if (chosen_kind == AddressKind::kBusiness && !companies.empty() && !company_used) {
-        parts.push_back(companies.front());
-        company_used = true;
-      }
-      // Street lines joined from the last where the address would need
-      // more than three lines.
-      const size_t others = parts.size() + (place.empty() ? 0 : 1);
-      while (streets.size() >= 2 && others + streets.size() > 3) {
-        streets[streets.size() - 2] += ", " + streets.back();
-        streets.pop_back();
-      }
-      parts.insert(parts.end(), streets.begin(), streets.end());
-      if (!place.empty()) parts.push_back(place);
-      for (size_t i = 0; i < parts.size() && i < 3; ++i) lines[2 + i] = parts[i];
-    }
-  }
-
-  // PHONE, the e-mail address, and the rest where it fits.
-  std::vector<std::string> phones;
-  for (const auto& [rank, column] : plan.phones)
-    for (std::string& value : ValuesOf(cell(column))) phones.push_back(std::move(value));
-  if (!lines[6] && !phones.empty()) {
-    lines[6] = phones.front();
-    phones.erase(phones.begin());
-  }
-  losses_.Add(loss::kPhone, static_cast<int>(phones.size()));
-
-  std::vector<std::string> emails = values(plan.Of(Role::kEmail));
-  if (!lines[7] && !emails.empty()) {
-    lines[7] = emails.front();
-    emails.erase(emails.begin());
-  }
-  losses_.Add(loss::kEmail, static_cast<int>(emails.size()));
-
-  std::vector<std::string> notes = values(plan.Of(Role::kNotes));
-  std::vector<std::string> titles = values(plan.Of(Role::kJobTitle));
-  if (company_used && !companies.empty()) companies.erase(companies.begin());
-  for (auto* kind : {&notes, &companies, &titles}) {
-    if (!lines[8] && !kind->empty()) {
-      lines[8] = kind->front();
-      kind->erase(kind->begin());
-    }
-  }
-  losses_.Add(loss::kNote, static_cast<int>(notes.size()));
-  losses_.Add(loss::kOrg, static_cast<int>(companies.size()));
-  losses_.Add(loss::kTitle, static_cast<int>(titles.size()));
-
-  // Groups, but not the one every contact of an address book is in.
-  std::vector<std::string> groups;
-  for (std::string& group : values(plan.Of(Role::kGroup)))
-    if (!group.starts_with("* ")) groups.push_back(std::move(group));
-  if (!lines[9] && !groups.empty()) {
-    lines[9] = groups.front();
-    groups.erase(groups.begin());
-  }
-  losses_.Add(loss::kGroup, static_cast<int>(groups.size()));
-
+  Lines lines = RowLines(*plan_, cells_, losses_).Make();
   for (int line = 1; line <= NameRecord::kVisibleLines; ++line) {
     if (lines[static_cast<size_t>(line)]) Place(line, std::move(*lines[static_cast<size_t>(line)]), record);
   }

@@ -101,6 +101,8 @@ class HeaderTableReader {
   // The cells of the next row; false at the end of the file.
   bool ReadRow(std::vector<std::string>* cells);
   void ReadCell(std::string* cell, bool* row_ended);
+  void ReadQuoted(std::string* cell);
+  bool ReadToCellEnd(std::string* cell);
   void SkipLineEnd();
   char FindSeparator();
   void Begin();

@@ -23,49 +23,63 @@ int ReadLosses::Count(const LossKind& kind) const {
   return entry == entries_.end() ? 0 : entry->count;
 }
 
-std::vector<std::string> LossRows(const ReadLosses& losses, size_t width, size_t rows) {
-  // The pieces in the order they are told, each with its count.
-  struct Piece {
-    std::string text;
-    int count;
-  };
+namespace {
+
+// A piece of the report with the count it tells.
+struct Piece {
+  std::string text;
+  int count;
+};
+
+// The pieces in the order they are told: the parts not kept, then the
+// changes; *parts the number of the former.
+std::vector<Piece> PiecesOf(const ReadLosses& losses, size_t* parts) {
   std::vector<Piece> pieces;
   auto text_of = [](const ReadLosses::Entry& entry) {
-    return std::to_string(entry.count) + " " +
-           std::string(entry.count == 1 ? entry.kind.one : entry.kind.many);
+    return std::to_string(entry.count) + " " + std::string(entry.count == 1 ? entry.kind.one : entry.kind.many);
   };
   for (const auto& entry : losses.Entries())
     if (entry.kind.part) pieces.push_back({text_of(entry), entry.count});
-  const size_t parts = pieces.size();
+  *parts = pieces.size();
   if (!pieces.empty()) pieces.back().text += " NOT KEPT";
   for (const auto& entry : losses.Entries())
     if (!entry.kind.part) pieces.push_back({text_of(entry), entry.count});
+  return pieces;
+}
 
-  // Packs the pieces into rows, the last row no wider than last_width: the
-  // parts one after another, each change on the first row with room for
-  // it. The count of what found no room.
-  std::vector<std::string> out;
-  auto pack = [&](size_t last_width) {
-    out.clear();
-    auto room = [&](size_t row) { return row + 1 == rows ? last_width : width; };
-    int left = 0;
-    for (const Piece& piece : pieces) {
-      const bool part = &piece < &pieces.front() + static_cast<std::ptrdiff_t>(parts);
-      bool placed = false;
-      for (size_t r = part && !out.empty() ? out.size() - 1 : 0; r < out.size() && !placed; ++r) {
-        if (out[r].size() + 2 + piece.text.size() > room(r)) continue;
-        out[r] += ", " + piece.text;
-        placed = true;
-      }
-      // Each row begins with a blank, as a count shown alone does.
-      if (!placed && out.size() < rows && (1 + piece.text.size() <= room(out.size()) || out.empty())) {
-        out.push_back((" " + piece.text).substr(0, width));
-        placed = true;
-      }
-      if (!placed) left += piece.count;
+// Packs the pieces into rows of `width`, the last row no wider than
+// last_width: the parts one after another, each change on the first row
+// with room for it. The count of what found no room.
+int Pack(const std::vector<Piece>& pieces, size_t parts, size_t width, size_t rows, size_t last_width,
+         std::vector<std::string>* out) {
+  out->clear();
+  auto room = [&](size_t row) { return row + 1 == rows ? last_width : width; };
+  int left = 0;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const Piece& piece = pieces[i];
+    bool placed = false;
+    for (size_t r = i < parts && !out->empty() ? out->size() - 1 : 0; r < out->size() && !placed; ++r) {
+      if ((*out)[r].size() + 2 + piece.text.size() > room(r)) continue;
+      (*out)[r] += ", " + piece.text;
+      placed = true;
     }
-    return left;
-  };
+    // Each row begins with a blank, as a count shown alone does.
+    if (!placed && out->size() < rows && (1 + piece.text.size() <= room(out->size()) || out->empty())) {
+      out->push_back((" " + piece.text).substr(0, width));
+      placed = true;
+    }
+    if (!placed) left += piece.count;
+  }
+  return left;
+}
+
+}  // namespace
+
+std::vector<std::string> LossRows(const ReadLosses& losses, size_t width, size_t rows) {
+  size_t parts = 0;
+  const std::vector<Piece> pieces = PiecesOf(losses, &parts);
+  std::vector<std::string> out;
+  auto pack = [&](size_t last_width) { return Pack(pieces, parts, width, rows, last_width, &out); };
   if (rows == 0 || pack(width) == 0) return out;
   // The last row tells how much more there was.
   const std::string longest_tail = ", AND 99999 MORE";

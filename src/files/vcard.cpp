@@ -379,6 +379,138 @@ std::vector<Text> ComponentLines(TextView component) {
   return lines;
 }
 
+struct CardAddress {
+  const Repeated* adr;
+  std::vector<Text> parts;  // the seven components, escapes still in them
+  bool holds;               // a line of the name, not only a country
+};
+
+std::vector<CardAddress> AddressesOf(const CardValues& card) {
+  std::vector<CardAddress> addresses;
+  for (const Repeated& adr : card.adr) {
+    CardAddress address{&adr, SplitUnescaped(adr.value, U';'), false};
+    address.parts.resize(std::max<size_t>(address.parts.size(), 7));
+    for (size_t i = 0; i < 6; ++i) address.holds = address.holds || !ComponentLines(address.parts[i]).empty();
+    addresses.push_back(std::move(address));
+  }
+  return addresses;
+}
+
+int KindOrder(const Repeated& adr) { return adr.home ? 0 : adr.work ? 2 : 1; }
+
+// The address: the preferred one; else a home address before one of no
+// kind, and a business address only where the card has no other. Those
+// not chosen are counted as not kept.
+const CardAddress* ChosenAddress(const std::vector<CardAddress>& addresses, CardLines* out) {
+  const CardAddress* chosen = nullptr;
+  for (const CardAddress& address : addresses) {
+    if (!address.holds) continue;
+    if (chosen == nullptr || address.adr->rank < chosen->adr->rank ||
+        (address.adr->rank == chosen->adr->rank && KindOrder(*address.adr) < KindOrder(*chosen->adr)))
+      chosen = &address;
+  }
+  for (const CardAddress& address : addresses) {
+    if (&address == chosen) continue;
+    if (address.holds) {
+      CountNotKept(out->not_kept, VCardReader::kAddressPart, 1);
+    } else if (!ComponentLines(address.parts[6]).empty()) {
+      CountNotKept(out->not_kept, VCardReader::kCountryPart, 1);
+    }
+  }
+  return chosen;
+}
+
+// A value taken from a property that may stand several times, with the
+// control characters dropped from it counted.
+struct Taken {
+  Text text;
+  int dropped;
+};
+// The texts of such a property, the most preferred first, those that
+// are empty left out.
+template <typename TextOf>
+std::vector<Taken> Ranked(const std::vector<Repeated>& values, TextOf text_of) {
+  std::vector<const Repeated*> order;
+  for (const Repeated& value : values) order.push_back(&value);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Repeated* a, const Repeated* b) { return a->rank < b->rank; });
+  std::vector<Taken> texts;
+  for (const Repeated* value : order) {
+    Text text = text_of(*value);
+    if (!text.empty()) texts.push_back({std::move(text), value->dropped});
+  }
+  return texts;
+}
+
+Text Take(Taken taken, CardLines* out) {
+  out->dropped += taken.dropped;
+  return std::move(taken.text);
+}
+
+Text& Line(CardLines* out, int n) { return out->lines[static_cast<size_t>(n - 1)]; }
+
+// ADD1 to ADD3 from the address chosen; a business address takes the
+// first company.
+void PutAddress(const CardAddress& chosen, std::vector<Taken>* orgs, CardLines* out) {
+  const std::vector<Text>& parts = chosen.parts;
+  out->dropped += chosen.adr->dropped;
+  // The street's lines (the values of a list, as vCard 4.0 writes the
+  // lines of a street, and the lines of each), the first on ADD1 (the
+  // post office box where there is no street: an empty ADD1 stays
+  // empty), the others, the extended address and a post office box
+  // beside a street on ADD2.
+  std::vector<Text> street = ComponentLines(parts[2]);
+  const std::vector<Text> box = ComponentLines(parts[0]);
+  const bool has_street = !street.empty();
+  Text first;
+  if (has_street) {
+    first = std::move(street.front());
+    street.erase(street.begin());
+  } else {
+    first = Joined(box, U", ");
+  }
+  std::vector<Text> further = std::move(street);
+  for (Text& extended : ComponentLines(parts[1])) further.push_back(std::move(extended));
+  if (has_street)
+    for (const Text& box_line : box) further.push_back(box_line);
+  // A business address is written to the company: its name first.
+  if (chosen.adr->work && !chosen.adr->home && !orgs->empty()) {
+    if (!first.empty()) further.insert(further.begin(), std::move(first));
+    first = Take(std::move(orgs->front()), out);
+    orgs->erase(orgs->begin());
+  }
+  for (Text& part : further) part = TrimStart(std::move(part));
+  Line(out, line_no::kAdd1) = std::move(first);
+  Line(out, line_no::kAdd2) = Joined(further, U", ");
+  Line(out, line_no::kAdd3) =
+      JoinParts(OneLine(Unescape(parts[3])), OneLine(Unescape(parts[4])), OneLine(Unescape(parts[5])));
+  if (!ComponentLines(parts[6]).empty()) CountNotKept(out->not_kept, VCardReader::kCountryPart, 1);
+}
+
+// NAME: FN as it stands, else the parts of N in the order they are said.
+Text NameLineOf(const CardValues& card) {
+  Text family;
+  Text name = card.fn ? OneLine(Unescape(*card.fn)) : Text();
+  if (card.n) {
+    std::vector<Text> parts;
+    for (const Text& part : SplitUnescaped(*card.n, U';'))
+      parts.push_back(OneLine(Joined(ListValues(part), U" ")));
+    parts.resize(std::max<size_t>(parts.size(), 5));
+    family = parts[0];
+    if (name.empty()) name = Joined({parts[3], parts[1], parts[2], parts[0], parts[4]}, U" ");
+  }
+  return NameWithSortMark(std::move(name), family);
+}
+
+// CODE: the first of the categories; the others not kept.
+void PutGroups(const CardValues& card, CardLines* out) {
+  std::vector<Text> values = ListValues(*card.categories);
+  out->lines[static_cast<size_t>(line_no::kCode - 1)] = OneLine(values.front());
+  size_t more = static_cast<size_t>(card.more_groups);
+  for (size_t i = 1; i < values.size(); ++i) more += OneLine(values[i]).empty() ? 0 : 1;
+  CountNotKept(out->not_kept, VCardReader::kGroupPart, static_cast<int>(more));
+}
+
 CardLines LinesOfCard(const CardValues& card) {
   namespace l = line_no;
   CardLines out;
@@ -388,117 +520,22 @@ CardLines LinesOfCard(const CardValues& card) {
     CountNotKept(out.not_kept, kind, static_cast<int>(n));
   };
 
-  Text family;
-  Text name = single(card.fn);
-  if (card.n) {
-    std::vector<Text> parts;
-    for (const Text& part : SplitUnescaped(*card.n, U';'))
-      parts.push_back(OneLine(Joined(ListValues(part), U" ")));
-    parts.resize(std::max<size_t>(parts.size(), 5));
-    family = parts[0];
-    if (name.empty()) name = Joined({parts[3], parts[1], parts[2], parts[0], parts[4]}, U" ");
-  }
-  line(l::kName) = NameWithSortMark(std::move(name), family);
+  line(l::kName) = NameLineOf(card);
 
-  // A value taken from a property that may stand several times, with the
-  // control characters dropped from it counted.
-  struct Taken {
-    Text text;
-    int dropped;
-  };
-  // The texts of such a property, the most preferred first, those that
-  // are empty left out.
-  auto ranked = [](const std::vector<Repeated>& values, auto text_of) {
-    std::vector<const Repeated*> order;
-    for (const Repeated& value : values) order.push_back(&value);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Repeated* a, const Repeated* b) { return a->rank < b->rank; });
-    std::vector<Taken> texts;
-    for (const Repeated* value : order) {
-      Text text = text_of(*value);
-      if (!text.empty()) texts.push_back({std::move(text), value->dropped});
-    }
-    return texts;
-  };
-  std::vector<Taken> orgs = ranked(card.org, [](const Repeated& org) {
+  std::vector<Taken> orgs = Ranked(card.org, [](const Repeated& org) {
     std::vector<Text> parts;
     for (const Text& part : SplitUnescaped(org.value, U';')) parts.push_back(OneLine(Unescape(part)));
     return Joined(parts, U", ");
   });
-  auto take = [&out](Taken taken) {
-    out.dropped += taken.dropped;
-    return std::move(taken.text);
-  };
+  auto take = [&out](Taken taken) { return Take(std::move(taken), &out); };
 
-  // The address: the preferred one; else a home address before one of no
-  // kind, and a business address only where the card has no other.
-  struct Address {
-    const Repeated* adr;
-    std::vector<Text> parts;  // the seven components, escapes still in them
-    bool holds;               // a line of the name, not only a country
-  };
-  std::vector<Address> addresses;
-  for (const Repeated& adr : card.adr) {
-    Address address{&adr, SplitUnescaped(adr.value, U';'), false};
-    address.parts.resize(std::max<size_t>(address.parts.size(), 7));
-    for (size_t i = 0; i < 6; ++i) address.holds = address.holds || !ComponentLines(address.parts[i]).empty();
-    addresses.push_back(std::move(address));
-  }
-  auto kind_order = [](const Repeated& adr) { return adr.home ? 0 : adr.work ? 2 : 1; };
-  const Address* chosen = nullptr;
-  for (const Address& address : addresses) {
-    if (!address.holds) continue;
-    if (chosen == nullptr || address.adr->rank < chosen->adr->rank ||
-        (address.adr->rank == chosen->adr->rank && kind_order(*address.adr) < kind_order(*chosen->adr)))
-      chosen = &address;
-  }
-  for (const Address& address : addresses) {
-    if (&address == chosen) continue;
-    if (address.holds) {
-      count(VCardReader::kAddressPart, 1);
-    } else if (!ComponentLines(address.parts[6]).empty()) {
-      count(VCardReader::kCountryPart, 1);
-    }
-  }
-  if (chosen != nullptr) {
-    const std::vector<Text>& parts = chosen->parts;
-    out.dropped += chosen->adr->dropped;
-    // The street's lines (the values of a list, as vCard 4.0 writes the
-    // lines of a street, and the lines of each), the first on ADD1 (the
-    // post office box where there is no street: an empty ADD1 stays
-    // empty), the others, the extended address and a post office box
-    // beside a street on ADD2.
-    std::vector<Text> street = ComponentLines(parts[2]);
-    const std::vector<Text> box = ComponentLines(parts[0]);
-    const bool has_street = !street.empty();
-    Text first;
-    if (has_street) {
-      first = std::move(street.front());
-      street.erase(street.begin());
-    } else {
-      first = Joined(box, U", ");
-    }
-    std::vector<Text> further = std::move(street);
-    for (Text& extended : ComponentLines(parts[1])) further.push_back(std::move(extended));
-    if (has_street)
-      for (const Text& box_line : box) further.push_back(box_line);
-    // A business address is written to the company: its name first.
-    if (chosen->adr->work && !chosen->adr->home && !orgs.empty()) {
-      if (!first.empty()) further.insert(further.begin(), std::move(first));
-      first = take(std::move(orgs.front()));
-      orgs.erase(orgs.begin());
-    }
-    for (Text& part : further) part = TrimStart(std::move(part));
-    line(l::kAdd1) = std::move(first);
-    line(l::kAdd2) = Joined(further, U", ");
-    line(l::kAdd3) =
-        JoinParts(OneLine(Unescape(parts[3])), OneLine(Unescape(parts[4])), OneLine(Unescape(parts[5])));
-    if (!ComponentLines(parts[6]).empty()) count(VCardReader::kCountryPart, 1);
-  }
+  const std::vector<CardAddress> addresses = AddressesOf(card);
+  const CardAddress* chosen = ChosenAddress(addresses, &out);
+  if (chosen != nullptr) PutAddress(*chosen, &orgs, &out);
 
   line(l::kDear) = single(card.dear);
   std::vector<Taken> phones =
-      ranked(card.tel, [&](const Repeated& tel) { return WithoutScheme(single(tel.value), U"tel:"); });
+      Ranked(card.tel, [&](const Repeated& tel) { return WithoutScheme(single(tel.value), U"tel:"); });
   if (!phones.empty()) {
     line(l::kPhone) = take(std::move(phones.front()));
     phones.erase(phones.begin());
@@ -509,9 +546,9 @@ CardLines LinesOfCard(const CardValues& card) {
   // E-mail, the company, the title and a further phone on the MISC lines
   // the card leaves free: one of each kind in that order, then the next of
   // each.
-  std::vector<Taken> emails = ranked(
+  std::vector<Taken> emails = Ranked(
       card.email, [&](const Repeated& email) { return WithoutScheme(single(email.value), U"mailto:"); });
-  std::vector<Taken> titles = ranked(card.title, [&](const Repeated& title) { return single(title.value); });
+  std::vector<Taken> titles = Ranked(card.title, [&](const Repeated& title) { return single(title.value); });
   struct Kind {
     std::vector<Taken>* values;
     std::string_view name;
@@ -536,13 +573,7 @@ CardLines LinesOfCard(const CardValues& card) {
   for (size_t k = 0; k < std::size(kinds); ++k) count(kinds[k].name, kinds[k].values->size() - used[k]);
   count(VCardReader::kNotePart, static_cast<size_t>(card.more_notes));
 
-  if (card.categories) {
-    std::vector<Text> values = ListValues(*card.categories);
-    line(l::kCode) = OneLine(values.front());
-    size_t more = static_cast<size_t>(card.more_groups);
-    for (size_t i = 1; i < values.size(); ++i) more += OneLine(values[i]).empty() ? 0 : 1;
-    count(VCardReader::kGroupPart, more);
-  }
+  if (card.categories) PutGroups(card, &out);
   return out;
 }
 
@@ -690,6 +721,42 @@ bool VCardReader::AtEnd() {
   return false;
 }
 
+namespace {
+
+// The value of a property that may stand several times, ranked by its
+// types and preference.
+Repeated RepeatedValue(const ContentLine& content, bool cut) {
+  Repeated value;
+  value.value = DecodeValue(content, cut);
+  value.dropped = DropControlCharacters(value.value);
+  for (const std::string& type : content.types) {
+    if (type == "PREF") value.rank = std::min(value.rank, 1);
+    value.home = value.home || type == "HOME";
+    value.work = value.work || type == "WORK";
+  }
+  if (content.pref > 0) value.rank = std::min(value.rank, content.pref);
+  return value;
+}
+
+// The value of a property that gives one line, the first that stands;
+// further notes and groups are counted. The control characters dropped
+// from the value kept.
+int TakeSingle(Text value, std::optional<Text>* slot, CardValues* card) {
+  const int dropped = DropControlCharacters(value);
+  if (!*slot) {
+    *slot = std::move(value);
+    return dropped;
+  }
+  if (slot == &card->note) {
+    card->more_notes += OneLine(Unescape(value)).empty() ? 0 : 1;
+  } else if (slot == &card->categories) {
+    for (const Text& group : ListValues(value)) card->more_groups += OneLine(group).empty() ? 0 : 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int VCardReader::ReadCard(NameRecord* record) {
   for (int slot = 1; slot <= kSlotsEmptiedOnRead; ++slot) record->Line(slot).clear();
   unkept_ = replaced_ = lines_cut_ = changed_ = 0;
@@ -711,27 +778,9 @@ int VCardReader::ReadCard(NameRecord* record) {
       std::optional<ContentLine> content = ParseContentLine(line);
       if (!content) continue;
       if (std::vector<Repeated>* values = RepeatedOf(card, content->name)) {
-        Repeated value;
-        value.value = DecodeValue(*content, cut_);
-        value.dropped = DropControlCharacters(value.value);
-        for (const std::string& type : content->types) {
-          if (type == "PREF") value.rank = std::min(value.rank, 1);
-          value.home = value.home || type == "HOME";
-          value.work = value.work || type == "WORK";
-        }
-        if (content->pref > 0) value.rank = std::min(value.rank, content->pref);
-        values->push_back(std::move(value));
+        values->push_back(RepeatedValue(*content, cut_));
       } else if (std::optional<Text>* slot = Slot(card, content->name); slot != nullptr) {
-        Text value = DecodeValue(*content, cut_);
-        const int dropped = DropControlCharacters(value);
-        if (!*slot) {
-          *slot = std::move(value);
-          replaced_ += dropped;
-        } else if (slot == &card.note) {
-          card.more_notes += OneLine(Unescape(value)).empty() ? 0 : 1;
-        } else if (slot == &card.categories) {
-          for (const Text& group : ListValues(value)) card.more_groups += OneLine(group).empty() ? 0 : 1;
-        }
+        replaced_ += TakeSingle(DecodeValue(*content, cut_), slot, &card);
       }
     }
   }
@@ -740,30 +789,31 @@ int VCardReader::ReadCard(NameRecord* record) {
   CardLines made = LinesOfCard(card);
   replaced_ += made.dropped;
   not_kept_ = std::move(made.not_kept);
-  std::array<Text, NameRecord::kVisibleLines>& lines = made.lines;
-  for (int n = 1; n <= NameRecord::kVisibleLines; ++n) {
-    Text& characters = lines[static_cast<size_t>(n - 1)];
-    // The values held none, and their line breaks were made ", ": this only
-    // makes sure.
-    replaced_ += ReplaceControlCharacters(characters);
-    const auto width = static_cast<size_t>(NameRecord::kWidths[n - 1]);
-    pc::Cp437Text text = pc::ToCp437(characters, width);
-    unkept_ += text.unkept;
-    changed_ += text.changed;
-    // The code page 437 form has no more bytes than the text characters;
-    // blanks beyond the width are no loss, as a line is padded with them.
-    if (characters.size() > width) {
-      const std::string whole = pc::ToCp437(characters).bytes;
-      if (whole.find_first_not_of(' ', width) != std::string::npos) ++lines_cut_;
-    }
-    // ADD2 has no blanks in front, even where a character the page lacks
-    // came as a blank ("\u00B8" as " "): a card written carries ADD2 after
-    // a comma, where blanks in front are none of it.
-    if (n == line_no::kAdd2)
-      text.bytes.erase(0, std::min(text.bytes.find_first_not_of(' '), text.bytes.size()));
-    record->Line(n) = std::move(text.bytes);
-  }
+  for (int n = 1; n <= NameRecord::kVisibleLines; ++n)
+    PlaceLine(n, made.lines[static_cast<size_t>(n - 1)], record);
   return pc::err::kNone;
+}
+
+void VCardReader::PlaceLine(int n, Text& characters, NameRecord* record) {
+  // The values held none, and their line breaks were made ", ": this only
+  // makes sure.
+  replaced_ += ReplaceControlCharacters(characters);
+  const auto width = static_cast<size_t>(NameRecord::kWidths[n - 1]);
+  pc::Cp437Text text = pc::ToCp437(characters, width);
+  unkept_ += text.unkept;
+  changed_ += text.changed;
+  // The code page 437 form has no more bytes than the text characters;
+  // blanks beyond the width are no loss, as a line is padded with them.
+  if (characters.size() > width) {
+    const std::string whole = pc::ToCp437(characters).bytes;
+    if (whole.find_first_not_of(' ', width) != std::string::npos) ++lines_cut_;
+  }
+  // ADD2 has no blanks in front, even where a character the page lacks
+  // came as a blank ("\u00B8" as " "): a card written carries ADD2 after
+  // a comma, where blanks in front are none of it.
+  if (n == line_no::kAdd2)
+    text.bytes.erase(0, std::min(text.bytes.find_first_not_of(' '), text.bytes.size()));
+  record->Line(n) = std::move(text.bytes);
 }
 
 // --- writing -------------------------------------------------------------------------

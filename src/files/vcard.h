@@ -170,6 +170,8 @@ class VCardReader {
   const std::vector<PartNotKept>& PartsNotKept() const { return not_kept_; }
 
  private:
+  // Line n of *record from the characters the card gave it.
+  void PlaceLine(int n, std::u32string& characters, NameRecord* record);
   int Peek(size_t ahead = 0) { return bytes_.Peek(ahead); }
   void SkipByteOrderMark();
   // Adds the next line of the file (without its line end) to *line,

@@ -56,22 +56,26 @@ std::string SetCloseUp(std::string_view, Options* options) {
   return "";
 }
 
-// "utf-8" (or "utf8") or "cp437", in either case.
-std::optional<pc::TextEncoding> EncodingNamed(std::string_view text) {
+std::string LowerCase(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return lower;
+}
+
+// "utf-8" (or "utf8") or "cp437", in either case; with `windows_1252`,
+// "windows-1252" (or "cp1252") as well.
+std::optional<pc::TextEncoding> EncodingNamed(std::string_view text, bool windows_1252 = false) {
+  const std::string lower = LowerCase(text);
   if (lower == "utf-8" || lower == "utf8") return pc::TextEncoding::kUtf8;
   if (lower == "cp437") return pc::TextEncoding::kCp437;
+  if (windows_1252 && (lower == "windows-1252" || lower == "cp1252")) return pc::TextEncoding::kWindows1252;
   return std::nullopt;
 }
 
 // The exchange files take Windows-1252 as well ("windows-1252" or
 // "cp1252", in either case).
 std::string SetText(std::string_view text, Options* options) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  std::optional<pc::TextEncoding> encoding = EncodingNamed(text);
-  if (lower == "windows-1252" || lower == "cp1252") encoding = pc::TextEncoding::kWindows1252;
+  std::optional<pc::TextEncoding> encoding = EncodingNamed(text, true);
   if (!encoding) return "bad text encoding " + Quoted(text);
   options->program.text_encoding = *encoding;
   return "";

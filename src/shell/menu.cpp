@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <span>
 
+#include "console/text.h"
 #include "shell/program.h"
 
 namespace orvanel {
@@ -74,9 +75,7 @@ void Program::MenuLoop() {
     console_.PrintAt("SELECT BY LETTER:   ", {23, 49});
     const KeyAnswer pressed = console_.ReadKey({23, 67});
     MenuKey = pressed.key;
-    console_.MessageLine = pressed.text;
-    console_.TrimUpper();
-    MenuLetter = console_.MessageLine;
+    MenuLetter = TrimUpper(pressed.text);
     console_.ShowInMessageArea(screen::kNone);
 
     if (MenuKey == kDiagnosticsKey) {

@@ -40,21 +40,16 @@ void Console::ShowScreen(int screen_no) {
 void Console::PrintAt(std::string_view text, ScreenPos pos) {
   MessageLine = std::string(text);
   MessagePos = pos;
-  PrintAt();
-}
-
-void Console::PrintAt() {
   errors_.Checkpoint(3017);
-  const auto [row, column] = MessagePos;
   if (DisplayMode == DisplayMode::kDirect) {
-    FastWrite(MessageLine, 0, row, column, TextAttr);
+    FastWrite(MessageLine, 0, pos, TextAttr);
   } else {
     int attr = TextAttr == NormalAttr ? NormalAttr : InverseAttr;
     // The BIOS would scroll the screen after writing the last column of the
     // bottom rows, so that column is never written there.
-    if (row > 23 && column + static_cast<int>(MessageLine.size()) > 80 && !MessageLine.empty())
+    if (pos.row > 23 && pos.col + static_cast<int>(MessageLine.size()) > 80 && !MessageLine.empty())
       MessageLine.pop_back();
-    BiosPrint(MessageLine, MessagePos, attr);
+    BiosPrint(MessageLine, pos, attr);
   }
   TextAttr = NormalAttr;
 }
@@ -73,13 +68,13 @@ uint16_t Console::VideoSegment() {
   return *segment_;
 }
 
-void Console::FastWrite(std::string_view text, int page, int row, int column, int attr) {
+void Console::FastWrite(std::string_view text, int page, ScreenPos pos, int attr) {
   if (page < 0 || page > 3 || text.empty()) return;
   pc::Video& video = machine_.video;
   uint16_t segment = VideoSegment();
   bool colour = segment == pc::Video::kColourSegment;
   uint16_t status_port = static_cast<uint16_t>(video.PeekWord(0, pc::Video::kCrtPortWord) + 6);
-  long offset = (row - 1) * 160L + (column - 1) * 2L + page * static_cast<long>(pc::Video::kPageBytes);
+  long offset = (pos.row - 1) * 160L + (pos.col - 1) * 2L + page * static_cast<long>(pc::Video::kPageBytes);
   for (char c : text) {
     // Nothing is clipped at a row's end, but nothing lands outside the
     // video memory either.
@@ -239,12 +234,8 @@ void Console::ShowTitle(std::string_view version) {
   DrawBox("06231047");
   for (int row = 9; row >= 6; --row) PrintAt("\xBA", {row, 44});
   PrintAt("\xDB\xDB\xDB", {5, 42});
-  MessageLine = "ORVANEL";
-  MessagePos = {7, 28};
-  TypeOut();
-  MessageLine = " " + std::string(version);
-  MessagePos = {9, 37};
-  TypeOut();
+  TypeOut("ORVANEL", {7, 28});
+  TypeOut(" " + std::string(version), {9, 37});
   PrintAt(std::string(10, kHorizontal), {10, 48});
   PrintAt("/", {11, 57});
   PrintAt("Press <Spacebar> to Continue", {24, 31});
@@ -253,14 +244,11 @@ void Console::ShowTitle(std::string_view version) {
   WaitAnyKey();
 }
 
-void Console::TypeOut() {
+void Console::TypeOut(std::string_view text, ScreenPos pos) {
   errors_.Checkpoint(3018);
-  std::string text = MessageLine;
-  ScreenPos pos = MessagePos;
   for (char c : text) {
     PrintAt(std::string(1, c), pos);
     ++pos.col;
-    MessagePos = pos;
     Delay(0.05);
   }
 }

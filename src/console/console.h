@@ -86,7 +86,7 @@ struct FileNamePrompt {
   std::string_view label;
   ScreenPos label_pos;
   int checkpoint = 0;         // recorded as the field opens; 0 for none
-  bool upper_case = true;     // the answer upper-cased (TrimUpper) or as typed (TrimText)
+  bool upper_case = true;     // the answer upper-cased (TrimUpper) or as typed, without trailing blanks
 };
 
 // What the user gave for a file name.
@@ -117,8 +117,7 @@ class Console : public NameFileReporter {
   std::string MessageLine;
   ScreenPos MessagePos;
   // The last key or number given back (a field's end key, the key read, an
-  // error reported, the length of a trimmed answer), kept for the
-  // unexpected-error screen and the tests to see; nothing reads it as input.
+  // error reported), kept for the tests to see; nothing reads it as input.
   int KeyCode = 0;
 
   int TextColour = 7;   // 0-15
@@ -144,7 +143,6 @@ class Console : public NameFileReporter {
 
   // --- screens and areas --------------------------------------------------
   void ShowScreen(int screen_no);
-  void PrintAt();
   void PrintAt(std::string_view text, ScreenPos pos);  // sets MessageLine and MessagePos first
   void DrawBox(std::string_view ttllbbrr);
   void ShowInMessageArea(int screen_no);
@@ -162,8 +160,11 @@ class Console : public NameFileReporter {
   void ClearScreen();
   void DrawMainScreen(std::string_view version, std::string_view file_name);
   void ShowTitle(std::string_view version);
-  void TypeOut();
-  void FastWrite(std::string_view text, int page, int row, int column, int attr);
+  // Prints the text a character at a time, 0.05 seconds apart.
+  void TypeOut(std::string_view text, ScreenPos pos);
+  // Writes the text with the attribute straight into video page 0-3 from
+  // pos on, without moving the cursor or clipping at a row's end.
+  void FastWrite(std::string_view text, int page, ScreenPos pos, int attr);
   // The adapter's video segment, asked of the video layer the first time
   // and kept.
   uint16_t VideoSegment();
@@ -179,10 +180,7 @@ class Console : public NameFileReporter {
   // was left: what a key script sees while it waits for a key.
   const FieldAnswer& Field() const { return field_; }
   void SetCursorShapes();
-  void TrimText();
-  void TrimUpper();
   static int UpperKey(int key);
-  void NormalizeZip();
   // Takes one waiting key, if any; true when it is Esc.
   bool EscPressed();
   void AttentionBeep() override;

@@ -72,7 +72,6 @@ KeyAnswer Console::ReadKey(ScreenPos pos) {
       if (pressed.character >= 32) EchoAtCursor(answer.text);
       answer.key = pressed.character == kEscChar ? key::kEsc : pressed.character;
     }
-    MessageLine = answer.text;
     KeyCode = answer.key;
     return answer;
   }
@@ -126,28 +125,7 @@ void Console::EndField(const FieldRequest& request) {
   }
 }
 
-void Console::TrimText() {
-  MessageLine = std::string(TrimTrailingBlanks(MessageLine));
-  KeyCode = static_cast<int>(MessageLine.size());
-}
-
-void Console::TrimUpper() {
-  MessageLine = UpperLetters(TrimTrailingBlanks(MessageLine));
-  // An empty answer becomes one blank, which matches no menu letter.
-  if (MessageLine.empty()) MessageLine = " ";
-  KeyCode = static_cast<int>(MessageLine.size());
-}
-
 int Console::UpperKey(int key) { return key >= 97 && key <= 122 ? key - 32 : key; }
-
-void Console::NormalizeZip() {
-  errors_.Checkpoint(5004);
-  TrimUpper();
-  if (MessageLine.size() >= 7 && MessageLine[3] == ' ') {
-    MessageLine = MessageLine.substr(0, 3) + MessageLine.substr(4, 3);
-    KeyCode = 6;
-  }
-}
 
 bool Console::EscPressed() {
   std::optional<pc::Key> waiting = machine_.keyboard.ReadKey();

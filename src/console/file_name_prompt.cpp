@@ -1,6 +1,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/text.h"
 
 namespace orvanel {
 
@@ -22,13 +23,7 @@ FileNameAnswer Console::EditFileName(ScreenPos pos, std::string_view offered, bo
   FileNameAnswer answer;
   answer.end_key = field.key;
   answer.typed = field.text;
-  MessageLine = field.text;
-  if (upper_case) {
-    TrimUpper();
-  } else {
-    TrimText();
-  }
-  answer.name = MessageLine;
+  answer.name = upper_case ? TrimUpper(field.text) : std::string(TrimTrailingBlanks(field.text));
   return answer;
 }
 

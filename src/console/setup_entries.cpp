@@ -58,9 +58,7 @@ FileNameAnswer AskEntry(Console& console, const SetupField& field, const std::st
   const FieldAnswer edited = console.EditField({.pos = field.pos, .width = field.width, .text = text});
   given.end_key = edited.key;
   given.typed = edited.text;
-  console.MessageLine = given.typed;
-  console.TrimUpper();
-  given.name = console.MessageLine;
+  given.name = TrimUpper(given.typed);
   return given;
 }
 

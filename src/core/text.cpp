@@ -16,6 +16,18 @@ std::string UpperLetters(std::string_view text) {
   return upper;
 }
 
+std::string TrimUpper(std::string_view text) {
+  std::string upper = UpperLetters(TrimTrailingBlanks(text));
+  if (upper.empty()) upper = " ";
+  return upper;
+}
+
+std::string NormalizeZip(std::string_view text) {
+  std::string zip = TrimUpper(text);
+  if (zip.size() >= 7 && zip[3] == ' ') zip = zip.substr(0, 3) + zip.substr(4, 3);
+  return zip;
+}
+
 std::string PadTo(std::string_view text, size_t width) {
   std::string padded(text.substr(0, width));
   padded.resize(width, ' ');

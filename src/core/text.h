@@ -11,6 +11,14 @@ namespace orvanel {
 std::string_view TrimTrailingBlanks(std::string_view text);
 // a-z raised to A-Z; every other byte unchanged.
 std::string UpperLetters(std::string_view text);
+// A typed answer as the menus and file names take it: without its trailing
+// blanks, a-z raised to A-Z. An empty answer becomes one blank, which
+// matches no menu letter.
+std::string TrimUpper(std::string_view text);
+// A postal code as typed, taken as TrimUpper takes it; then one of 7 or
+// more characters whose 4th is a blank loses that blank and everything after
+// its 7th ("v6b 4y8" gives "V6B4Y8").
+std::string NormalizeZip(std::string_view text);
 // text padded with blanks, or cut, to exactly width bytes.
 std::string PadTo(std::string_view text, size_t width);
 // The leading decimal number of a text, as the old BASIC read numbers:

@@ -1,3 +1,4 @@
+#include "console/text.h"
 #include "editor/name_editor.h"
 #include "namefile/keys.h"
 
@@ -16,11 +17,10 @@ void NameEditor::SearchName() {
     const FieldAnswer typed = console_.EditField({.pos = {22, 27}, .width = 10, .fresh = true});
     if (typed.key == key::kEsc) break;
     if (typed.key != key::kAccept) continue;
-    console_.MessageLine = typed.text + "     ";
-    console_.TrimUpper();
-    if (console_.MessageLine == " ") break;  // nothing typed
+    const std::string typed_key = TrimUpper(typed.text);
+    if (typed_key == " ") break;  // nothing typed
     // As keys hold letters: "marti" and "martí" both find Martínez.
-    std::string search_key = KeyLetters(console_.MessageLine).substr(0, 5);
+    std::string search_key = KeyLetters(typed_key).substr(0, 5);
 
     index_.WantedOrder = IndexOrder::kAlpha;
     index_.SortIndex(SortingNotice(console_));

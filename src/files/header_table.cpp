@@ -293,8 +293,15 @@ struct HeaderTableReader::Plan {
   }
   std::vector<int> ids;
 
-  // Takes the column as its key says; false for a name not known.
+  // Takes the column as its key says; false for a name not known. The
+  // kinds of key are tried in this order, the first that knows it wins.
   bool Take(std::string_view key, int column) {
+    return TakeOwn(key, column) || TakeNamed(key, column) || TakeAddress(key, column) ||
+           TakeNumbered(key, column);
+  }
+
+  // The program's own line names; the first column named so is kept.
+  bool TakeOwn(std::string_view key, int column) {
     for (int line = 1; line <= NameRecord::kVisibleLines; ++line) {
       // NAME is known as the full name too.
       if (line == 1) continue;
@@ -303,6 +310,11 @@ struct HeaderTableReader::Plan {
         return true;
       }
     }
+    return false;
+  }
+
+  // A name from the tables of roles and of phones.
+  bool TakeNamed(std::string_view key, int column) {
     if (const NamedRole* named = Find(kRoles, key)) {
       Of(named->role).push_back(column);
       return true;
@@ -311,6 +323,12 @@ struct HeaderTableReader::Plan {
       phones.emplace_back(named->rank, column);
       return true;
     }
+    return false;
+  }
+
+  // A part of an address of a kind ("homecity"), of no kind (a home
+  // address, whose first column named so is kept) or numbered.
+  bool TakeAddress(std::string_view key, int column) {
     for (const NamedKind& kind : kKinds) {
       if (!key.starts_with(kind.key)) continue;
       if (const NamedPart* part = Find(kKindParts, key.substr(kind.key.size()))) {
@@ -329,6 +347,11 @@ struct HeaderTableReader::Plan {
         return true;
       }
     }
+    return false;
+  }
+
+  // The numbered forms of an e-mail, a phone and an organization.
+  bool TakeNumbered(std::string_view key, int column) {
     if (auto numbered = Numbered(key, "email"); numbered && numbered->second == "value") {
       Of(Role::kEmail).push_back(column);
       return true;

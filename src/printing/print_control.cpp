@@ -70,11 +70,10 @@ char PrintControl::PrintChoicePrompt() {
     console_.ShowInPromptArea(screen::kPrintChoice);
     const KeyAnswer pressed = console_.ReadKey({24, 71});
     if (pressed.key == key::kEsc) return 'X';
-    console_.MessageLine = pressed.text;
-    console_.TrimUpper();
+    const std::string letter = TrimUpper(pressed.text);
     // An extended key leaves two characters and never matches.
-    if (console_.MessageLine.size() != 1) continue;
-    size_t at = kChoiceLetters.find(console_.MessageLine[0]);
+    if (letter.size() != 1) continue;
+    size_t at = kChoiceLetters.find(letter[0]);
     if (at != std::string_view::npos) return kChoiceLetters[at];
   }
 }

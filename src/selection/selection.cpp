@@ -93,9 +93,8 @@ void Selection::SelectionMenu(const std::function<void()>& edit_names) {
     console_.ShowInPromptArea(screen::kSelectionBox);
     const KeyAnswer pressed = console_.ReadKey({24, 55});
     if (pressed.key == key::kEsc || pressed.key == key::kEnter) break;
-    console_.MessageLine = pressed.text;
-    console_.TrimUpper();
-    size_t choice = console_.MessageLine.size() == 1 ? kChoices.find(console_.MessageLine[0]) : std::string::npos;
+    const std::string typed = TrimUpper(pressed.text);
+    size_t choice = typed.size() == 1 ? kChoices.find(typed[0]) : std::string::npos;
     if (choice == std::string::npos) continue;  // ignored without a sound
     char letter = kChoices[choice];
     if (letter == 'X') break;
@@ -165,10 +164,10 @@ EntryVerdict Selection::UseAllNames(const std::string& answer, const std::functi
 
 void Selection::SelectByZip() {
   auto read = [this](const std::string& field) -> std::optional<std::string> {
-    console_.MessageLine = field;
-    console_.NormalizeZip();
-    if (console_.MessageLine == " ") return std::nullopt;
-    return console_.MessageLine;
+    errors_.Checkpoint(5004);  // the entry normalised as a ZIP
+    std::string zip = NormalizeZip(field);
+    if (zip == " ") return std::nullopt;
+    return zip;
   };
   auto backwards = [](const Range& range) { return range.thru < range.from; };
   for (;;) {

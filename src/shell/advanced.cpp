@@ -26,10 +26,9 @@ struct ColourAnswer {
 ColourAnswer AskColour(Console& console, int row, const std::string& now) {
   const FieldAnswer given = console.EditField({.pos = {row, 67}, .width = 3, .text = now, .cursor = 2});
   if (given.key == key::kEsc) return {true, std::nullopt};
-  console.MessageLine = given.text;
-  console.TrimText();
-  if (console.MessageLine.empty()) return {};
-  return {false, ColourOf(console.MessageLine)};
+  const std::string_view typed = TrimTrailingBlanks(given.text);
+  if (typed.empty()) return {};
+  return {false, ColourOf(typed)};
 }
 
 // The text colour, asked for until it is one or the answer is Esc or empty.
@@ -63,18 +62,17 @@ bool SetColours(Console& console, int text_colour, const std::string& back_now) 
 
 void Program::ToggleBeeps() {
   errors_.Checkpoint(1023);
+  std::string text;
   if (console_.BeepsOff == 1) {
     console_.BeepsOff = 0;
-    console_.MessageLine = "BEEPS TURNED ON";
+    text = "BEEPS TURNED ON";
     console_.AttentionBeep();
   } else {
     console_.BeepsOff = 1;
-    console_.MessageLine = "BEEPS TURNED OFF";
+    text = "BEEPS TURNED OFF";
   }
   // The shorter text covers the longer one.
-  console_.MessageLine += "     ";
-  console_.MessagePos = {22, 14};
-  console_.PrintAt();
+  console_.PrintAt(text + "     ", {22, 14});
   // The next message area clear takes it away, but not the next prompt.
   console_.MessageAreaScreen = 1;
   console_.KeepMessage = true;

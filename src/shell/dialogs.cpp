@@ -107,4 +107,6 @@ void Program::CreateDialog() {
 
 void Program::FixDialog() { FixFileIndex(console_, errors_, *names_); }
 
+void Program::FixRefused() { EndRefusedFix(console_, errors_); }
+
 }  // namespace orvanel

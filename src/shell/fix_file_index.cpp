@@ -43,25 +43,30 @@ std::optional<std::string> AskFileToFix(Console& console, ErrorState& errors, Na
   }
 }
 
-}  // namespace
-
-void FixFileIndex(Console& console, ErrorState& errors, NameFile& names) {
-  errors.Checkpoint(4006);
-  // Only a failure of this fix is reported at its end, not one left over
-  // from an earlier choice.
-  errors.ErrFlag = 0;
-  if (names.FileState == FileState::kChanged) {
-    console.ErrorBeep();
-    console.ShowInMessageArea(screen::kStoreFirst);
-  } else if (std::optional<std::string> name = AskFileToFix(console, errors, names)) {
-    names.RebuildAndStore(*name);
-  }
+// Every fix ends here: its failure reported, or the message-area box not
+// kept for the next prompt.
+void EndFix(Console& console, ErrorState& errors) {
   errors.Checkpoint(4010);
   if (errors.ErrFlag > 1) {
     console.ReportError();
   } else {
     console.KeepMessage = false;
   }
+}
+
+}  // namespace
+
+void FixFileIndex(Console& console, ErrorState& errors, NameFile& names) {
+  // Only a failure of this fix is reported at its end, not one left over
+  // from an earlier choice.
+  errors.ErrFlag = 0;
+  if (std::optional<std::string> name = AskFileToFix(console, errors, names)) names.RebuildAndStore(*name);
+  EndFix(console, errors);
+}
+
+void EndRefusedFix(Console& console, ErrorState& errors) {
+  errors.ErrFlag = 0;
+  EndFix(console, errors);
 }
 
 }  // namespace orvanel

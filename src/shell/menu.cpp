@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <span>
 
+#include "console/text.h"
+#include "shell/fix_file_index.h"
 #include "shell/program.h"
 
 namespace orvanel {
@@ -31,19 +33,22 @@ const Program::MenuRow Program::kPrimaryMenu[] = {
      &Program::LettersFromMenu, Then::kLoopTop},
     {'Q', 0, {}, &Program::QuickManualFromMenu, Then::kLoopTop},
     {'A', 1005, {}, &Program::ToAdvancedMenu, Then::kLoopTop},
-    {'X', 0, {}, &Program::ExitProgram, Then::kLoopTop},  // back only when refused
+    {'X', 3009, {FileState::kChanged, screen::kStoreFirst, Then::kLoopTop}, &Program::ExitProgram,
+     Then::kLoopTop},  // ends the program
 };
 // clang-format on
 
 // The advanced features menu, as screen #2 offers it. Reading names in and
-// writing them out need a loaded file; the others make their own tests.
+// writing them out need a loaded file; fixing an index is refused while
+// changes are not stored; the others make their own tests.
 // clang-format off
 const Program::MenuRow Program::kAdvancedMenu[] = {
     {'R', NamesReader::kEntryCheckpoint, {FileState::kNone, screen::kLoadFirst, Then::kLoopTop},
      &Program::ReadNamesFromMenu, Then::kLoopTop},
     {'W', NamesWriter::kEntryCheckpoint, {FileState::kNone, screen::kLoadFirst, Then::kLoopTop},
      &Program::WriteNamesFromMenu, Then::kLoopTop},
-    {'F', 0, {}, &Program::FixDialog, Then::kLoopTop},
+    {'F', kFixEntryCheckpoint, {FileState::kChanged, screen::kStoreFirst, Then::kLoopTop, &Program::FixRefused},
+     &Program::FixDialog, Then::kLoopTop},
     {'C', 0, {}, &Program::ColoursFromMenu, Then::kLoopTop},
     {'B', 0, {}, &Program::ToggleBeeps, Then::kLoopTop},
     {'D', 0, {}, &Program::ListFromMenu, Then::kLoopTop},
@@ -74,9 +79,7 @@ void Program::MenuLoop() {
     console_.PrintAt("SELECT BY LETTER:   ", {23, 49});
     const KeyAnswer pressed = console_.ReadKey({23, 67});
     MenuKey = pressed.key;
-    console_.MessageLine = pressed.text;
-    console_.TrimUpper();
-    MenuLetter = console_.MessageLine;
+    MenuLetter = TrimUpper(pressed.text);
     console_.ShowInMessageArea(screen::kNone);
 
     if (MenuKey == kDiagnosticsKey) {
@@ -113,6 +116,7 @@ Program::Then Program::Dispatch(std::span<const MenuRow> menu) {
   if (row->refusal.applies && names_->FileState == row->refusal.when) {
     console_.ErrorBeep();
     console_.ShowInMessageArea(row->refusal.screen_no);
+    if (row->refusal.closing != nullptr) (this->*row->refusal.closing)();
     return row->refusal.then;
   }
   (this->*row->action)();

@@ -104,12 +104,6 @@ void Program::NoMemoryStop() {
 }
 
 void Program::ExitProgram() {
-  errors_.Checkpoint(3009);
-  if (names_->FileState == FileState::kChanged) {
-    console_.ErrorBeep();
-    console_.ShowInMessageArea(screen::kStoreFirst);
-    return;
-  }
   console_.ClearScreen();
   // A failing save is not reported: the program is ending.
   configuration_->SaveConfiguration();

@@ -77,7 +77,8 @@ class Program {
   // and blanks the name editing area, the prompt keeps the menu on screen.
   enum class Then { kLoopTop, kPrompt, kLoopTopOnceLoaded };
 
-  // The file state that refuses a choice, the box it shows then and where
+  // The file state that refuses a choice, the box it shows then, what the
+  // refused routine still does after the box (nullptr: nothing) and where
   // the loop goes after it. The choice is refused here only: the routine
   // behind it is reached through its row alone and does not ask again.
   struct Refusal {
@@ -85,10 +86,12 @@ class Program {
     FileState when;
     int screen_no;
     Then then;
+    void (Program::*closing)() = nullptr;
     constexpr Refusal()
         : applies(false), when(FileState::kNone), screen_no(screen::kNone), then(Then::kPrompt) {}
-    constexpr Refusal(FileState refused_when, int screen, Then after = Then::kPrompt)
-        : applies(true), when(refused_when), screen_no(screen), then(after) {}
+    constexpr Refusal(FileState refused_when, int screen, Then after = Then::kPrompt,
+                      void (Program::*closing_steps)() = nullptr)
+        : applies(true), when(refused_when), screen_no(screen), then(after), closing(closing_steps) {}
   };
 
   // One choice of a menu.
@@ -121,8 +124,9 @@ class Program {
   void LettersFromMenu();
   void QuickManualFromMenu();
   void ToAdvancedMenu();
-  void ExitProgram();
+  [[noreturn]] void ExitProgram();
   void FixDialog();
+  void FixRefused();
   void ColoursFromMenu();
   void ChangeColours();
   void ToggleBeeps();

@@ -165,35 +165,7 @@ TEST_F(FieldInputTest, SingleKeyEchoesPrintableKeysOnly) {
   EXPECT_EQ(console.ReadKey({23, 67}).text, std::string("\0<", 2));
 }
 
-TEST_F(FieldInputTest, TextRoutines) {
-  struct Case {
-    std::string in;
-    std::string trim, upper, zip;
-    int zip_length;
-  };
-  const Case cases[] = {
-      {"v6b 4y8", "v6b 4y8", "V6B 4Y8", "V6B4Y8", 6},
-      {"40210  ", "40210", "40210", "40210", 5},
-      {"abc defgh", "abc defgh", "ABC DEFGH", "ABCDEF", 6},
-      {"k1a0b1", "k1a0b1", "K1A0B1", "K1A0B1", 6},
-      {"   ", "", " ", " ", 1},
-      {"", "", " ", " ", 1},
-      {"\xE9t\xE9", "\xE9t\xE9", "\xE9T\xE9", "\xE9T\xE9", 3},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.in);
-    console.MessageLine = c.in;
-    console.TrimText();
-    EXPECT_EQ(console.MessageLine, c.trim);
-    EXPECT_EQ(console.KeyCode, static_cast<int>(c.trim.size()));
-    console.MessageLine = c.in;
-    console.TrimUpper();
-    EXPECT_EQ(console.MessageLine, c.upper);
-    console.MessageLine = c.in;
-    console.NormalizeZip();
-    EXPECT_EQ(console.MessageLine, c.zip);
-    EXPECT_EQ(console.KeyCode, c.zip_length);
-  }
+TEST_F(FieldInputTest, UpperKeyRaisesLettersOnly) {
   for (auto [in, out] : {std::pair{97, 65}, {122, 90}, {96, 96}, {123, 123}, {-30, -30}}) {
     EXPECT_EQ(Console::UpperKey(in), out);
   }

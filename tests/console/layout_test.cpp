@@ -253,21 +253,21 @@ TEST_F(LayoutTest, MultiUseAreaAndPromptRows) {
 }
 
 TEST_F(LayoutTest, FastWriteStaysInsideVideoMemory) {
-  console.FastWrite("XY", 1, 1, 1, 0x1F);
+  console.FastWrite("XY", 1, {1, 1}, 0x1F);
   EXPECT_EQ(m.video.CharAt(1, 1, 1), 'X');
   EXPECT_EQ(m.video.AttrAt(1, 2, 1), 0x1F);
   EXPECT_EQ(m.video.CharAt(1, 1, 0), ' ');
-  console.FastWrite("Z", 4, 1, 1, 7);  // no page 4
-  console.FastWrite("", 0, 1, 1, 7);
+  console.FastWrite("Z", 4, {1, 1}, 7);  // no page 4
+  console.FastWrite("", 0, {1, 1}, 7);
   // No clipping at a row's end: the text runs on into the next row.
-  console.FastWrite("ABC", 0, 3, 79, 7);
+  console.FastWrite("ABC", 0, {3, 79}, 7);
   EXPECT_EQ(m.TextAt(3, 79, 2), "AB");
   EXPECT_EQ(m.video.CharAt(4, 1), 'C');
   // From the last rows of page 3 and beyond it, nothing lands outside.
-  console.FastWrite(std::string(400, 'Q'), 3, 25, 1, 7);
+  console.FastWrite(std::string(400, 'Q'), 3, {25, 1}, 7);
   EXPECT_EQ(m.video.CharAt(25, 80, 3), 'Q');
-  console.FastWrite("NEG", 0, 0, -5, 7);
-  console.FastWrite("FAR", 0, 300, 1, 7);
+  console.FastWrite("NEG", 0, {0, -5}, 7);
+  console.FastWrite("FAR", 0, {300, 1}, 7);
   EXPECT_EQ(m.video.CharAt(1, 1, 0), ' ');
 }
 
@@ -326,9 +326,7 @@ TEST_F(LayoutTest, ScreenPastTheCatalogueIsUnexpected) {
 }
 
 TEST_F(LayoutTest, TypeOutPrintsOneCharacterAtATime) {
-  console.MessageLine = "ABC";
-  console.MessagePos = {12, 10};
-  console.TypeOut();
+  console.TypeOut("ABC", {12, 10});
   EXPECT_EQ(m.TextAt(12, 10, 3), "ABC");
   EXPECT_NEAR(m.clock.slept, 0.15, 1e-9);
 }

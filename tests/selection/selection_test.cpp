@@ -161,6 +161,19 @@ TEST_F(SelectionTest, ThruBelowFromIsAskedAgain) {
   EXPECT_EQ(Selected(), (std::vector<std::string>{"BAKER"}));
 }
 
+// A ZIP entry is normalised under its own checkpoint, between the field it
+// was typed in and the next.
+TEST_F(SelectionTest, AZipEntryRecordsItsCheckpoint) {
+  Load({{"Ann Adams", "40200 ", ""}});
+  Menu(Keys("Z") + Text("40200") + Enter() + Then([&] {
+         EXPECT_EQ(errors.CheckpointHistory[0], 5012);  // THRU
+         EXPECT_EQ(errors.CheckpointHistory[1], 5004);
+         EXPECT_EQ(errors.CheckpointHistory[2], 5012);  // FROM
+       }) +
+       Enter() + Enter());
+  EXPECT_EQ(Selected(), (std::vector<std::string>{"ADAMS"}));
+}
+
 TEST_F(SelectionTest, TheSameRangeTwiceCountsOnce) {
   Load({{"Ann Adams", "40200 ", ""}, {"Bob Baker", "40210 ", ""}});
   KeyScript range = Keys("Z") + Text("40200") + Enter() + Text("40299") + Enter() + Enter();

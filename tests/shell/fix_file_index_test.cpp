@@ -177,15 +177,18 @@ TEST_F(FixFileIndexTest, TheQuestion) {
   }
 }
 
-TEST_F(FixFileIndexTest, RefusedWhileChangesAreNotStored) {
-  WriteFileBytes(NameFileBytes(Records(), std::nullopt));
-  Retrieve();
-  ASSERT_EQ(names->FileState, FileState::kChanged);
+// The menu refuses a fix while changes are not stored and shows its box;
+// the fix then ends as every fix does, an earlier error not reported.
+TEST_F(FixFileIndexTest, ARefusedFixEndsAsEveryFixEnds) {
+  console.ShowInMessageArea(screen::kStoreFirst);
+  errors.ErrFlag = 53;
   const size_t tones = Tones();
-  Fix(KeyScript{});
+  EndRefusedFix(console, errors);
+  EXPECT_EQ(Newest(), 4010);
+  EXPECT_EQ(errors.ErrFlag, 0);
+  EXPECT_FALSE(console.KeepMessage);
+  EXPECT_EQ(Tones(), tones);
   EXPECT_EQ(At(22, 15, 14), "STORE FIRST !!");
-  EXPECT_EQ(Tones() - tones, 3u);
-  EXPECT_EQ(names->FileState, FileState::kChanged);
 }
 
 TEST_F(FixFileIndexTest, AnErrorLeftFromEarlierIsNotReportedAgain) {

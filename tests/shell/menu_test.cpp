@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
 #include "console/catalogue_table.h"
 #include "support/scenario.h"
@@ -145,6 +147,9 @@ TEST_F(MenuTest, ExitShowsTheExitScreenAndEndsOnAnyKey) {
         EXPECT_EQ(m.video.CursorRow(), 22);
         EXPECT_EQ(m.video.CursorColumn(), 57);
         EXPECT_TRUE(m.video.CursorVisible());
+        // The exit's own checkpoint, then the settings saved (2046 on).
+        EXPECT_EQ(program.errors().CheckpointHistory[6], 3009);
+        EXPECT_EQ(program.errors().CheckpointHistory[5], 2046);
       }) +
       Keys("q"));
   EXPECT_TRUE(ended);
@@ -183,6 +188,68 @@ TEST_F(MenuTest, ChoicesRefusedByTheFileState) {
              Keys("A"));
     EXPECT_FALSE(ended);
     EXPECT_TRUE(Shows(c.row, c.column, std::string(c.box.size(), ' ')));
+    EXPECT_EQ(program.names()->FileState, c.file_state);
+  }
+}
+
+// The newest checkpoints as each tone begins: what a choice had recorded by
+// the time it first sounded.
+class CheckpointsAtTones final : public pc::Speaker {
+ public:
+  void Tone(int, double) override {
+    if (errors != nullptr) seen.push_back(errors->CheckpointHistory);
+  }
+  void Bell() override {}
+
+  const ErrorState* errors = nullptr;
+  std::vector<std::array<int16_t, ErrorState::kHistory>> seen;
+};
+
+// Each refusal records the choice's checkpoints, then sounds; the fix also
+// drops an error left from an earlier choice and lets its box go with the
+// menu drawn again. A fix let through records the same checkpoint before it
+// asks its question.
+TEST(MenuChoiceTest, CheckpointsBeforeTheFirstSoundAndWhatIsLeft) {
+  struct Case {
+    FileState file_state;
+    const char* keys;
+    std::array<int, 3> newest;  // at the first sound
+    int err_flag_after;         // 53 was left by an earlier choice
+    int box_at_prompt;          // the box in the message area at the next prompt
+  };
+  const Case cases[] = {
+      {FileState::kChanged, "R", {5001, 1006, 1003}, 53, screen::kStoreFirst},
+      {FileState::kChanged, "C", {5001, 1015, 1003}, 53, screen::kStoreFirst},
+      {FileState::kChanged, "X", {5001, 3009, 1003}, 53, screen::kStoreFirst},
+      {FileState::kChanged, "M", {5001, 6001, 1003}, 53, screen::kStoreFirst},
+      {FileState::kChanged, "F", {5001, 6007, 1003}, 53, screen::kStoreFirst},
+      {FileState::kChanged, "AF", {5001, 4006, 1004}, 0, screen::kNone},
+      {FileState::kStored, "AF", {5000, 4006, 1004}, 0, screen::kFixQuestion},
+      {FileState::kNone, "S", {5001, 1010, 1003}, 53, screen::kLoadFirst},
+      {FileState::kNone, "AR", {5001, 2017, 1004}, 53, screen::kLoadFirst},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    pc::HeadlessMachine m;
+    CheckpointsAtTones tones;
+    pc::Machine machine{m.video, m.keyboard, tones, m.clock, m.printer, m.disk, m.memory};
+    Program program{machine};
+    tones.errors = &program.errors();
+    const KeyScript arrange = Then([&] {
+      program.names()->FileState = c.file_state;
+      program.errors().ErrFlag = 53;
+    });
+    bool checked = false;
+    const KeyScript check = Then([&] {
+      checked = true;
+      EXPECT_EQ(program.errors().ErrFlag, c.err_flag_after);
+      EXPECT_EQ(program.console().MessageAreaScreen, c.box_at_prompt);
+    });
+    Feed(m, Start() + arrange + Keys(c.keys) + check);
+    EXPECT_THROW(program.Run(), pc::ScriptEnded);
+    EXPECT_TRUE(checked);
+    ASSERT_EQ(tones.seen.size(), 3u);
+    EXPECT_EQ((std::array<int, 3>{tones.seen[0][0], tones.seen[0][1], tones.seen[0][2]}), c.newest);
     EXPECT_EQ(program.names()->FileState, c.file_state);
   }
 }

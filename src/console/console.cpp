@@ -37,21 +37,20 @@ void Console::ShowScreen(int screen_no) {
   for (const ScreenLine& line : screen.lines) PrintAt(line.text, line.pos);
 }
 
-void Console::PrintAt(std::string_view text, ScreenPos pos) {
+void Console::PrintAt(std::string_view text, ScreenPos pos, Shade shade) {
   MessageLine = std::string(text);
   MessagePos = pos;
   errors_.Checkpoint(3017);
+  const int attr = shade == Shade::kInverse ? InverseAttr : NormalAttr;
   if (DisplayMode == DisplayMode::kDirect) {
-    FastWrite(MessageLine, 0, pos, TextAttr);
+    FastWrite(MessageLine, 0, pos, attr);
   } else {
-    int attr = TextAttr == NormalAttr ? NormalAttr : InverseAttr;
     // The BIOS would scroll the screen after writing the last column of the
     // bottom rows, so that column is never written there.
     if (pos.row > 23 && pos.col + static_cast<int>(MessageLine.size()) > 80 && !MessageLine.empty())
       MessageLine.pop_back();
     BiosPrint(MessageLine, pos, attr);
   }
-  TextAttr = NormalAttr;
 }
 
 void Console::BiosPrint(std::string_view text, ScreenPos pos, int attr) {
@@ -163,8 +162,7 @@ void Console::ShowRecordCount(int count) {
   errors_.Checkpoint(3015);
   std::string text = NumberText(count) + " RECORDS ";
   if (text.size() < 16) text.insert(0, 16 - text.size(), ' ');
-  TextAttr = InverseAttr;
-  PrintAt(text, {23, 15});
+  PrintAt(text, {23, 15}, Shade::kInverse);
   PromptAreaScreen = 999;
   // A running count is shown while the program works.
   machine_.video.Present();
@@ -201,7 +199,6 @@ void Console::ApplyColours() {
   errors_.Checkpoint(3007);
   NormalAttr = BackColour * 16 + TextColour;
   InverseAttr = (TextColour % 8) * 16 + BackColour;
-  TextAttr = NormalAttr;
   machine_.video.SetBorder(BackColour);
   ClearScreen();
 }

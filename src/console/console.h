@@ -124,7 +124,6 @@ class Console : public NameFileReporter {
   int BackColour = 0;   // 0-7
   int NormalAttr = 7;   // BackColour * 16 + TextColour
   int InverseAttr = 0x70;
-  int TextAttr = 7;     // attribute of the next PrintAt; PrintAt resets it to NormalAttr
   orvanel::DisplayMode DisplayMode = DisplayMode::kDirect;
   int BeepsOff = 0;
 
@@ -143,7 +142,10 @@ class Console : public NameFileReporter {
 
   // --- screens and areas --------------------------------------------------
   void ShowScreen(int screen_no);
-  void PrintAt(std::string_view text, ScreenPos pos);  // sets MessageLine and MessagePos first
+  // How PrintAt shows its text: in the normal colours or in inverse video.
+  enum class Shade { kNormal, kInverse };
+  // Shows text at pos; sets MessageLine and MessagePos first.
+  void PrintAt(std::string_view text, ScreenPos pos, Shade shade = Shade::kNormal);
   void DrawBox(std::string_view ttllbbrr);
   void ShowInMessageArea(int screen_no);
   void ShowInPromptArea(int screen_no);

@@ -87,8 +87,7 @@ void DiskFiles::ShowListing(const std::vector<std::string>& lines) {
       video.TtyWrite(lines[at], attr);
       video.TtyWrite("\r\n", attr);
     }
-    console_.TextAttr = console_.InverseAttr;
-    console_.PrintAt(kContinue, kContinuePos);
+    console_.PrintAt(kContinue, kContinuePos, Console::Shade::kInverse);
     console_.MoveCursor({25, 57});
     video.SetCursorVisible(true);
     const pc::Key key = console_.WaitAnyKey();

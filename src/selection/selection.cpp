@@ -47,8 +47,11 @@ void Selection::MarkSelection(SelectRequest request) {
   if (request == SelectRequest::kShowMarker) {
     errors_.Checkpoint(4036);
     bool selected = on_a_name && index_.ReadLinePointer(line) < 0;
-    if (selected) console_.TextAttr = console_.InverseAttr;
-    console_.PrintAt(selected ? "  SELECTED  " : std::string(12, ' '), kMarkerPos);
+    if (selected) {
+      console_.PrintAt("  SELECTED  ", kMarkerPos, Console::Shade::kInverse);
+    } else {
+      console_.PrintAt(std::string(12, ' '), kMarkerPos);
+    }
     return;
   }
   if (on_a_name) {
@@ -63,8 +66,7 @@ void Selection::MarkSelection(SelectRequest request) {
   }
   if (selecting_) {
     errors_.Checkpoint(4035);
-    console_.TextAttr = console_.InverseAttr;
-    console_.PrintAt(CountLine(), kCountLinePos);
+    console_.PrintAt(CountLine(), kCountLinePos, Console::Shade::kInverse);
   }
 }
 

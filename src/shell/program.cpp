@@ -109,8 +109,7 @@ void Program::ExitProgram() {
   configuration_->SaveConfiguration();
   names_->CloseNameFile();
   console_.PrintAt("THANKS FOR SUPPORTING Kiv !", {20, 27});
-  console_.TextAttr = console_.InverseAttr;
-  console_.PrintAt(" PRESS <Space> FOR DOS PROMPT ", {22, 26});
+  console_.PrintAt(" PRESS <Space> FOR DOS PROMPT ", {22, 26}, Console::Shade::kInverse);
   console_.MoveCursor({22, 57});
   machine_.video.SetCursorVisible(true);
   console_.WaitAnyKey();

@@ -34,18 +34,16 @@ TEST_F(LayoutTest, AttributesFollowTheColours) {
   EXPECT_EQ(m.video.AttrAt(25, 80), 30);  // the screen was cleared in the new colours
 }
 
-TEST_F(LayoutTest, InverseVideoLastsForOnePrint) {
+TEST_F(LayoutTest, InverseVideoIsAskedPrintByPrint) {
   for (DisplayMode mode : {DisplayMode::kDirect, DisplayMode::kBios}) {
     SCOPED_TRACE(mode);
     console.DisplayMode = mode;
     SetColours(14, 1);
-    console.TextAttr = console.InverseAttr;
-    console.PrintAt("AB", {10, 10});
+    console.PrintAt("AB", {10, 10}, Console::Shade::kInverse);
     console.PrintAt("CD", {11, 10});
     EXPECT_EQ(m.TextAt(10, 10, 2), "AB");
     EXPECT_EQ(m.video.AttrAt(10, 10), 97);
     EXPECT_EQ(m.video.AttrAt(11, 10), 30);
-    EXPECT_EQ(console.TextAttr, console.NormalAttr);
   }
 }
 

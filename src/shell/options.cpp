@@ -16,13 +16,10 @@ constexpr size_t kHelpIndent = 17;
 
 std::string Quoted(std::string_view value) { return "'" + std::string(value) + "'"; }
 
-std::string SetHelp(std::string_view, Options* options) {
-  options->help = true;
-  return "";
-}
-
-std::string SetVersion(std::string_view, Options* options) {
-  options->version = true;
+// An option without a value that turns on one flag of the options.
+template <bool Options::*kFlag>
+std::string SetFlag(std::string_view, Options* options) {
+  options->*kFlag = true;
   return "";
 }
 
@@ -91,11 +88,6 @@ std::string SetPrinterText(std::string_view text, Options* options) {
 std::string SetKeys(std::string_view text, Options* options) {
   if (text.empty()) return "--keys needs a file";
   options->keys = text;
-  return "";
-}
-
-std::string SetScreen(std::string_view, Options* options) {
-  options->screen = true;
   return "";
 }
 
@@ -209,9 +201,9 @@ constexpr OptionRow kOptionRows[] = {
      "line starting with # is a comment. Sounds and pauses\n"
      "take no time. The exit status is the program's, or 3\n"
      "when the script ends first.\n"},
-    {"--screen", "", "", SetScreen, "with --keys: print the last screen at the end\n"},
-    {"--help", "", "", SetHelp, "show this text and end\n"},
-    {"--version", "", "", SetVersion, "show the version and end\n"},
+    {"--screen", "", "", SetFlag<&Options::screen>, "with --keys: print the last screen at the end\n"},
+    {"--help", "", "", SetFlag<&Options::help>, "show this text and end\n"},
+    {"--version", "", "", SetFlag<&Options::version>, "show the version and end\n"},
 };
 
 // The row the argument names, and the value it carries after "=" (when

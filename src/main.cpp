@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -17,6 +16,7 @@
 
 #include "pc/headless/key_script.h"
 #include "pc/headless_stop.h"
+#include "pc/host_printer.h"
 #include "pc/installed_files.h"
 #include "pc/terminal/terminal_machine.h"
 #include "core/version.h"

@@ -1,7 +1,6 @@
 #include "console/console.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "console/screen_catalogue.h"
 #include "console/text.h"

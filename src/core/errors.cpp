@@ -1,7 +1,5 @@
 #include "core/errors.h"
 
-#include <string>
-
 namespace orvanel {
 namespace {
 

@@ -4,10 +4,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <span>
 #include <string_view>
 
-#include "pc/error_numbers.h"
 #include "pc/video.h"
 
 namespace orvanel {

@@ -4,13 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
 #include "context/context.h"
-#include "core/errors.h"
 #include "diagnostics/line_screen.h"
-#include "namefile/name_file.h"
-#include "namefile/name_index.h"
-#include "pc/machine.h"
 
 namespace orvanel {
 

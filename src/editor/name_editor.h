@@ -2,12 +2,7 @@
 
 #include <optional>
 
-#include "console/console.h"
 #include "context/context.h"
-#include "core/errors.h"
-#include "namefile/name_file.h"
-#include "namefile/name_index.h"
-#include "pc/machine.h"
 #include "printing/print_control.h"
 #include "selection/selection.h"
 

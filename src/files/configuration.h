@@ -34,12 +34,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
 #include "context/context.h"
-#include "core/errors.h"
 #include "core/states.h"
-#include "namefile/name_file.h"
-#include "pc/machine.h"
 
 namespace orvanel {
 

@@ -55,7 +55,6 @@
 // end, separated by commas and ended by CR LF. Read back, every line comes
 // back as written.
 
-#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>

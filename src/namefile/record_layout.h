@@ -65,7 +65,6 @@
 // "NAME1.1".
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>

@@ -19,7 +19,6 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
-#include <utility>
 
 extern char** environ;
 

@@ -6,14 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
 #include "console/setup_entries.h"
 #include "context/context.h"
-#include "core/errors.h"
 #include "core/name_record.h"
-#include "namefile/name_file.h"
-#include "namefile/name_index.h"
-#include "pc/machine.h"
 #include "printing/name_source.h"
 #include "printing/print_control.h"
 #include "selection/selection.h"

@@ -8,7 +8,6 @@
 #include "namefile/keys.h"
 #include "pc/error_numbers.h"
 #include "pc/utf8.h"
-#include "printing/labels.h"
 #include "printing/print_control.h"
 
 namespace orvanel {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,7 +8,6 @@
 #include "core/name_record.h"
 #include "core/printer_send.h"
 #include "pc/machine.h"
-#include "pc/printer.h"
 
 namespace orvanel {
 

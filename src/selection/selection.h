@@ -7,9 +7,6 @@
 #include "console/console.h"
 #include "console/setup_entries.h"
 #include "context/context.h"
-#include "core/errors.h"
-#include "namefile/name_file.h"
-#include "namefile/name_index.h"
 
 namespace orvanel {
 

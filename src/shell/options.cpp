@@ -1,6 +1,5 @@
 #include "shell/options.h"
 
-#include <chrono>
 #include <optional>
 
 #include "pc/host_printer.h"

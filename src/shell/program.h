@@ -1,13 +1,11 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
-#include "context/context.h"
 #include "core/errors.h"
 #include "diagnostics/diagnostics.h"
 #include "editor/name_editor.h"

@@ -1,7 +1,5 @@
 #include "pc/terminal/terminal_keyboard.h"
 
-#include <string_view>
-
 namespace orvanel::pc {
 
 namespace {

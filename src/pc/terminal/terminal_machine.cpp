@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "pc/cp437.h"
+#include "pc/host_printer.h"
 
 namespace orvanel::pc {
 

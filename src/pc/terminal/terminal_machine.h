@@ -5,7 +5,6 @@
 #include <string>
 
 #include "pc/host_disk.h"
-#include "pc/host_printer.h"
 #include "pc/machine.h"
 #include "pc/terminal/terminal_devices.h"
 #include "pc/terminal/terminal_keyboard.h"

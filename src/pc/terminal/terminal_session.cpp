@@ -17,7 +17,6 @@
 #include <cstring>
 #include <cwchar>
 #include <iterator>
-#include <string_view>
 
 #include "pc/cp437.h"
 #include "pc/terminal_colours.h"

@@ -585,7 +585,7 @@ bool IsLine(std::string_view line, std::string_view wanted) {
 // --- writing -----------------------------------------------------------------------
 
 // Room for the card of a name as most are, made in one allocation.
-constexpr size_t kCardRoom = 256;
+constexpr size_t kCardRoom = 512;
 
 // A byte written into vCard text as it is: not escaped, and ASCII, which is
 // the same in code page 437 and in UTF-8.
@@ -594,81 +594,113 @@ bool IsPlainByte(char c) {
          c != '\n';
 }
 
-// A line of the name as vCard text, in UTF-8, after *out.
-void AppendEscaped(std::string_view cp437, std::string* out) {
-  size_t i = 0;
-  while (i < cp437.size()) {
-    const size_t plain_from = i;
-    while (i < cp437.size() && IsPlainByte(cp437[i])) ++i;
-    out->append(cp437.substr(plain_from, i - plain_from));
-    if (i == cp437.size()) break;
-    const char c = cp437[i++];
-    if (c == '\\' || c == ',' || c == ';') {
-      out->push_back('\\');
-      out->push_back(c);
-    } else if (c == '\r' || c == '\n') {
-      if (c == '\r' && i < cp437.size() && cp437[i] == '\n') ++i;
-      out->append("\\n");
-    } else {
-      pc::AppendUtf8(pc::Cp437Glyph(static_cast<uint8_t>(c)), out);
-    }
-  }
-}
-
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-void AppendFolded(std::string_view line, std::string* out) {
-  size_t room = kFoldAt;
-  while (line.size() > room) {
-    size_t cut = room;
-    while (cut > 0 && IsContinuationByte(line[cut])) --cut;
-    *out += line.substr(0, cut);
-    *out += "\r\n ";
-    line.remove_prefix(cut);
-    room = kFoldAt - 1;  // the blank in front takes one
-  }
-  *out += line;
-  *out += kCrLf;
+// The UTF-8 of a code page 437 byte from 128 up: 2 or 3 bytes.
+struct Utf8Glyph {
+  std::array<char, 4> bytes{};
+  size_t size = 0;
+};
+constexpr size_t kMostUtf8Bytes = 4;
+
+const std::array<Utf8Glyph, 128>& UpperGlyphs() {
+  static const std::array<Utf8Glyph, 128> glyphs = [] {
+    std::array<Utf8Glyph, 128> made{};
+    for (size_t i = 0; i < made.size(); ++i) {
+      std::string utf8;
+      pc::AppendUtf8(pc::Cp437Glyph(static_cast<uint8_t>(0x80 + i)), &utf8);
+      made[i].size = std::min(utf8.size(), kMostUtf8Bytes);
+      std::copy_n(utf8.begin(), made[i].size, made[i].bytes.begin());
+    }
+    return made;
+  }();
+  return glyphs;
 }
 
-// A card's content lines, each made where it ends up: the property, then
-// its value piece by piece, then the line end, with the line folded where
-// it came out long.
+// A card's bytes, each content line made where it ends up: the property,
+// then its value piece by piece, then the line end, with the line folded
+// where it came out long. The bytes are written into room made beforehand
+// for the most a piece can take.
 class WrittenCard {
  public:
-  explicit WrittenCard(std::string* out) : out_(*out) {}
+  WrittenCard() : bytes_(kCardRoom, '\0') {}
 
   WrittenCard& Begin(std::string_view property) {
-    start_ = out_.size();
-    out_ += property;
-    out_ += ':';
-    return *this;
-  }
-  WrittenCard& Text(std::string_view cp437) {
-    AppendEscaped(cp437, &out_);
-    return *this;
+    start_ = size_;
+    Raw(property);
+    return Raw(":");
   }
   WrittenCard& Raw(std::string_view bytes) {
-    out_ += bytes;
+    char* out = Room(bytes.size());
+    // Byte by byte: the pieces are a few bytes, too few for a call to copy.
+    for (const char c : bytes) *out++ = c;
+    size_ += bytes.size();
+    return *this;
+  }
+  // A line of the name as vCard text, in UTF-8: \ , ; and a line break
+  // escaped.
+  WrittenCard& Text(std::string_view cp437) {
+    char* const first = Room(cp437.size() * kMostUtf8Bytes);
+    char* out = first;
+    for (size_t i = 0; i < cp437.size(); ++i) {
+      const char c = cp437[i];
+      if (IsPlainByte(c)) {
+        *out++ = c;
+      } else if (c == '\\' || c == ',' || c == ';') {
+        *out++ = '\\';
+        *out++ = c;
+      } else if (c == '\r' || c == '\n') {
+        if (c == '\r' && i + 1 < cp437.size() && cp437[i + 1] == '\n') ++i;
+        *out++ = '\\';
+        *out++ = 'n';
+      } else {
+        const Utf8Glyph& glyph = UpperGlyphs()[static_cast<unsigned char>(c) - 0x80];
+        out = std::copy_n(glyph.bytes.begin(), glyph.size, out);
+      }
+    }
+    size_ += static_cast<size_t>(out - first);
     return *this;
   }
   void End() {
-    if (out_.size() - start_ <= kFoldAt) {
-      out_ += kCrLf;
-      return;
-    }
-    const std::string line = out_.substr(start_);
-    out_.resize(start_);
-    AppendFolded(line, &out_);
+    if (size_ - start_ > kFoldAt) Fold();
+    Raw(kCrLf);
   }
   // A line whose value is the text alone, left out when that is empty.
   void Line(std::string_view property, std::string_view cp437) {
     if (!cp437.empty()) Begin(property).Text(cp437).End();
   }
+  std::string Bytes() && {
+    bytes_.resize(size_);
+    return std::move(bytes_);
+  }
 
  private:
-  std::string& out_;
-  size_t start_ = 0;
+  // Where the next `count` bytes go, room made for them.
+  char* Room(size_t count) {
+    if (bytes_.size() - size_ < count) bytes_.resize(std::max(bytes_.size() * 2, size_ + count));
+    return bytes_.data() + size_;
+  }
+  // The line being made goes on in the next line, after a blank, at 75
+  // bytes, and no character is parted.
+  void Fold() {
+    const std::string whole = bytes_.substr(start_, size_ - start_);
+    std::string_view line = whole;
+    size_ = start_;
+    size_t room = kFoldAt;
+    while (line.size() > room) {
+      size_t cut = room;
+      while (cut > 0 && IsContinuationByte(line[cut])) --cut;
+      Raw(line.substr(0, cut));
+      Raw("\r\n ");
+      line.remove_prefix(cut);
+      room = kFoldAt - 1;  // the blank in front takes one
+    }
+    Raw(line);
+  }
+
+  std::string bytes_;
+  size_t size_ = 0;   // bytes made
+  size_t start_ = 0;  // where the line being made begins
 };
 
 // Without the blanks at either end.
@@ -966,9 +998,7 @@ void VCardReader::PlaceLine(int n, Text& characters, NameRecord* record) {
 std::string EncodeVCard(const NameRecord& record) {
   namespace l = line_no;
   auto trimmed = [&record](int n) { return TrimTrailingBlanks(record.Line(n)); };
-  std::string out;
-  out.reserve(kCardRoom);
-  WrittenCard card(&out);
+  WrittenCard card;
   card.Begin("BEGIN").Raw("VCARD").End();
   card.Begin("VERSION").Raw("3.0").End();
   const std::string_view name = trimmed(l::kName);
@@ -1004,7 +1034,7 @@ std::string EncodeVCard(const NameRecord& record) {
   card.Line("X-ORVANEL-DEAR", trimmed(l::kDear));
   card.Line("X-ORVANEL-MISC2", trimmed(l::kMisc2));
   card.Begin("END").Raw("VCARD").End();
-  return out;
+  return std::move(card).Bytes();
 }
 
 std::string JoinLocality(const Locality& parts) {

@@ -712,8 +712,8 @@ std::string_view TrimmedBothEnds(std::string_view text) {
 
 // Whether two texts are the same with a-z raised to A-Z.
 bool SameUpper(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
 }
 
 // The parts of N a NAME line gives, each a part of the line.
@@ -741,7 +741,8 @@ NameParts PartsOfName(std::string_view name) {
   if (size_t mark = name.find('*'); mark != std::string_view::npos) {
     const std::string_view before = name.substr(0, mark);
     const std::string_view after = name.substr(mark + 1);
-    if (after.find(' ') != std::string_view::npos) return {TrimmedBothEnds(after), TrimmedBothEnds(before), {}};
+    if (after.find(' ') != std::string_view::npos)
+      return {TrimmedBothEnds(after), TrimmedBothEnds(before), {}};
     return PartsAroundSortWord(before, after);
   }
   const size_t blank = name.rfind(' ');

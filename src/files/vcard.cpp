@@ -625,15 +625,15 @@ class WrittenCard {
  public:
   WrittenCard() : bytes_(kCardRoom, '\0') {}
 
-  WrittenCard& Begin(std::string_view property) {
+  [[gnu::always_inline]] WrittenCard& Begin(std::string_view property) {
     start_ = size_;
     Raw(property);
     return Raw(":");
   }
-  WrittenCard& Raw(std::string_view bytes) {
-    char* out = Room(bytes.size());
-    // Byte by byte: the pieces are a few bytes, too few for a call to copy.
-    for (const char c : bytes) *out++ = c;
+  // Made in place where it is called: the bytes are mostly a few known
+  // ones, which then take a few instructions.
+  [[gnu::always_inline]] WrittenCard& Raw(std::string_view bytes) {
+    std::copy(bytes.begin(), bytes.end(), Room(bytes.size()));
     size_ += bytes.size();
     return *this;
   }
@@ -661,7 +661,7 @@ class WrittenCard {
     size_ += static_cast<size_t>(out - first);
     return *this;
   }
-  void End() {
+  [[gnu::always_inline]] void End() {
     if (size_ - start_ > kFoldAt) Fold();
     Raw(kCrLf);
   }
@@ -676,10 +676,11 @@ class WrittenCard {
 
  private:
   // Where the next `count` bytes go, room made for them.
-  char* Room(size_t count) {
-    if (bytes_.size() - size_ < count) bytes_.resize(std::max(bytes_.size() * 2, size_ + count));
+  [[gnu::always_inline]] char* Room(size_t count) {
+    if (bytes_.size() - size_ < count) Grow(count);
     return bytes_.data() + size_;
   }
+  void Grow(size_t count) { bytes_.resize(std::max(bytes_.size() * 2, size_ + count)); }
   // The line being made goes on in the next line, after a blank, at 75
   // bytes, and no character is parted.
   void Fold() {

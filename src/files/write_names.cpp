@@ -77,6 +77,8 @@ class GatheredPieces {
       if (const int error = Write(); error != 0) return error;
       piece_at_ = at;
     }
+    // The room of a whole piece at once, not grown name by name.
+    if (piece_.capacity() < kPieceBytes) piece_.reserve(kPieceBytes);
     piece_ += bytes;
     return 0;
   }

@@ -86,7 +86,7 @@ void BM_ReadNamesIn(benchmark::State& state) {
 BENCHMARK(BM_ReadNamesIn)->Apply(bench::NameCounts);
 
 // Second argument: 0 plain text, 1 name file copy, 2 name file copy and
-// DELETE AFTER.
+// DELETE AFTER, 3 vCards.
 void BM_WriteNamesOut(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const int how = static_cast<int>(state.range(1));
@@ -97,7 +97,7 @@ void BM_WriteNamesOut(benchmark::State& state) {
         rig = std::make_unique<Rig>();
         rig->Load(count);
         rig->Type("OUT");
-        rig->Type(how == 0 ? "A" : "K");
+        rig->Type(how == 0 ? "A" : how == 3 ? "V" : "K");
         rig->Type("Y");
         if (how == 0) rig->Type("1246");
         rig->Type(how == 2 ? "Y" : "N");
@@ -107,11 +107,11 @@ void BM_WriteNamesOut(benchmark::State& state) {
   // The floor: the new file written at once.
   const std::string written = rig->FileBytes("OUT");
   bench::SetRatio(state, mean, [&] { bench::WriteWhole(rig->m.disk, "A:FLOOR", written); });
-  static const char* const kHow[] = {"plain text", "name file copy", "copy and delete after"};
+  static const char* const kHow[] = {"plain text", "name file copy", "copy and delete after", "vCards"};
   state.SetLabel(kHow[how]);
 }
 BENCHMARK(BM_WriteNamesOut)
-    ->ArgsProduct({{100, 1000, 4538}, {0, 1, 2}})
+    ->ArgsProduct({{100, 1000, 4538}, {0, 1, 2, 3}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 
 #include "console/text.h"
 #include "namefile/keys.h"
+#include "pc/cp437.h"
 #include "pc/error_numbers.h"
 #include "pc/utf8.h"
 
@@ -583,77 +584,255 @@ bool IsLine(std::string_view line, std::string_view wanted) {
 
 // --- writing -----------------------------------------------------------------------
 
-// A line of the name as vCard text, in UTF-8.
-std::string Escaped(std::string_view cp437) {
-  std::string out;
-  for (size_t i = 0; i < cp437.size(); ++i) {
-    const char c = cp437[i];
-    if (c == '\\' || c == ',' || c == ';') {
-      out.push_back('\\');
-      out.push_back(c);
-    } else if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < cp437.size() && cp437[i + 1] == '\n') ++i;
-      out += "\\n";
-    } else {
-      out.push_back(c);
-    }
-  }
-  return pc::Cp437TextToUtf8(out);
+// Room for the card of a name as most are, made in one allocation.
+constexpr size_t kCardRoom = 512;
+
+// A byte written into vCard text as it is: not escaped, and ASCII, which is
+// the same in code page 437 and in UTF-8.
+bool IsPlainByte(char c) {
+  return (static_cast<unsigned char>(c) & 0x80) == 0 && c != '\\' && c != ',' && c != ';' && c != '\r' &&
+         c != '\n';
 }
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-void AppendFolded(std::string_view line, std::string* out) {
-  size_t room = kFoldAt;
-  while (line.size() > room) {
-    size_t cut = room;
-    while (cut > 0 && IsContinuationByte(line[cut])) --cut;
-    *out += line.substr(0, cut);
-    *out += "\r\n ";
-    line.remove_prefix(cut);
-    room = kFoldAt - 1;  // the blank in front takes one
-  }
-  *out += line;
-  *out += kCrLf;
+// The UTF-8 of a code page 437 byte from 128 up: 2 or 3 bytes.
+struct Utf8Glyph {
+  std::array<char, 4> bytes{};
+  size_t size = 0;
+};
+constexpr size_t kMostUtf8Bytes = 4;
+
+const std::array<Utf8Glyph, 128>& UpperGlyphs() {
+  static const std::array<Utf8Glyph, 128> glyphs = [] {
+    std::array<Utf8Glyph, 128> made{};
+    for (size_t i = 0; i < made.size(); ++i) {
+      std::string utf8;
+      pc::AppendUtf8(pc::Cp437Glyph(static_cast<uint8_t>(0x80 + i)), &utf8);
+      made[i].size = std::min(utf8.size(), kMostUtf8Bytes);
+      std::copy_n(utf8.begin(), made[i].size, made[i].bytes.begin());
+    }
+    return made;
+  }();
+  return glyphs;
 }
 
-// The parts of N a NAME line gives.
-struct NameParts {
-  std::string family, given, suffix;
+// A card's bytes, each content line made where it ends up: the property,
+// then its value piece by piece, then the line end, with the line folded
+// where it came out long. The bytes are written into room made beforehand
+// for the most a piece can take.
+class WrittenCard {
+ public:
+  WrittenCard() : bytes_(kCardRoom, '\0') {}
+
+  [[gnu::always_inline]] WrittenCard& Begin(std::string_view property) {
+    start_ = size_;
+    Raw(property);
+    return Raw(":");
+  }
+  // Made in place where it is called: the bytes are mostly a few known
+  // ones, which then take a few instructions.
+  [[gnu::always_inline]] WrittenCard& Raw(std::string_view bytes) {
+    std::copy(bytes.begin(), bytes.end(), Room(bytes.size()));
+    size_ += bytes.size();
+    return *this;
+  }
+  // A line of the name as vCard text, in UTF-8: \ , ; and a line break
+  // escaped.
+  WrittenCard& Text(std::string_view cp437) {
+    char* const first = Room(cp437.size() * kMostUtf8Bytes);
+    char* out = first;
+    for (size_t i = 0; i < cp437.size(); ++i) {
+      const char c = cp437[i];
+      if (IsPlainByte(c)) {
+        *out++ = c;
+      } else if (c == '\\' || c == ',' || c == ';') {
+        *out++ = '\\';
+        *out++ = c;
+      } else if (c == '\r' || c == '\n') {
+        if (c == '\r' && i + 1 < cp437.size() && cp437[i + 1] == '\n') ++i;
+        *out++ = '\\';
+        *out++ = 'n';
+      } else {
+        const Utf8Glyph& glyph = UpperGlyphs()[static_cast<unsigned char>(c) - 0x80];
+        out = std::copy_n(glyph.bytes.begin(), glyph.size, out);
+      }
+    }
+    size_ += static_cast<size_t>(out - first);
+    return *this;
+  }
+  [[gnu::always_inline]] void End() {
+    if (size_ - start_ > kFoldAt) Fold();
+    Raw(kCrLf);
+  }
+  // A line whose value is the text alone, left out when that is empty.
+  void Line(std::string_view property, std::string_view cp437) {
+    if (!cp437.empty()) Begin(property).Text(cp437).End();
+  }
+  std::string Bytes() && {
+    bytes_.resize(size_);
+    return std::move(bytes_);
+  }
+
+ private:
+  // Where the next `count` bytes go, room made for them.
+  [[gnu::always_inline]] char* Room(size_t count) {
+    if (bytes_.size() - size_ < count) Grow(count);
+    return bytes_.data() + size_;
+  }
+  void Grow(size_t count) { bytes_.resize(std::max(bytes_.size() * 2, size_ + count)); }
+  // The line being made goes on in the next line, after a blank, at 75
+  // bytes, and no character is parted.
+  void Fold() {
+    const std::string whole = bytes_.substr(start_, size_ - start_);
+    std::string_view line = whole;
+    size_ = start_;
+    size_t room = kFoldAt;
+    while (line.size() > room) {
+      size_t cut = room;
+      while (cut > 0 && IsContinuationByte(line[cut])) --cut;
+      Raw(line.substr(0, cut));
+      Raw("\r\n ");
+      line.remove_prefix(cut);
+      room = kFoldAt - 1;  // the blank in front takes one
+    }
+    Raw(line);
+  }
+
+  std::string bytes_;
+  size_t size_ = 0;   // bytes made
+  size_t start_ = 0;  // where the line being made begins
 };
 
+// Without the blanks at either end.
+std::string_view TrimmedBothEnds(std::string_view text) {
+  text = TrimTrailingBlanks(text);
+  const size_t first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string_view() : text.substr(first);
+}
+
+// Whether two texts are the same with a-z raised to A-Z.
+bool SameUpper(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
+}
+
+// The parts of N a NAME line gives, each a part of the line.
+struct NameParts {
+  std::string_view family, given, suffix;
+};
+
+// A NAME whose sort word follows its mark with no blank after it: where
+// the print holds it as a word, the given names are the words before it and
+// what follows it is a suffix ("Michael O'Connor Jr.*O'Connor"); else the
+// given name is the whole print.
+NameParts PartsAroundSortWord(std::string_view printed, std::string_view word) {
+  printed = TrimmedBothEnds(printed);
+  for (size_t start = 0; start < printed.size();) {
+    const size_t end = std::min(printed.find(' ', start), printed.size());
+    if (end > start && SameUpper(printed.substr(start, end - start), word))
+      return {word, TrimmedBothEnds(printed.substr(0, start)), TrimmedBothEnds(printed.substr(end))};
+    start = end + 1;
+  }
+  return {word, printed, {}};
+}
+
 NameParts PartsOfName(std::string_view name) {
-  auto trim = [](std::string_view text) {
-    text = TrimTrailingBlanks(text);
-    const size_t first = text.find_first_not_of(' ');
-    return std::string(first == std::string_view::npos ? std::string_view() : text.substr(first));
-  };
   name = TrimTrailingBlanks(name);
   if (size_t mark = name.find('*'); mark != std::string_view::npos) {
     const std::string_view before = name.substr(0, mark);
     const std::string_view after = name.substr(mark + 1);
-    if (after.find(' ') != std::string_view::npos) return {trim(after), trim(before), ""};
-    // A sort word only: where the print holds it as a word, the given names
-    // are the words before it and what follows it is a suffix ("Michael
-    // O'Connor Jr.*O'Connor"); else the given name is the whole print.
-    const std::string printed = trim(before);
-    const std::string word = Upper(after);
-    for (size_t start = 0; start < printed.size();) {
-      const size_t end = std::min(printed.find(' ', start), printed.size());
-      if (end > start && Upper(std::string_view(printed).substr(start, end - start)) == word)
-        return {std::string(after), trim(std::string_view(printed).substr(0, start)),
-                trim(std::string_view(printed).substr(std::min(end, printed.size())))};
-      start = end + 1;
-    }
-    return {std::string(after), printed, ""};
+    if (after.find(' ') != std::string_view::npos)
+      return {TrimmedBothEnds(after), TrimmedBothEnds(before), {}};
+    return PartsAroundSortWord(before, after);
   }
   const size_t blank = name.rfind(' ');
-  if (blank == std::string_view::npos) return {trim(name), "", ""};
-  return {trim(name.substr(blank + 1)), trim(name.substr(0, blank)), ""};
+  if (blank == std::string_view::npos) return {TrimmedBothEnds(name), {}, {}};
+  return {TrimmedBothEnds(name.substr(blank + 1)), TrimmedBothEnds(name.substr(0, blank)), {}};
+}
+
+// ADD1 and ADD2 as the street and extended address of ADR, after *out: the
+// street a list of its lines, ADD1, a line for each part of it a comma
+// ends, then ADD2 whole. Without ADD1, ADD2 is the extended address, so
+// that it comes back on ADD2.
+void PutStreet(std::string_view add1, std::string_view add2, WrittenCard* card) {
+  const bool street = add1.find_first_not_of(" ,") != std::string_view::npos;
+  card->Raw(";");
+  if (!street) card->Text(add2);
+  card->Raw(";");
+  bool first = true;
+  for (size_t at = 0; at <= add1.size();) {
+    const size_t comma = std::min(add1.find(',', at), add1.size());
+    std::string_view piece = TrimTrailingBlanks(add1.substr(at, comma - at));
+    if (at > 0) piece.remove_prefix(std::min(piece.find_first_not_of(' '), piece.size()));
+    if (!piece.empty()) {
+      if (!first) card->Raw(",");
+      card->Text(piece);
+      first = false;
+    }
+    at = comma + 1;
+  }
+  if (street && !add2.empty()) card->Raw(",").Text(add2);
 }
 
 bool HasDigit(std::string_view word) {
   return std::any_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// SplitLocality's parts, each a part of the line.
+struct LocalityParts {
+  std::string_view locality, region, postal_code;
+};
+
+// Whether JoinLocality gives the line back from the parts.
+bool JoinsTo(const LocalityParts& parts, std::string_view line) {
+  auto take = [&line](std::string_view part) {
+    if (!line.starts_with(part)) return false;
+    line.remove_prefix(part.size());
+    return true;
+  };
+  const std::string_view locality = TrimTrailingBlanks(parts.locality);
+  const std::string_view region = TrimTrailingBlanks(parts.region);
+  const std::string_view code = TrimTrailingBlanks(parts.postal_code);
+  bool empty = locality.empty();
+  if (!take(locality)) return false;
+  if (!region.empty()) {
+    if ((!empty && !take(", ")) || !take(region)) return false;
+    empty = false;
+  }
+  if (!code.empty() && ((!empty && !take(" ")) || !take(code))) return false;
+  return line.empty();
+}
+
+LocalityParts SplitLocalityParts(std::string_view line) {
+  line = TrimTrailingBlanks(line);
+  std::string_view rest = line;
+  std::string_view code;
+  if (size_t blank = line.rfind(' '); blank != std::string_view::npos && HasDigit(line.substr(blank + 1))) {
+    code = line.substr(blank + 1);
+    rest = line.substr(0, blank);
+    // A code in two parts: "SW1A 1AA", "K1A 0B1".
+    const size_t before = rest.rfind(' ');
+    if (code.size() == 3 && before != std::string_view::npos) {
+      const std::string_view first = rest.substr(before + 1);
+      if (first.size() >= 2 && first.size() <= 4 && HasDigit(first)) {
+        code = line.substr(before + 1);
+        rest = line.substr(0, before);
+      }
+    }
+  }
+  // "Paris, 75001" is not a locality "Paris," with a code.
+  if (rest.ends_with(',')) return {line, {}, {}};
+  LocalityParts parts;
+  if (size_t comma = rest.rfind(", "); comma != std::string_view::npos) {
+    parts.locality = rest.substr(0, comma);
+    parts.region = rest.substr(comma + 2);
+  } else {
+    parts.locality = rest;
+  }
+  parts.postal_code = code;
+  if (!JoinsTo(parts, line)) return {line, {}, {}};
+  return parts;
 }
 
 }  // namespace
@@ -820,62 +999,44 @@ void VCardReader::PlaceLine(int n, Text& characters, NameRecord* record) {
 
 std::string EncodeVCard(const NameRecord& record) {
   namespace l = line_no;
-  auto trimmed = [&record](int n) { return std::string(TrimTrailingBlanks(record.Line(n))); };
-  std::string out;
-  auto put = [&out](std::string_view property, std::string_view value) {
-    std::string line(property);
-    line += ':';
-    line += value;
-    AppendFolded(line, &out);
-  };
-  auto put_line = [&](std::string_view property, int n) {
-    const std::string text = trimmed(n);
-    if (!text.empty()) put(property, Escaped(text));
-  };
-
-  put("BEGIN", "VCARD");
-  put("VERSION", "3.0");
-  const std::string name = trimmed(l::kName);
-  put("FN", Escaped(TrimTrailingBlanks(StripSortMark(name))));
+  auto trimmed = [&record](int n) { return TrimTrailingBlanks(record.Line(n)); };
+  WrittenCard card;
+  card.Begin("BEGIN").Raw("VCARD").End();
+  card.Begin("VERSION").Raw("3.0").End();
+  const std::string_view name = trimmed(l::kName);
+  // FN prints the name: without its sort mark, and a mark stands in few.
+  card.Begin("FN");
+  if (name.find('*') == std::string_view::npos) {
+    card.Text(name);
+  } else {
+    card.Text(TrimTrailingBlanks(StripSortMark(name)));
+  }
+  card.End();
   const NameParts n = PartsOfName(name);
-  put("N", Escaped(n.family) + ";" + Escaped(n.given) + ";;;" + Escaped(n.suffix));
-  if (!trimmed(l::kAdd1).empty() || !trimmed(l::kAdd2).empty() || !trimmed(l::kAdd3).empty()) {
-    const Locality parts = SplitLocality(trimmed(l::kAdd3));
-    // The street as a list of its lines: ADD1, a line for each part of it
-    // a comma ends, then ADD2 whole. Without ADD1, ADD2 is the extended
-    // address, so that it comes back on ADD2.
-    const std::string add1 = trimmed(l::kAdd1);
-    const std::string add2 = trimmed(l::kAdd2);
-    std::string street;
-    for (size_t at = 0; at <= add1.size();) {
-      const size_t comma = std::min(add1.find(',', at), add1.size());
-      std::string_view piece = TrimTrailingBlanks(std::string_view(add1).substr(at, comma - at));
-      if (at > 0) piece.remove_prefix(std::min(piece.find_first_not_of(' '), piece.size()));
-      if (!piece.empty()) street += (street.empty() ? "" : ",") + Escaped(piece);
-      at = comma + 1;
-    }
-    std::string extended;
-    if (street.empty()) {
-      extended = Escaped(add2);
-    } else if (!add2.empty()) {
-      street += "," + Escaped(add2);
-    }
-    put("ADR", ";" + extended + ";" + street + ";" + Escaped(parts.locality) + ";" + Escaped(parts.region) +
-                   ";" + Escaped(parts.postal_code) + ";");
+  card.Begin("N").Text(n.family).Raw(";").Text(n.given).Raw(";;;").Text(n.suffix).End();
+  const std::string_view add1 = trimmed(l::kAdd1);
+  const std::string_view add2 = trimmed(l::kAdd2);
+  const std::string_view add3 = trimmed(l::kAdd3);
+  if (!add1.empty() || !add2.empty() || !add3.empty()) {
+    const LocalityParts parts = SplitLocalityParts(add3);
+    card.Begin("ADR");
+    PutStreet(add1, add2, &card);
+    card.Raw(";").Text(parts.locality).Raw(";").Text(parts.region).Raw(";").Text(parts.postal_code).Raw(";");
+    card.End();
   }
   // Reading takes a "tel:" in front for a telephone URI's: a PHONE that
   // begins with one keeps it behind another.
-  if (const std::string phone = trimmed(l::kPhone); Upper(phone.substr(0, 4)) == "TEL:") {
-    put("TEL", "tel:" + Escaped(phone));
+  if (const std::string_view phone = trimmed(l::kPhone); UpperIs(phone.substr(0, 4), "TEL:")) {
+    card.Begin("TEL").Raw("tel:").Text(phone).End();
   } else {
-    put_line("TEL", l::kPhone);
+    card.Line("TEL", phone);
   }
-  put_line("NOTE", l::kMisc1);
-  put_line("CATEGORIES", l::kCode);
-  put_line("X-ORVANEL-DEAR", l::kDear);
-  put_line("X-ORVANEL-MISC2", l::kMisc2);
-  put("END", "VCARD");
-  return out;
+  card.Line("NOTE", trimmed(l::kMisc1));
+  card.Line("CATEGORIES", trimmed(l::kCode));
+  card.Line("X-ORVANEL-DEAR", trimmed(l::kDear));
+  card.Line("X-ORVANEL-MISC2", trimmed(l::kMisc2));
+  card.Begin("END").Raw("VCARD").End();
+  return std::move(card).Bytes();
 }
 
 std::string JoinLocality(const Locality& parts) {
@@ -883,34 +1044,8 @@ std::string JoinLocality(const Locality& parts) {
 }
 
 Locality SplitLocality(std::string_view line) {
-  line = TrimTrailingBlanks(line);
-  std::string_view rest = line;
-  std::string_view code;
-  if (size_t blank = line.rfind(' '); blank != std::string_view::npos && HasDigit(line.substr(blank + 1))) {
-    code = line.substr(blank + 1);
-    rest = line.substr(0, blank);
-    // A code in two parts: "SW1A 1AA", "K1A 0B1".
-    const size_t before = rest.rfind(' ');
-    if (code.size() == 3 && before != std::string_view::npos) {
-      const std::string_view first = rest.substr(before + 1);
-      if (first.size() >= 2 && first.size() <= 4 && HasDigit(first)) {
-        code = line.substr(before + 1);
-        rest = line.substr(0, before);
-      }
-    }
-  }
-  // "Paris, 75001" is not a locality "Paris," with a code.
-  if (rest.ends_with(',')) return {std::string(line), "", ""};
-  Locality parts;
-  if (size_t comma = rest.rfind(", "); comma != std::string_view::npos) {
-    parts.locality = rest.substr(0, comma);
-    parts.region = rest.substr(comma + 2);
-  } else {
-    parts.locality = rest;
-  }
-  parts.postal_code = code;
-  if (JoinLocality(parts) != line) return {std::string(line), "", ""};
-  return parts;
+  const LocalityParts parts = SplitLocalityParts(line);
+  return {std::string(parts.locality), std::string(parts.region), std::string(parts.postal_code)};
 }
 
 }  // namespace orvanel

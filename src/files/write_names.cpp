@@ -1,5 +1,6 @@
 #include "files/write_names.h"
 
+#include <functional>
 #include <span>
 #include <utility>
 
@@ -49,6 +50,51 @@ constexpr std::array<SetupField, kWriteOutEntries> kFields = {{
 uint64_t OffsetOf(int record_no) { return static_cast<uint64_t>(record_no - 1) * kRecordSize; }
 
 bool YesOrNo(const std::string& answer) { return answer == "Y" || answer == "N"; }
+
+// The names are read in index order, their records anywhere in the file:
+// the record of the name some lines on is asked into the processor's cache
+// now, so that reading it then does not wait on memory.
+constexpr int kPrefetchLines = 16;
+
+void PrefetchAhead(const NameIndex& index, const NameFile& names) {
+  const int line = index.CurrentLine + kPrefetchLines;
+  if (line <= index.NameCount) names.Prefetch(FileRecordOf(index.ReadLinePointer(line)));
+}
+
+// The bytes of the new file gathered into pieces: the bytes that follow
+// one another on it, up to kPieceBytes, are written together.
+class GatheredPieces {
+ public:
+  using WriteAt = std::function<int(uint64_t offset, const std::string& bytes)>;
+
+  explicit GatheredPieces(WriteAt write_at) : write_at_(std::move(write_at)) {}
+
+  // Bytes that go at offset `at`: what is gathered is written first where
+  // they do not follow it or would make the piece too long. 0, or the error
+  // of that write (the bytes are not taken then).
+  int Add(uint64_t at, const std::string& bytes) {
+    if (at != piece_at_ + piece_.size() || piece_.size() + bytes.size() > kPieceBytes) {
+      if (const int error = Write(); error != 0) return error;
+      piece_at_ = at;
+    }
+    // The room of a whole piece at once, not grown name by name.
+    if (piece_.capacity() < kPieceBytes) piece_.reserve(kPieceBytes);
+    piece_ += bytes;
+    return 0;
+  }
+  // Writes what is gathered: 0 or the error.
+  int Write() {
+    const int error = piece_.empty() ? 0 : write_at_(piece_at_, piece_);
+    piece_at_ += piece_.size();
+    piece_.clear();
+    return error;
+  }
+
+ private:
+  WriteAt write_at_;
+  std::string piece_;
+  uint64_t piece_at_ = 0;  // where piece_ goes in the file
+};
 
 }  // namespace
 
@@ -174,20 +220,12 @@ bool NamesWriter::WriteSelected(pc::FileId file, Outcome* outcome) {
   }
 
   // The names are read ahead in pieces, as a print run reads them, and the
-  // new file is written in pieces: the names that follow one another on it
-  // are gathered, up to kPieceBytes, and written together. Whatever ends
-  // the write-out writes what is gathered first, so the names before a name
-  // that cannot be read are on the new file, as they would be written one
-  // at a time; a failed piece ends it as a failed name does.
+  // new file is written in pieces. Whatever ends the write-out writes what
+  // is gathered first, so the names before a name that cannot be read are
+  // on the new file, as they would be written one at a time; a failed piece
+  // ends it as a failed name does.
   const NameFile::ReadingAhead reading_ahead(names_);
-  std::string piece;
-  uint64_t piece_at = 0;
-  auto write_piece = [&] {
-    const int error = piece.empty() ? 0 : WriteBytes(file, piece_at, piece);
-    piece_at += piece.size();
-    piece.clear();
-    return error;
-  };
+  GatheredPieces pieces([&](uint64_t at, const std::string& bytes) { return WriteBytes(file, at, bytes); });
   // Ends the write-out with an error, showing the count of the names
   // taken, as the count stood when it happened.
   auto fail = [&](int error, bool reported) {
@@ -198,24 +236,20 @@ bool NamesWriter::WriteSelected(pc::FileId file, Outcome* outcome) {
   };
 
   index_.CurrentLine = 0;
-  for (;;) {
-    index_.NextSelected();
-    if (index_.CurrentLine == 0) {
-      if (const int error = write_piece(); error != 0) return fail(error, false);
-      return true;
-    }
+  for (index_.NextSelected(); index_.CurrentLine != 0; index_.NextSelected()) {
     errors_.Checkpoint(kNameCheckpoint);
     ++outcome->written;
     // The count is drawn once a hundred names; the last one at the end.
     if (outcome->written % kCountStep == 1) console_.ShowRecordCount(outcome->written);
 
     errors_.Checkpoint(kReadNameCheckpoint);
+    PrefetchAhead(index_, names_);
     errors_.ErrFlag = 0;
     // A name that cannot be read is not written as whatever was read before
     // it, nor deleted afterwards.
     if (names_.FetchName(FetchOp::kCurrent).error != 0) {
       const int error = errors_.ErrFlag;
-      if (const int write_error = write_piece(); write_error != 0) return fail(write_error, false);
+      if (const int write_error = pieces.Write(); write_error != 0) return fail(write_error, false);
       return fail(error, true);
     }
 
@@ -224,14 +258,12 @@ bool NamesWriter::WriteSelected(pc::FileId file, Outcome* outcome) {
     errors_.Checkpoint(records ? kRecordCheckpoint : kItemsCheckpoint);
     const std::string bytes = type.writer({names_.CurrentRecord, names_.buffer()}, choices);
     const uint64_t at = records ? OffsetOf(FileRecordOf(outcome->written)) : offset;
-    if (at != piece_at + piece.size() || piece.size() + bytes.size() > kPieceBytes) {
-      if (const int error = write_piece(); error != 0) return fail(error, false);
-      piece_at = at;
-    }
-    piece += bytes;
+    if (const int error = pieces.Add(at, bytes); error != 0) return fail(error, false);
     offset += bytes.size();
     if (!records) errors_.Checkpoint(kLineEndCheckpoint);
   }
+  if (const int error = pieces.Write(); error != 0) return fail(error, false);
+  return true;
 }
 
 int NamesWriter::WriteBytes(pc::FileId file, uint64_t offset, const std::string& bytes) {

@@ -147,6 +147,14 @@ class NameFile {
   int WriteRecord(int n);
   // The last successful ReadRecord found no whole record.
   bool PastEnd() const { return past_end_; }
+  // Asks the processor to bring record n into its cache where a
+  // ReadingAhead holds it already, so that reading it soon does not wait on
+  // memory; reads nothing and changes nothing.
+  void Prefetch(int n) const {
+    if (!read_ahead_) return;
+    if (const uint8_t* record = read_ahead_->Held(n))
+      for (size_t at = 0; at < kRecordSize; at += 64) __builtin_prefetch(record + at);
+  }
   // Makes every record written so far durable.
   int SyncNameFile();
 

@@ -630,6 +630,28 @@ TEST(VCardWriterTest, LongLinesAreFoldedAt75BytesBetweenCharacters) {
   EXPECT_EQ(ReadAll(card).names, (std::vector<Lines>{{light, "", "", double_line}}));
 }
 
+// Every line full to its width, of characters that take three bytes in
+// UTF-8 and of characters written escaped: a card several times as long as
+// a usual one, every line folded, read back whole.
+TEST(VCardWriterTest, ANameFullToEveryWidthReadsBackWhole) {
+  Lines full;
+  for (int n = 1; n <= NameRecord::kVisibleLines; ++n) {
+    std::string line;
+    for (int i = 0; i < NameRecord::kWidths[static_cast<size_t>(n - 1)]; ++i) line += i % 3 == 2 ? ";" : "═";
+    full.push_back(line);
+  }
+  const std::string card = EncodeVCard(RecordOf(full));
+  EXPECT_GT(card.size(), 800u);
+  for (size_t start = 0, end = card.find("\r\n"); end != std::string::npos; end = card.find("\r\n", start)) {
+    EXPECT_LE(end - start, 75u) << card.substr(start, end - start);
+    start = end + 2;
+  }
+  ReadResult result = ReadAll(card);
+  ASSERT_EQ(result.names.size(), 1u);
+  EXPECT_EQ(result.names[0], full);
+  EXPECT_EQ(result.unkept[0], 0);
+}
+
 // A name written and read back: every line as it was, and the same keys.
 TEST(VCardRoundTripTest, WrittenNamesReadBackLineForLine) {
   const std::vector<Lines> names = {

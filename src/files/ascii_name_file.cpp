@@ -358,7 +358,10 @@ PlacedCounts PlaceItem(std::string* item, size_t width, pc::TextEncoding encodin
   auto cut_off = [width](const std::string& whole) {
     return whole.size() > width && whole.find_first_not_of(' ', width) != std::string::npos;
   };
-  if (encoding == pc::TextEncoding::kCp437) {
+  // ASCII is the same bytes in every encoding read: most items of a file
+  // that holds a few accented names need no conversion.
+  const bool ascii = std::all_of(item->begin(), item->end(), [](char c) { return (c & 0x80) == 0; });
+  if (encoding == pc::TextEncoding::kCp437 || ascii) {
     counts.cut = cut_off(*item);
     item->resize(std::min(item->size(), width));
     // The line's old room becomes the room of the next item.

@@ -225,6 +225,8 @@ TEST(AsciiNameReaderTest, ControlCharactersAndCutLinesAreReplacedAndCounted) {
        Expect({"AB", "C"}), 1, 0},
       {"an item dropped by 0 is not counted", "\"a\r\nb\",c\r\n", "02", false, Expect({"", "c"}), 0, 0},
       {"a line named twice counts the later item", "\"a\x01\",b\r\n", "11", false, Expect({"b"}), 0, 0},
+      {"a line named three times counts the last item only", "a\x01,b\x01,\"c\x01\x01\",d\r\n", "1112", false,
+       Expect({"c", "d"}), 2, 0},
       {"an e-mail cut to its 25", "\"maggie@example.org,m.smith@example.org\"\r\n", "7", false,
        Expect({"", "", "", "", "", "", "maggie@example.org,m.smit"}), 0, 1},
       {"an address cut to its 30", "\"1600 Pennsylvania Ave NW, Room 5 East Wing\"\r\n", "2", false,

@@ -139,6 +139,12 @@ int LinesMap::LineOf(size_t item) const {
   return digit >= '1' && digit <= '9' ? digit - '0' : 0;
 }
 
+LinesMap::LinesMap(std::string_view digits) : digits_(digits) {
+  for (size_t item = 0; item < digits_.size(); ++item) last_item_[static_cast<size_t>(LineOf(item))] = item;
+}
+
+bool LinesMap::NamedAgain(size_t item) const { return last_item_[static_cast<size_t>(LineOf(item))] != item; }
+
 bool IsLinesMapEntry(std::string_view entry) {
   return !entry.empty() &&
          std::all_of(entry.begin(), entry.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -260,22 +266,23 @@ int AsciiNameReader::ReadItem(std::string* item) {
 
 int AsciiNameReader::ReadName(const LinesMap& lines, NameRecord* record) {
   for (int slot = 1; slot <= kSlotsEmptiedOnRead; ++slot) record->Line(slot).clear();
-  // A line named twice keeps the later item, and only its counts.
-  std::array<PlacedCounts, NameRecord::kVisibleLines + 1> counts{};
   unkept_ = replaced_ = cut_ = changed_ = 0;
   std::string& item = item_;
   for (size_t i = 0; i < lines.Items(); ++i) {
-    if (int error = ReadItem(&item); error != pc::err::kNone) return error;
+    if (int error = ReadItem(&item); error != pc::err::kNone) {
+      unkept_ = replaced_ = cut_ = changed_ = 0;
+      return error;
+    }
     int line = lines.LineOf(i);
     if (line == 0) continue;
     const auto width = static_cast<size_t>(NameRecord::kWidths[line - 1]);
-    counts[static_cast<size_t>(line)] = PlaceItem(&item, width, encoding_, &record->Line(line));
-  }
-  for (const PlacedCounts& count : counts) {
-    unkept_ += count.unkept;
-    replaced_ += count.replaced;
-    cut_ += count.cut ? 1 : 0;
-    changed_ += count.changed;
+    const PlacedCounts counts = PlaceItem(&item, width, encoding_, &record->Line(line));
+    // A line named twice keeps the later item, and only its counts.
+    if (lines.NamedAgain(i)) continue;
+    unkept_ += counts.unkept;
+    replaced_ += counts.replaced;
+    cut_ += counts.cut ? 1 : 0;
+    changed_ += counts.changed;
   }
   return pc::err::kNone;
 }
@@ -353,12 +360,19 @@ ByteSource Utf16AsUtf8(ByteSource source, bool big_endian) {
 
 PlacedCounts PlaceItem(std::string* item, size_t width, pc::TextEncoding encoding, std::string* line) {
   PlacedCounts counts;
-  counts.replaced = ReplaceControlCharacters(*item);
+  // Most items are printable ASCII, which has nothing to replace and is the
+  // same bytes in every encoding read: one look tells.
+  const bool printable_ascii = std::all_of(item->begin(), item->end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= ' ' && byte < 127;
+  });
+  if (!printable_ascii) counts.replaced = ReplaceControlCharacters(*item);
   // Blanks beyond the width are no loss: a line is padded with them.
   auto cut_off = [width](const std::string& whole) {
     return whole.size() > width && whole.find_first_not_of(' ', width) != std::string::npos;
   };
-  if (encoding == pc::TextEncoding::kCp437) {
+  if (encoding == pc::TextEncoding::kCp437 || printable_ascii ||
+      std::none_of(item->begin(), item->end(), [](char c) { return (c & 0x80) != 0; })) {
     counts.cut = cut_off(*item);
     item->resize(std::min(item->size(), width));
     // The line's old room becomes the room of the next item.

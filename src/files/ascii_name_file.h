@@ -68,16 +68,20 @@ namespace orvanel {
 // is not 1-9 as 0 (no line).
 class LinesMap {
  public:
-  explicit LinesMap(std::string_view digits) : digits_(digits) {}
+  explicit LinesMap(std::string_view digits);
 
   // The number of items that make up one name.
   size_t Items() const { return digits_.size(); }
   // The line (1-9) of item i (counted from 0), 0 for none.
   int LineOf(size_t item) const;
+  // A later item of a name goes to the line of item i too.
+  bool NamedAgain(size_t item) const;
   std::string_view Digits() const { return digits_; }
 
  private:
   std::string digits_;
+  // Of each line (0 for none), the last item that goes to it.
+  std::array<size_t, NameRecord::kVisibleLines + 1> last_item_{};
 };
 
 // An accepted entry (upper-cased, trailing blanks removed): one or more

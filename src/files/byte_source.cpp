@@ -16,21 +16,27 @@ bool ByteWindow::Pull() {
   consumed_ += at_;
   window_.erase(0, at_);
   at_ = 0;
-  std::string piece;
-  if (int error = source_(&piece); error != pc::err::kNone) {
+  if (int error = source_(&piece_); error != pc::err::kNone) {
     error_ = error;
     drained_ = true;
     return false;
   }
-  if (piece.empty()) {
+  if (piece_.empty()) {
     drained_ = true;
     return false;
   }
-  if (size_t stop = ends_at_ctrl_z_ ? piece.find(kCtrlZ) : std::string::npos; stop != std::string::npos) {
-    piece.resize(stop);
+  if (size_t stop = ends_at_ctrl_z_ ? piece_.find(kCtrlZ) : std::string::npos; stop != std::string::npos) {
+    piece_.resize(stop);
     drained_ = true;
   }
-  window_ += piece;
+  // A reader takes the window's bytes up to its end before it asks for
+  // more, so the piece is most often the whole window: no bytes are copied
+  // then, and the room of the one passed serves the next piece.
+  if (window_.empty()) {
+    window_.swap(piece_);
+  } else {
+    window_ += piece_;
+  }
   return true;
 }
 

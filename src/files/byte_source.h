@@ -60,6 +60,7 @@ class ByteWindow {
   ByteSource source_;
   bool ends_at_ctrl_z_;
   std::string window_;  // bytes from consumed_ on
+  std::string piece_;   // the room the next piece is read into
   size_t at_ = 0;       // the position in window_
   size_t consumed_ = 0;
   bool drained_ = false;

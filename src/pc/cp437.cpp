@@ -60,6 +60,20 @@ constexpr std::array<uint8_t, 256> MakeUppers() {
 }
 constexpr std::array<uint8_t, 256> kUppers = MakeUppers();
 
+// The bytes of the glyphs U+0080 ... U+00FF, where the accented letters of
+// names are, derived from the glyphs: the first byte that shows each, 0 for
+// none.
+constexpr std::array<uint8_t, 128> MakeLatin1Bytes() {
+  std::array<uint8_t, 128> bytes{};
+  for (int byte = 1; byte < 256; ++byte) {
+    const char32_t glyph = kGlyphs[byte];
+    if (glyph >= 0x80 && glyph <= 0xFF && bytes[glyph - 0x80] == 0)
+      bytes[glyph - 0x80] = static_cast<uint8_t>(byte);
+  }
+  return bytes;
+}
+constexpr std::array<uint8_t, 128> kLatin1Bytes = MakeLatin1Bytes();
+
 }  // namespace
 
 uint8_t Cp437Upper(uint8_t byte) { return kUppers[byte]; }
@@ -68,6 +82,10 @@ char32_t Cp437Glyph(uint8_t byte) { return kGlyphs[byte]; }
 
 std::optional<uint8_t> Cp437Byte(char32_t glyph) {
   if (glyph >= 0x20 && glyph <= 0x7E) return static_cast<uint8_t>(glyph);
+  if (glyph >= 0x80 && glyph <= 0xFF) {
+    if (const uint8_t byte = kLatin1Bytes[glyph - 0x80]; byte != 0) return byte;
+    return std::nullopt;
+  }
   // Every glyph but the blank occurs once, so the first match is the byte.
   for (int byte = 1; byte < 256; ++byte) {
     if (kGlyphs[byte] == glyph) return static_cast<uint8_t>(byte);

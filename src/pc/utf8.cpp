@@ -109,7 +109,15 @@ Cp437Text Convert(std::u32string_view text, size_t max_bytes, bool near) {
 std::u32string CharactersOf(std::string_view utf8) {
   std::u32string text;
   text.reserve(utf8.size());
-  for (size_t at = 0; at < utf8.size();) text.push_back(NextCodePoint(utf8, &at).value_or(kReplacement));
+  for (size_t at = 0; at < utf8.size();) {
+    // Most characters even of an accented name are ASCII, a byte each.
+    if (const auto byte = static_cast<unsigned char>(utf8[at]); byte < 0x80) {
+      text.push_back(byte);
+      ++at;
+      continue;
+    }
+    text.push_back(NextCodePoint(utf8, &at).value_or(kReplacement));
+  }
   return text;
 }
 

@@ -225,6 +225,8 @@ TEST(AsciiNameReaderTest, ControlCharactersAndCutLinesAreReplacedAndCounted) {
        Expect({"AB", "C"}), 1, 0},
       {"an item dropped by 0 is not counted", "\"a\r\nb\",c\r\n", "02", false, Expect({"", "c"}), 0, 0},
       {"a line named twice counts the later item", "\"a\x01\",b\r\n", "11", false, Expect({"b"}), 0, 0},
+      {"a line named three times counts the last item only", "a\x01,b\x01,\"c\x01\x01\",d\r\n", "1112", false,
+       Expect({"c", "d"}), 2, 0},
       {"an e-mail cut to its 25", "\"maggie@example.org,m.smith@example.org\"\r\n", "7", false,
        Expect({"", "", "", "", "", "", "maggie@example.org,m.smit"}), 0, 1},
       {"an address cut to its 30", "\"1600 Pennsylvania Ave NW, Room 5 East Wing\"\r\n", "2", false,
@@ -243,16 +245,22 @@ TEST(AsciiNameReaderTest, ControlCharactersAndCutLinesAreReplacedAndCounted) {
       {"UTF-8: thirty characters fit", "\"" + acute30 + "  \"\r\n", "1", true,
        Expect({std::string(30, '\x82')}), 0, 0},
   };
+  // An ASCII file reads the same in every encoding it may be found to be in.
+  using pc::TextEncoding;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    AsciiNameReader reader(c.bytes);
-    if (c.utf8) reader.ReadAs(pc::TextEncoding::kUtf8);
-    NameRecord record;
-    ASSERT_EQ(reader.ReadName(LinesMap(c.digits), &record), 0);
-    EXPECT_EQ(ReadLines(record), c.name);
-    EXPECT_EQ(reader.Replaced(), c.replaced);
-    EXPECT_EQ(reader.Cut(), c.cut);
-    EXPECT_TRUE(reader.AtEnd());
+    for (TextEncoding encoding : {TextEncoding::kCp437, TextEncoding::kUtf8, TextEncoding::kWindows1252}) {
+      if (c.utf8 && encoding != TextEncoding::kUtf8) continue;
+      SCOPED_TRACE(std::string(c.what) + " in " + std::string(pc::TextEncodingName(encoding)));
+      AsciiNameReader reader(c.bytes);
+      reader.ReadAs(encoding);
+      NameRecord record;
+      ASSERT_EQ(reader.ReadName(LinesMap(c.digits), &record), 0);
+      EXPECT_EQ(ReadLines(record), c.name);
+      EXPECT_EQ(reader.Replaced(), c.replaced);
+      EXPECT_EQ(reader.Cut(), c.cut);
+      EXPECT_EQ(reader.Unkept() + reader.Changed(), 0);
+      EXPECT_TRUE(reader.AtEnd());
+    }
   }
   // The counts are the last name's, not a running total.
   AsciiNameReader reader(std::string("\"a\r\nb\"\r\nc\r\n"));

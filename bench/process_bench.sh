@@ -153,7 +153,7 @@ X<Enter>
 EOF2
 cat >read-csv.keys <<'EOF2'
  CNEW<Enter><Esc>
-ARIN.CSV<Enter>A<Enter><Enter>P
+ARIN.CSV<Enter>A<Enter>12346<Enter>P
 SX<Enter>
 EOF2
 cat >read-vcard.keys <<'EOF2'

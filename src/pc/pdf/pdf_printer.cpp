@@ -287,11 +287,6 @@ uint8_t PdfPrinter::EndJob() {
   }
   int pages = 0, cut_labels = 0;
   int error = WriteAll(&pages, &cut_labels);
-#ifdef __GLIBC__
-  // What the drawing took (cairo's, and the pages laid out) is free again:
-  // it goes back to the system rather than stay with the process.
-  ::malloc_trim(0);
-#endif
   // Bytes that moved nothing (a lone CR) make no page to write.
   if (error == 0 && pages == 0) {
     unwritten_ = false;
@@ -313,6 +308,16 @@ uint8_t PdfPrinter::EndJob() {
   }
   *cut_labels_ = cut_labels;
   unwritten_ = false;
+  return kReady;
+}
+
+uint8_t PdfPrinter::Flush() {
+#ifdef __GLIBC__
+  // The program is about to wait for a person. What it freed since the
+  // last wait (a job's drawing above all: cairo's, and the pages laid out)
+  // goes back to the system rather than stay with the process.
+  ::malloc_trim(0);
+#endif
   return kReady;
 }
 

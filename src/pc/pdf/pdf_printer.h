@@ -56,6 +56,8 @@ class PdfPrinter final : public Printer {
   uint8_t PrintByte(uint8_t byte) override;
   uint8_t Status() override;
   uint8_t EndJob() override;
+  // Writes nothing: every end of a job writes the file whole.
+  uint8_t Flush() override;
   void BeginEntry() override;
   std::optional<LabelSheetSetUp> LabelSheet() const override;
   void BeginLabelRow(const LabelRowShape& row) override;

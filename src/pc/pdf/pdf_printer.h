@@ -56,7 +56,8 @@ class PdfPrinter final : public Printer {
   uint8_t PrintByte(uint8_t byte) override;
   uint8_t Status() override;
   uint8_t EndJob() override;
-  // Writes nothing: every end of a job writes the file whole.
+  // Writes nothing (every end of a job writes the file whole); what the
+  // program has freed goes back to the system.
   uint8_t Flush() override;
   void BeginEntry() override;
   std::optional<LabelSheetSetUp> LabelSheet() const override;
@@ -101,14 +102,15 @@ class PdfPrinter final : public Printer {
   bool unwritten_ = false;
 
   // The bytes printed, kept in a file that no directory lists (made in the
-  // target's directory at the first byte, gone with the printer), so that
-  // the printer's memory stays the same however much it prints. They are
-  // gathered and written kPiece at a time, and at the end of a job.
+  // target's directory with the first piece written, gone with the
+  // printer), so that the printer's memory stays the same however much it
+  // prints. They are gathered and written kPiece at a time; those gathered
+  // are read from memory.
   class Journal {
    public:
     static constexpr size_t kPiece = 16 * 1024;
 
-    explicit Journal(const std::string& dir) : dir_(dir.empty() ? "." : dir) { gathered_.reserve(kPiece); }
+    explicit Journal(const std::string& dir) : dir_(dir.empty() ? "./" : dir) { gathered_.reserve(kPiece); }
     ~Journal();
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;

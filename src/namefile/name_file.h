@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -161,13 +162,19 @@ class NameFile {
   // While one lives, records are read in pieces of the open file kept in
   // memory (RecordReader, any order) instead of one read each: for a print
   // run, which reads every selected name once, in index order, and writes
-  // none. A write, an open or a close of the file ends it at once, so that
-  // nothing is ever read from a stale piece.
+  // none; what it reads next is foretold as the records of the index lines
+  // from CurrentLine on. A write, an open or a close of the file ends it at
+  // once, so that nothing is ever read from a stale piece.
   class ReadingAhead {
    public:
     explicit ReadingAhead(NameFile& names) : names_(names) {
       if (names_.file_ && names_.WriteAddedPiece() == 0)
-        names_.read_ahead_.emplace(names_.disk_, *names_.file_, RecordReader::Order::kAny);
+        names_.read_ahead_.emplace(names_.disk_, *names_.file_, RecordReader::Order::kAny,
+                                   [&index = names_.index_](int, int most, std::vector<int>* records) {
+                                     const int last = std::min(index.NameCount, index.CurrentLine + most - 1);
+                                     for (int line = std::max(index.CurrentLine, 1); line <= last; ++line)
+                                       records->push_back(FileRecordOf(index.ReadLinePointer(line)));
+                                   });
     }
     ~ReadingAhead() { names_.read_ahead_.reset(); }
     ReadingAhead(const ReadingAhead&) = delete;

@@ -36,13 +36,25 @@ const uint8_t* RecordReader::Held(int n) const {
 }
 
 int RecordReader::HeldRun(int n, const uint8_t** first) const {
-  const Piece* piece = &current_;
-  if (order_ == Order::kAny) {
-    auto at = n < 1 ? aligned_.end() : aligned_.find((n - 1) / kAlignedPiece);
-    piece = at == aligned_.end() ? nullptr : &at->second;
+  if (order_ == Order::kAscending) {
+    *first = Find(current_, n);
+    return *first == nullptr ? 0 : current_.first + current_.whole - n;
   }
-  *first = piece == nullptr ? nullptr : Find(*piece, n);
-  return *first == nullptr ? 0 : piece->first + piece->whole - n;
+  const int at = InWindow(n);
+  if (at < 0) {
+    *first = nullptr;
+    return 0;
+  }
+  *first = window_bytes_.get() + static_cast<size_t>(at) * kRecordSize;
+  int run = 1;
+  while (static_cast<size_t>(at + run) < window_.size() && window_[static_cast<size_t>(at + run)] == n + run)
+    ++run;
+  return run;
+}
+
+int RecordReader::InWindow(int n) const {
+  const auto at = std::lower_bound(window_.begin(), window_.end(), n);
+  return at == window_.end() || *at != n ? -1 : static_cast<int>(at - window_.begin());
 }
 
 int RecordReader::GetOutright(int n, const uint8_t** record) {
@@ -61,14 +73,64 @@ int RecordReader::GetOutright(int n, const uint8_t** record) {
     return 0;
   }
 
-  const int number = (n - 1) / kAlignedPiece;
-  auto at = aligned_.find(number);
-  if (at == aligned_.end()) {
-    Piece piece;
-    if (int error = Read(number * kAlignedPiece + 1, kAlignedPiece, &piece)) return error;
-    at = aligned_.emplace(number, std::move(piece)).first;
+  int at = InWindow(n);
+  if (at < 0 && (ended_at_ == 0 || n < ended_at_)) {
+    if (int error = ReadWindow(n)) return error;
+    at = InWindow(n);
   }
-  *record = Find(at->second, n);
+  if (at >= 0) *record = window_bytes_.get() + static_cast<size_t>(at) * kRecordSize;
+  return 0;
+}
+
+int RecordReader::ReadWindow(int n) {
+  window_.clear();
+  if (foretell_) {
+    foretell_(n, kWindow, &window_);
+  } else {
+    for (int next = n; next < n + kWindow; ++next) window_.push_back(next);
+  }
+  // n is in it, and the window holds no more than it has room for.
+  if (window_.size() > kWindow) window_.resize(kWindow);
+  if (std::find(window_.begin(), window_.end(), n) == window_.end()) {
+    if (window_.size() == kWindow) window_.pop_back();
+    window_.push_back(n);
+  }
+  std::sort(window_.begin(), window_.end());
+  window_.erase(std::unique(window_.begin(), window_.end()), window_.end());
+  window_.erase(window_.begin(), std::lower_bound(window_.begin(), window_.end(), 1));
+  if (ended_at_ > 0)
+    window_.erase(std::lower_bound(window_.begin(), window_.end(), ended_at_), window_.end());
+  if (!window_bytes_) window_bytes_.reset(new uint8_t[static_cast<size_t>(kWindow) * kRecordSize]);
+
+  // Each span of the file that holds records of the window is read from
+  // its first such record to its last. The bytes read are only for the
+  // time of the reads: the window is what stays.
+  const auto span = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(kSpan) * kRecordSize);
+  size_t kept = 0;
+  for (size_t from = 0; from < window_.size();) {
+    const int first = window_[from];
+    size_t to = from + 1;
+    while (to < window_.size() && (window_[to] - 1) / kSpan == (first - 1) / kSpan) ++to;
+    const size_t size = static_cast<size_t>(window_[to - 1] - first + 1) * kRecordSize;
+    size_t got = 0;
+    const uint64_t offset = static_cast<uint64_t>(first - 1) * kRecordSize;
+    if (int error = disk_.ReadAt(file_, offset, std::span(span.get(), size), &got)) {
+      window_.clear();
+      return error;
+    }
+    for (; from < to; ++from) {
+      const size_t place = static_cast<size_t>(window_[from] - first) * kRecordSize;
+      if (place + kRecordSize > got) break;
+      std::copy_n(span.get() + place, kRecordSize, window_bytes_.get() + kept * kRecordSize);
+      window_[kept++] = window_[from];
+    }
+    // The file ended within the span: no record from there on is in it.
+    if (got < size) {
+      ended_at_ = first + static_cast<int>(got / kRecordSize);
+      break;
+    }
+  }
+  window_.resize(kept);
   return 0;
 }
 

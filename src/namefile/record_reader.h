@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "namefile/record_layout.h"
 #include "pc/disk.h"
@@ -24,16 +26,31 @@ class RecordReader {
     // that a small file costs small reads and a large one few; only the
     // current piece is kept.
     kAscending,
-    // Records come in any order. Pieces of kAlignedPiece records at fixed
-    // places are read as they are first needed and kept.
+    // Records come in any order, as the caller foretells it (Foretell;
+    // without one, the records from the one asked for on). A record not
+    // held gives up everything held and brings in a window of the
+    // kWindow records foretold from it: they are read in file order, one
+    // read for those of each span of kSpan records (at fixed places) of the
+    // file, and only they are kept. Memory stays at a window whatever the
+    // size of the file, and a whole pass over a file in its index order
+    // costs its size in spans a window.
     kAny,
   };
   // 64 KiB: large enough that a full file takes a few dozen reads, small
   // enough that a piece is still in the cache when its records are used.
   static constexpr int kLargestPiece = 256;  // records
-  static constexpr int kAlignedPiece = 256;  // records
+  static constexpr int kWindow = 256;        // records
+  static constexpr int kSpan = 256;          // records
 
-  RecordReader(pc::Disk& disk, pc::FileId file, Order order) : disk_(disk), file_(file), order_(order) {}
+  // kAny: the records to be asked for from record n on (n, which is asked
+  // for now, first), in the order they will be, up to `most` of them, into
+  // *records (given empty). It is a guess: a record foretold but never
+  // asked for costs room in the window, one asked for but not foretold a
+  // read.
+  using Foretell = std::function<void(int n, int most, std::vector<int>* records)>;
+
+  RecordReader(pc::Disk& disk, pc::FileId file, Order order, Foretell foretell = {})
+      : disk_(disk), file_(file), order_(order), foretell_(std::move(foretell)) {}
 
   // Record n (from 1): 0 and *record its 256 bytes, or nullptr when the file
   // holds no whole record n; or the error of the read (a later call reads
@@ -50,9 +67,9 @@ class RecordReader {
   // Record n when the reader holds it already, as Get would give it without
   // reading; nullptr otherwise. Reads nothing and changes nothing.
   const uint8_t* Held(int n) const;
-  // The same for records n, n + 1, ... to the end of the piece that holds n,
-  // one after the other from Held(n): how many they are (0 when n is not
-  // held). They stay valid as Get's record does.
+  // The same for records n, n + 1, ... as far as the reader holds them one
+  // after the other from Held(n): how many they are (0 when n is not held).
+  // They stay valid as Get's record does.
   int HeldRun(int n, const uint8_t** first) const;
 
  private:
@@ -71,13 +88,23 @@ class RecordReader {
   static const uint8_t* Find(const Piece& piece, int n);
   // Get, reading when the record is not held.
   int GetOutright(int n, const uint8_t** record);
+  // kAny: the window brought in for record n; 0 or the error (the window
+  // then holds nothing).
+  int ReadWindow(int n);
+  // kAny: where record n lies among the window's, or -1.
+  int InWindow(int n) const;
 
   pc::Disk& disk_;
   pc::FileId file_;
   Order order_;
-  Piece current_;                 // kAscending
-  int next_count_ = 1;            // kAscending: records of the next piece
-  std::map<int, Piece> aligned_;  // kAny: by piece number
+  Foretell foretell_;
+  Piece current_;       // kAscending
+  int next_count_ = 1;  // kAscending: records of the next piece
+  // kAny: the records held, ascending, each one's bytes at its place in
+  // window_bytes_ (allocated at the first read, kWindow records).
+  std::vector<int> window_;
+  std::unique_ptr<uint8_t[]> window_bytes_;
+  int ended_at_ = 0;  // kAny: the first record found not whole, or 0
 };
 
 }  // namespace orvanel

@@ -110,14 +110,53 @@ TEST_F(RecordReaderTest, AFailedReadIsGivenAndTriedAgain) {
   EXPECT_EQ(error, pc::err::kBadRecordNumber);
 }
 
-// In any order, each piece is read once and kept.
-TEST_F(RecordReaderTest, AnyOrderReadsEachPieceOnce) {
-  Make(3 * RecordReader::kAlignedPiece);
+// In any order, the window foretold is read in file order, a span at a
+// time, and only it is kept: a record outside it is read with a window of
+// its own, which gives up the one before.
+TEST_F(RecordReaderTest, AnyOrderKeepsTheWindowForetold) {
+  constexpr int kSpan = RecordReader::kSpan;
+  Make(3 * kSpan + 10);
+  std::vector<int> order;  // across the whole file, out of order
+  for (int n = 0; n < RecordReader::kWindow + 40; ++n) order.push_back(1 + (n * 97) % (3 * kSpan + 10));
+  int foretold_for = 0;
+  RecordReader reader(m.disk, file, Order::kAny, [&](int n, int most, std::vector<int>* records) {
+    foretold_for = n;
+    EXPECT_EQ(most, RecordReader::kWindow);
+    EXPECT_TRUE(records->empty());
+    // More than was asked for: the rest is not read.
+    for (size_t k = 0; k < order.size(); ++k)
+      if (order[k] == n) records->assign(order.begin() + static_cast<std::ptrdiff_t>(k), order.end());
+  });
+  const int before = Reads();
+  for (int k = 0; k < RecordReader::kWindow; ++k) {
+    const int n = order[static_cast<size_t>(k)];
+    ASSERT_EQ(Fill(reader, n), n & 0xFF) << n;
+  }
+  EXPECT_EQ(foretold_for, order[0]);
+  // The window of kWindow records from the first: the file in four spans.
+  EXPECT_EQ(Reads() - before, 4);
+  EXPECT_EQ(reader.Held(order[RecordReader::kWindow]), nullptr);
+  EXPECT_EQ(reader.Held(2), nullptr);  // never foretold
+  EXPECT_EQ(Fill(reader, 2), 2);
+  EXPECT_EQ(foretold_for, 2);
+  EXPECT_EQ(reader.Held(order[0]), nullptr);
+  EXPECT_EQ(Reads() - before, 5);
+}
+
+// Without a foretelling, the records from the one asked for on. Where the
+// file ended is known without another read.
+TEST_F(RecordReaderTest, AnyOrderUnforetoldReadsOnFromTheRecord) {
+  Make(3 * RecordReader::kSpan);
   RecordReader reader(m.disk, file, Order::kAny);
   const int before = Reads();
-  for (int n : {700, 3, 600, 256, 257, 1, 768, 512, 513, 2}) EXPECT_EQ(Fill(reader, n), n & 0xFF) << n;
-  EXPECT_EQ(Reads() - before, 3);
+  // Records 700 ... 768 of the third span, and nothing of the fourth.
+  for (int n : {700, 701, 768, 703}) EXPECT_EQ(Fill(reader, n), n & 0xFF) << n;
   EXPECT_EQ(Fill(reader, 769), -1);
+  EXPECT_EQ(Fill(reader, 2000), -1);
+  EXPECT_EQ(Reads() - before, 2);
+  // 3 ... 258 in two spans; 700 on again in one.
+  for (int n : {3, 257, 700}) EXPECT_EQ(Fill(reader, n), n & 0xFF) << n;
+  EXPECT_EQ(Reads() - before, 5);
 }
 
 // Held gives a record exactly when Get would give it without reading, and
@@ -219,7 +258,9 @@ TEST_F(LoadingTest, ReadingAheadGivesTheSameNamesInFewReads) {
       FetchLine(line);
       ASSERT_EQ(names->CurrentRecord, one_by_one[static_cast<size_t>(line - 1)]) << line;
     }
-    EXPECT_LE(m.disk.Count(Op::kRead) - before, 5);
+    // Four windows of 256 names, each read from the file (1000 names and
+    // their index blocks, 1053 records) in five spans.
+    EXPECT_LE(m.disk.Count(Op::kRead) - before, 20);
 
     EditLine(1, [](NameRecord& r) { r.Line(6) = "555-0000"; });
     const int after_write = m.disk.Count(Op::kRead);

@@ -1,6 +1,9 @@
 #include "pc/pdf/pdf_printer.h"
 
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,7 +76,7 @@ uint8_t StatusFromErrno(int error) {
   return error == ENOSPC || error == EDQUOT || error == EFBIG ? Printer::kOutOfPaper : Printer::kIoError;
 }
 
-// The file as cairo writes it, in pieces of up to 64 KiB: cairo hands over
+// The file as cairo writes it, in pieces of up to 16 KiB: cairo hands over
 // a few bytes at a time.
 class FileSink {
  public:
@@ -113,7 +116,7 @@ class FileSink {
   int error() const { return error_; }
 
  private:
-  static constexpr size_t kPiece = 64 * 1024;
+  static constexpr size_t kPiece = 16 * 1024;
   int fd_;
   int error_ = 0;
   std::vector<char> buffer_;
@@ -215,7 +218,11 @@ std::unique_ptr<PdfPrinter> PdfPrinter::Open(std::string path, const Paper& pape
 
 PdfPrinter::PdfPrinter(std::string path, const Paper& paper, std::shared_ptr<const CairoCalls> cairo,
                        std::optional<SheetPrinting> sheet)
-    : cairo_(std::move(cairo)), path_(AbsolutePath(path)), paper_(paper), sheet_(std::move(sheet)) {}
+    : cairo_(std::move(cairo)),
+      path_(AbsolutePath(path)),
+      paper_(paper),
+      sheet_(std::move(sheet)),
+      printed_(path_.substr(0, path_.rfind('/') + 1)) {}
 
 PdfPrinter::~PdfPrinter() {
   if (unwritten_ && BeginJob() == 0) EndJob();
@@ -230,7 +237,10 @@ uint8_t PdfPrinter::Status() {
 uint8_t PdfPrinter::PrintByte(uint8_t byte) {
   uint8_t status = Status();
   if (status != kReady) return status;
-  printed_.push_back(static_cast<char>(byte));
+  if (int error = printed_.Add(byte)) {
+    DropEntry();
+    return StatusFromErrno(error);
+  }
   unwritten_ = true;
   return kReady;
 }
@@ -248,7 +258,20 @@ void PdfPrinter::BeginLabelRow(const LabelRowShape& row) {
 void PdfPrinter::Begin(const std::optional<LabelRowShape>& row) {
   entry_bytes_ = printed_.size();
   entry_begun_ = begun_.size();
-  begun_.push_back({printed_.size(), row});
+  if (!row) {
+    begun_.push_back({printed_.size(), -1});
+    return;
+  }
+  const LabelRowShape* last = shapes_.empty() ? nullptr : &shapes_.back();
+  if (last == nullptr || last->lines != row->lines || last->margin != row->margin ||
+      last->labels != row->labels || last->width != row->width)
+    shapes_.push_back(*row);
+  begun_.push_back({printed_.size(), static_cast<int>(shapes_.size()) - 1});
+}
+
+void PdfPrinter::DropEntry() {
+  printed_.Cut(entry_bytes_);
+  begun_.resize(entry_begun_);
 }
 
 std::optional<Printer::LabelSheetSetUp> PdfPrinter::LabelSheet() const {
@@ -279,14 +302,22 @@ uint8_t PdfPrinter::EndJob() {
   if (error != 0) ::unlink(new_path_.c_str());
   new_path_.clear();
   if (error != 0) {
-    // The entry being printed is dropped, to be sent again; what came
-    // before it stays to be written with the next job.
-    printed_.resize(entry_bytes_);
-    begun_.resize(entry_begun_);
+    // What came before the entry is written with the next job.
+    DropEntry();
     return StatusFromErrno(error);
   }
   *cut_labels_ = cut_labels;
   unwritten_ = false;
+  return kReady;
+}
+
+uint8_t PdfPrinter::Flush() {
+#ifdef __GLIBC__
+  // The program is about to wait for a person. What it freed since the
+  // last wait (a job's drawing above all: cairo's, and the pages laid out)
+  // goes back to the system rather than stay with the process.
+  ::malloc_trim(0);
+#endif
   return kReady;
 }
 
@@ -462,22 +493,32 @@ int PdfPrinter::WritePdf(const CairoCalls& cairo, int fd, const std::vector<Feed
 
 int PdfPrinter::WriteAll(int* pages, int* cut_labels) {
   // A piece of what was printed at a time between looks for pages done: a
-  // page is a few KiB of bytes.
+  // page is a few KiB of bytes. They are read from the journal a few
+  // pieces at a time.
   constexpr size_t kPiece = 4096;
+  const auto read = std::make_unique_for_overwrite<char[]>(Journal::kPiece);
+  size_t read_at = 0, read_size = 0;  // what `read` holds
+  int read_error = 0;
   SheetFeed feed = NewFeed(paper_, sheet_);
   size_t at = 0, next_begun = 0;
   bool ended = false;
-  return DrawPdf(
+  const int error = DrawPdf(
       *cairo_, fd_, paper_, sheet_ ? &*sheet_ : nullptr,
       [&](std::vector<FeedPage>* batch) {
         if (ended) return false;
         while (batch->empty()) {
           if (next_begun < begun_.size() && begun_[next_begun].at == at) {
-            feed.Begin(begun_[next_begun++].row);
+            const int shape = begun_[next_begun++].shape;
+            feed.Begin(shape < 0 ? std::nullopt : std::optional(shapes_[static_cast<size_t>(shape)]));
           } else if (at < printed_.size()) {
+            if (at >= read_at + read_size) {
+              read_at = at;
+              read_error = printed_.Read(at, std::span(read.get(), Journal::kPiece), &read_size);
+              if (read_error != 0) return false;
+            }
             const size_t until = next_begun < begun_.size() ? begun_[next_begun].at : printed_.size();
-            const size_t piece = std::min(until - at, kPiece);
-            feed.Feed(std::string_view(printed_).substr(at, piece));
+            const size_t piece = std::min({until - at, kPiece, read_at + read_size - at});
+            feed.Feed(std::string_view(read.get() + (at - read_at), piece));
             at += piece;
           } else {
             *batch = feed.Pages();
@@ -489,6 +530,67 @@ int PdfPrinter::WriteAll(int* pages, int* cut_labels) {
         return true;
       },
       pages, cut_labels);
+  return read_error != 0 ? read_error : error;
+}
+
+PdfPrinter::Journal::~Journal() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int PdfPrinter::Journal::Write() {
+  if (gathered_.empty()) return 0;
+  if (fd_ < 0) {
+    fd_ = ::open(dir_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    // A file system without such files: a named one, unlinked at once.
+    if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+      std::string name = dir_ + ".orvanel-printed.XXXXXX";
+      fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+      if (fd_ >= 0) ::unlink(name.c_str());
+    }
+    if (fd_ < 0) return errno;
+  }
+  size_t done = 0;
+  while (done < gathered_.size()) {
+    const ssize_t wrote =
+        ::pwrite(fd_, gathered_.data() + done, gathered_.size() - done, static_cast<off_t>(written_ + done));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      const int error = wrote < 0 ? errno : EIO;
+      written_ += done;
+      gathered_.erase(0, done);
+      return error;
+    }
+    done += static_cast<size_t>(wrote);
+  }
+  written_ += done;
+  gathered_.clear();
+  return 0;
+}
+
+void PdfPrinter::Journal::Cut(size_t size) {
+  if (size >= written_) {
+    gathered_.resize(std::min(size - written_, gathered_.size()));
+  } else {
+    written_ = size;
+    gathered_.clear();
+  }
+}
+
+int PdfPrinter::Journal::Read(size_t at, std::span<char> bytes, size_t* got) const {
+  *got = 0;
+  if (at >= written_) {
+    *got = std::min(bytes.size(), size() - std::min(at, size()));
+    std::copy_n(gathered_.data() + (at - written_), *got, bytes.data());
+    return 0;
+  }
+  const size_t wanted = std::min(bytes.size(), written_ - at);
+  while (*got < wanted) {
+    const ssize_t read = ::pread(fd_, bytes.data() + *got, wanted - *got, static_cast<off_t>(at + *got));
+    if (read < 0 && errno == EINTR) continue;
+    if (read <= 0) return read < 0 ? errno : EIO;
+    *got += static_cast<size_t>(read);
+  }
+  return 0;
 }
 
 }  // namespace orvanel::pc

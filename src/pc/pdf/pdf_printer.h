@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ class PdfPrinter final : public Printer {
   uint8_t PrintByte(uint8_t byte) override;
   uint8_t Status() override;
   uint8_t EndJob() override;
+  // Writes nothing (every end of a job writes the file whole); what the
+  // program has freed goes back to the system.
+  uint8_t Flush() override;
   void BeginEntry() override;
   std::optional<LabelSheetSetUp> LabelSheet() const override;
   void BeginLabelRow(const LabelRowShape& row) override;
@@ -83,6 +87,9 @@ class PdfPrinter final : public Printer {
   void SyncDirectory();
   // An entry begins: a label row, or (nothing) anything else.
   void Begin(const std::optional<LabelRowShape>& row);
+  // The entry being printed is dropped, to be sent again; what came before
+  // it stays.
+  void DropEntry();
   // Lays out everything printed and draws it into the new file; 0 or an
   // errno, and *pages the pages drawn.
   int WriteAll(int* pages, int* cut_labels);
@@ -93,15 +100,56 @@ class PdfPrinter final : public Printer {
   std::optional<SheetPrinting> sheet_;
   // Something was printed that the file does not hold yet.
   bool unwritten_ = false;
+
+  // The bytes printed, kept in a file that no directory lists (made in the
+  // target's directory with the first piece written, gone with the
+  // printer), so that the printer's memory stays the same however much it
+  // prints. They are gathered and written kPiece at a time; those gathered
+  // are read from memory.
+  class Journal {
+   public:
+    static constexpr size_t kPiece = 16 * 1024;
+
+    explicit Journal(const std::string& dir) : dir_(dir.empty() ? "./" : dir) { gathered_.reserve(kPiece); }
+    ~Journal();
+    Journal(const Journal&) = delete;
+    Journal& operator=(const Journal&) = delete;
+
+    size_t size() const { return written_ + gathered_.size(); }
+    // Adds a byte: 0, or the errno of making the file or writing what was
+    // gathered (which stays gathered, the byte with it, to be written by
+    // the next byte).
+    int Add(uint8_t byte) {
+      gathered_.push_back(static_cast<char>(byte));
+      return gathered_.size() < kPiece ? 0 : Write();
+    }
+    // Writes what is gathered; 0 or the errno.
+    int Write();
+    // Drops the bytes from `size` on.
+    void Cut(size_t size);
+    // Bytes from `at` on into `bytes`, as many as fit and are there (the
+    // written ones or the gathered ones, not both at once): 0 and *got, or
+    // the errno.
+    int Read(size_t at, std::span<char> bytes, size_t* got) const;
+
+   private:
+    std::string dir_;
+    int fd_ = -1;
+    size_t written_ = 0;    // bytes in the file that are kept
+    std::string gathered_;  // the bytes after them
+  };
+
   // Everything printed since the printer was made, and where each entry
   // began in it: the end of a job lays it all out again (SheetFeed) a page
-  // at a time, so that no more than a page is held laid out.
+  // at a time, so that no more than a page is held laid out. A label row
+  // has its shape, one of shapes_, which the rows of a run share.
   struct Begun {
-    size_t at = 0;  // in printed_
-    std::optional<LabelRowShape> row;
+    size_t at = 0;   // in printed_
+    int shape = -1;  // in shapes_; -1 for an entry that is no label row
   };
-  std::string printed_;
+  Journal printed_;
   std::vector<Begun> begun_;
+  std::vector<LabelRowShape> shapes_;
   // Where the entry being printed began: what the journal held before it.
   size_t entry_bytes_ = 0;
   size_t entry_begun_ = 0;

@@ -2,6 +2,9 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -572,6 +575,117 @@ TEST_F(PdfPrinterTest, AFailedWriteKeepsTheOldFileAndIsToldAtTheEnd) {
   ASSERT_TRUE(PrintJob(printer, "Too much for the disk\r\n"));
   ASSERT_TRUE(PrintJob(printer, "Next job"));
   EXPECT_EQ(LayoutText(pdf), (std::vector<std::vector<std::string>>{{"Too much for the disk", "Next job"}}));
+}
+
+// Lines first ... first + count - 1 of a long printout, each "Line n of
+// what was printed" and a line end.
+std::string NumberedLines(int first, int count) {
+  std::string bytes;
+  for (int n = first; n < first + count; ++n)
+    bytes += "Line " + std::to_string(n) + " of what was printed\r\n";
+  return bytes;
+}
+
+// Whether the PDF shows lines 1 ... lines of them, as pdftotext -layout
+// shows them, on full pages of letter paper; the first that differs if not.
+::testing::AssertionResult ShowsNumberedLines(const std::string& pdf, int lines) {
+  const std::vector<std::vector<std::string>> pages = LayoutText(pdf);
+  const auto per_page = static_cast<size_t>(LetterPaper().lines);
+  int n = 0;
+  for (size_t page = 0; page < pages.size(); ++page) {
+    for (size_t line = 0; line < pages[page].size(); ++line) {
+      ++n;
+      const std::string wanted = "Line " + std::to_string(n) + " of what was printed";
+      if (pages[page][line] != wanted || line >= per_page)
+        return ::testing::AssertionFailure()
+               << "page " << page + 1 << " line " << line + 1 << ": '" << pages[page][line] << "'";
+    }
+    if (pages[page].size() != per_page && page + 1 < pages.size())
+      return ::testing::AssertionFailure()
+             << "page " << page + 1 << " has " << pages[page].size() << " lines";
+  }
+  if (n != lines) return ::testing::AssertionFailure() << n << " lines";
+  return ::testing::AssertionSuccess();
+}
+
+// Sends the bytes as one entry, the job left open, up to a status that is
+// not ready; that status, *failed_at (when given) the byte it came at.
+uint8_t SendEntry(Printer& printer, std::string_view bytes, size_t* failed_at = nullptr) {
+  printer.BeginEntry();
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    uint8_t status = printer.Status();
+    if (status == kReady) status = printer.PrintByte(static_cast<uint8_t>(bytes[i]));
+    if (status != kReady) {
+      if (failed_at != nullptr) *failed_at = i;
+      return status;
+    }
+  }
+  return kReady;
+}
+
+// The bytes in use on the heap, where the C library tells them.
+std::optional<size_t> HeapInUse() {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+  return ::mallinfo2().uordblks;
+#else
+  return std::nullopt;
+#endif
+}
+
+// What was printed is kept out of memory, in a file that no directory
+// lists: jobs of hundreds of KiB come out whole, in order, and the printer
+// takes no more memory for them than for a few lines.
+TEST_F(PdfPrinterTest, WhatWasPrintedIsKeptOutOfMemory) {
+  REQUIRE_POPPLER();
+  const std::string pdf = Path("out.pdf");
+  PdfPrinter printer(pdf, LetterPaper(), cairo_);
+  ASSERT_EQ(kReady, SendEntry(printer, NumberedLines(1, 1200)));
+  ASSERT_EQ(printer.EndJob(), kReady);
+  EXPECT_TRUE(ShowsNumberedLines(pdf, 1200));
+
+  const std::optional<size_t> before = HeapInUse();
+  // About 256 KiB in entries of a page.
+  for (int first = 1201; first <= 9000; first += 60)
+    ASSERT_EQ(kReady, SendEntry(printer, NumberedLines(first, 60)));
+  if (before) {
+    EXPECT_LT(*HeapInUse() - *before, size_t{16} << 10);
+  }
+  ASSERT_EQ(printer.EndJob(), kReady);
+  EXPECT_TRUE(ShowsNumberedLines(pdf, 9000));
+  EXPECT_EQ(Files(), std::vector<std::string>{"out.pdf"});
+}
+
+// The disk fills while the bytes are kept (the file may grow no larger than
+// 20000 bytes): the byte that finds it so is out of paper, and its entry
+// is dropped, so that sent again it lands once.
+TEST_F(PdfPrinterTest, ADiskFullWhilePrintingDropsTheEntry) {
+  REQUIRE_POPPLER();
+  const std::string pdf = Path("out.pdf");
+  PdfPrinter printer(pdf, LetterPaper(), cairo_);
+  const std::string first = NumberedLines(1, 300), second = NumberedLines(301, 1200);
+  ASSERT_LT(first.size(), 16000u);
+  ASSERT_GT(first.size() + second.size(), 40000u);
+  ASSERT_EQ(kReady, SendEntry(printer, first));
+
+  struct rlimit old_limit;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  struct sigaction ignore = {}, old_action = {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &old_action);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 20000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  size_t failed_at = 0;
+  const uint8_t status = SendEntry(printer, second, &failed_at);
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  ::sigaction(SIGXFSZ, &old_action, nullptr);
+  EXPECT_EQ(status, Printer::kOutOfPaper);
+  EXPECT_GT(failed_at, 0u);
+
+  EXPECT_EQ(printer.Status(), kReady);
+  ASSERT_EQ(kReady, SendEntry(printer, second));
+  ASSERT_EQ(printer.EndJob(), kReady);
+  EXPECT_TRUE(ShowsNumberedLines(pdf, 1500));
 }
 
 // --- sheets of labels -------------------------------------------------------

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -55,12 +58,59 @@ bool UpperHolds(std::string_view text, std::string_view upper) {
 
 // --- reading ------------------------------------------------------------------
 
-// The position of the first `wanted` outside double quotes, or npos.
-size_t FindUnquoted(std::string_view text, char wanted, size_t from = 0) {
+// Eight bytes at a time: every byte of a card is looked at several times
+// over, and most are printable ASCII that one test of a word passes.
+constexpr uint64_t kEachByte = 0x0101010101010101;
+constexpr uint64_t kHighBits = 0x8080808080808080;
+
+// Eight bytes, the first in the lowest byte of the word.
+uint64_t Word(const char* bytes) {
+  uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// The high bit set of each byte of the word that is `byte`, and maybe of
+// bytes after one that is: the first byte set is one.
+constexpr uint64_t BytesEqual(uint64_t word, char byte) {
+  const uint64_t x = word ^ (kEachByte * static_cast<unsigned char>(byte));
+  return (x - kEachByte) & ~x & kHighBits;
+}
+
+// The position of the first of the bytes, or the text's size.
+template <char... kBytes>
+size_t FindAny(std::string_view text) {
+  const auto found_in = [](uint64_t word) { return (BytesEqual(word, kBytes) | ...); };
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8)
+    if (const uint64_t found = found_in(Word(&text[i]))) return i + std::countr_zero(found) / 8;
+  if (i == text.size()) return i;
+  if (text.size() >= 8) {
+    // The last word of the text; its bytes before i are none of them.
+    const size_t last = text.size() - 8;
+    const uint64_t found = found_in(Word(&text[last])) >> (8 * (i - last)) << (8 * (i - last));
+    return found != 0 ? last + std::countr_zero(found) / 8 : text.size();
+  }
+  for (; i < text.size(); ++i)
+    if (((text[i] == kBytes) || ...)) return i;
+  return text.size();
+}
+
+size_t FindLineBreak(std::string_view text) { return FindAny<'\r', '\n'>(text); }
+
+// The position of the first `kWanted` outside double quotes, or npos.
+template <char kWanted>
+size_t FindUnquoted(std::string_view text, size_t from = 0) {
   bool quoted = false;
   for (size_t i = from; i < text.size(); ++i) {
-    if (text[i] == '"') quoted = !quoted;
-    if (text[i] == wanted && !quoted) return i;
+    i += FindAny<'"', kWanted>(text.substr(i));
+    if (i == text.size()) break;
+    if (text[i] == '"') {
+      quoted = !quoted;
+    } else if (!quoted) {
+      return i;
+    }
   }
   return std::string_view::npos;
 }
@@ -132,27 +182,36 @@ void TakeParameter(std::string_view parameter, ContentLine* parsed) {
   if (const int pref = PrefNumber(value); pref >= 0 && ParameterIs(key, "PREF")) parsed->pref = pref;
 }
 
-std::optional<ContentLine> ParseContentLine(std::string_view line) {
-  const size_t colon = FindUnquoted(line, ':');
-  if (colon == std::string_view::npos) return std::nullopt;
-  ContentLine parsed;
-  parsed.value = line.substr(colon + 1);
+// False for a line without a ':' outside quotes, which is no content line.
+bool ParseContentLine(std::string_view line, ContentLine* parsed) {
+  // Most lines are NAME:VALUE, without parameters or quotes.
+  const size_t first = FindAny<':', ';', '"'>(line);
+  const bool bare = first < line.size() && line[first] == ':';
+  const size_t colon = bare ? first : FindUnquoted<':'>(line);
+  if (colon == std::string_view::npos) return false;
+  *parsed = ContentLine();
+  parsed->value = line.substr(colon + 1);
   const std::string_view head = line.substr(0, colon);
-  size_t end = std::min(FindUnquoted(head, ';'), head.size());
-  parsed.name = head.substr(0, end);
-  if (size_t dot = parsed.name.rfind('.'); dot != std::string_view::npos) parsed.name.remove_prefix(dot + 1);
+  size_t end = bare ? colon : std::min(FindUnquoted<';'>(head), head.size());
+  parsed->name = head.substr(0, end);
+  if (size_t dot = parsed->name.rfind('.'); dot != std::string_view::npos) parsed->name.remove_prefix(dot + 1);
   while (end < head.size()) {
     const size_t start = end + 1;
-    end = std::min(FindUnquoted(head, ';', start), head.size());
-    TakeParameter(head.substr(start, end - start), &parsed);
+    end = std::min(FindUnquoted<';'>(head, start), head.size());
+    TakeParameter(head.substr(start, end - start), parsed);
   }
-  return parsed;
+  return true;
 }
 
 bool IsQuotedPrintable(std::string_view line) {
-  const size_t colon = FindUnquoted(line, ':');
+  const size_t colon = FindUnquoted<':'>(line);
   return colon != std::string_view::npos &&
          UpperHolds(line.substr(0, colon), "QUOTED-PRINTABLE");
+}
+
+// A quoted-printable soft line break: the line goes on in the next.
+bool EndsInSoftBreak(std::string_view line) {
+  return !line.empty() && line.back() == '=' && IsQuotedPrintable(line);
 }
 
 int HexDigit(char c) {
@@ -173,6 +232,24 @@ void DecodeQuotedPrintable(std::string_view value, std::string* out) {
       out->push_back(value[i]);
     }
   }
+}
+
+// Whether every byte of a text is printable ASCII: no control character,
+// no line break, nothing beyond ASCII.
+bool IsPlainAscii(std::string_view text) {
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    const uint64_t word = Word(&text[i]);
+    // Below 32 the subtraction, 127 the addition, above 127 the word
+    // itself sets a high bit; a byte none of them reach makes no carry or
+    // borrow into the next.
+    if (((word - kEachByte * 0x20) | word | (word + kEachByte)) & kHighBits) return false;
+  }
+  for (; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte >= 0x7F) return false;
+  }
+  return true;
 }
 
 bool IsAscii(std::string_view text) {
@@ -244,6 +321,10 @@ int AppendValue(const ContentLine& line, bool cut, std::string* scratch, std::st
     DecodeQuotedPrintable(bytes, scratch);
     bytes = *scratch;
   }
+  if (IsPlainAscii(bytes)) {
+    text->append(bytes);
+    return 0;
+  }
   if (line.utf8) {
     if (const std::optional<size_t> size = Utf8Size(bytes, cut)) return AppendKept(bytes.substr(0, *size), text);
   }
@@ -252,15 +333,18 @@ int AppendValue(const ContentLine& line, bool cut, std::string* scratch, std::st
 
 // The parts of a value between the separators that are not escaped,
 // escapes still in them, one by one: a value has one part at least.
+template <char kSeparator>
 class Parts {
  public:
-  Parts(std::string_view value, char separator) : rest_(value), separator_(separator) {}
+  explicit Parts(std::string_view value) : rest_(value) {}
 
   bool Next(std::string_view* part) {
     if (done_) return false;
-    size_t end = 0;
-    while (end < rest_.size() && rest_[end] != separator_)
-      end += rest_[end] == '\\' && end + 1 < rest_.size() ? 2 : 1;
+    size_t end = FindAny<'\\', kSeparator>(rest_);
+    while (end < rest_.size() && rest_[end] == '\\') {
+      end = std::min(end + 2, rest_.size());
+      end += FindAny<'\\', kSeparator>(rest_.substr(end));
+    }
     *part = rest_.substr(0, end);
     done_ = end == rest_.size();
     rest_.remove_prefix(std::min(end + 1, rest_.size()));
@@ -269,7 +353,6 @@ class Parts {
 
  private:
   std::string_view rest_;
-  char separator_;
   bool done_ = false;
 };
 
@@ -291,18 +374,12 @@ bool HoldsLine(std::string_view escaped) {
 // Whether a list (an ADR component, CATEGORIES) holds a line in one of its
 // values.
 bool ListHoldsLine(std::string_view list) {
-  Parts values(list, ',');
+  Parts<','> values(list);
   for (std::string_view value; values.Next(&value);)
     if (HoldsLine(value)) return true;
   return false;
 }
 
-// The position of the first CR or LF, or the text's size.
-size_t FindLineBreak(std::string_view text) {
-  for (size_t i = 0; i < text.size(); ++i)
-    if (text[i] == '\r' || text[i] == '\n') return i;
-  return text.size();
-}
 
 // Where a text made from a card's values stands in the buffer that holds
 // it.
@@ -328,10 +405,7 @@ class LineMaker {
   void Add(std::string_view text) {
     for (;;) {
       const size_t end = FindLineBreak(text);
-      if (end > 0) {
-        Begin();
-        out_->append(text.substr(0, end));
-      }
+      Put(text.substr(0, end));
       if (end == text.size()) return;
       Break();
       text.remove_prefix(end + 1);
@@ -341,19 +415,24 @@ class LineMaker {
   // Text with escapes: \n or \N a line break, \\ \, \; and \: the
   // character, a '\' before any other as it stands.
   void AddEscaped(std::string_view text) {
-    for (size_t slash = text.find('\\'); slash != std::string_view::npos; slash = text.find('\\')) {
-      Add(text.substr(0, slash));
-      const char next = slash + 1 < text.size() ? text[slash + 1] : '\0';
-      if (next == 'n' || next == 'N') {
+    for (;;) {
+      const size_t end = FindAny<'\\', '\r', '\n'>(text);
+      Put(text.substr(0, end));
+      if (end == text.size()) return;
+      const char next = end + 1 < text.size() ? text[end + 1] : '\0';
+      size_t taken = 1;
+      if (text[end] != '\\' || next == 'n' || next == 'N') {
         Break();
+        taken = text[end] == '\\' ? 2 : 1;
       } else if (next == '\\' || next == ',' || next == ';' || next == ':') {
-        Add(text.substr(slash + 1, 1));
+        Put(text.substr(end + 1, 1));
+        taken = 2;
       } else {
-        Add(text.substr(slash, 2));
+        // What follows is read as it stands: a line break too.
+        Put(text.substr(end, 1));
       }
-      text.remove_prefix(std::min(slash + 2, text.size()));
+      text.remove_prefix(end + taken);
     }
-    Add(text);
   }
 
   // Ends the line being made: the end of a text does.
@@ -371,6 +450,12 @@ class LineMaker {
   }
 
  private:
+  void Put(std::string_view text) {
+    if (text.empty()) return;
+    Begin();
+    out_->append(text);
+  }
+
   void Begin() {
     if (in_line_) return;
     in_line_ = true;
@@ -389,6 +474,11 @@ class LineMaker {
 
 // A text, unescaped, as one line of a name at the end of *out.
 void AppendOneLine(std::string_view escaped, std::string* out) {
+  // Most values hold no escape and no line break: their one line is them.
+  if (FindAny<'\\', '\r', '\n'>(escaped) == escaped.size()) {
+    out->append(TrimTrailingBlanks(escaped));
+    return;
+  }
   LineMaker line(out);
   line.AddEscaped(escaped);
   line.Break();
@@ -491,7 +581,7 @@ int TakeSingle(Piece value, int dropped, std::optional<Piece>* slot, CardValues*
   if (slot == &card->note) {
     card->more_notes += HoldsLine(card->Of(value)) ? 1 : 0;
   } else if (slot == &card->categories) {
-    Parts groups(card->Of(value), ',');
+    Parts<','> groups(card->Of(value));
     for (std::string_view group; groups.Next(&group);) card->more_groups += HoldsLine(group) ? 1 : 0;
   }
   card->text.resize(value.at);
@@ -502,16 +592,16 @@ int TakeSingle(Piece value, int dropped, std::optional<Piece>* slot, CardValues*
 // take it. The control characters dropped from a value that gives one
 // line, which are counted as it is read.
 int TakeProperty(std::string_view line, bool cut, std::string* scratch, CardValues* card) {
-  const std::optional<ContentLine> content = ParseContentLine(line);
-  if (!content) return 0;
-  std::vector<Repeated>* values = RepeatedOf(*card, content->name);
-  std::optional<Piece>* slot = values == nullptr ? Slot(*card, content->name) : nullptr;
+  ContentLine content;
+  if (!ParseContentLine(line, &content)) return 0;
+  std::vector<Repeated>* values = RepeatedOf(*card, content.name);
+  std::optional<Piece>* slot = values == nullptr ? Slot(*card, content.name) : nullptr;
   if (values == nullptr && slot == nullptr) return 0;
   const size_t at = card->text.size();
-  const int dropped = AppendValue(*content, cut, scratch, &card->text);
+  const int dropped = AppendValue(content, cut, scratch, &card->text);
   const Piece value{at, card->text.size() - at};
   if (slot != nullptr) return TakeSingle(value, dropped, slot, card);
-  values->push_back(RepeatedValue(*content, value, dropped));
+  values->push_back(RepeatedValue(content, value, dropped));
   return 0;
 }
 
@@ -613,7 +703,7 @@ void MarkSortName(std::string* name, std::string_view family, std::u32string* ch
 Piece MakeNamePart(std::string_view part, std::string* made) {
   const size_t at = made->size();
   LineMaker line(made);
-  Parts values(part, ',');
+  Parts<','> values(part);
   bool first = true;
   for (std::string_view value; values.Next(&value);) {
     if (value.empty()) continue;
@@ -630,12 +720,13 @@ void PutName(const CardValues& card, CardLines* out) {
   std::string& name = Line(out, line_no::kName);
   if (card.fn) AppendOneLine(card.Of(*card.fn), &name);
   if (!card.n) return;
-  // Prefix, given name, additional names, family name, suffix, in the
-  // order N holds them.
+  // Family name, given name, additional names, prefix and suffix, as N
+  // holds them; beside FN only the family name counts.
   std::array<Piece, 5> parts{};
-  Parts components(card.Of(*card.n), ';');
+  const size_t wanted = name.empty() ? parts.size() : 1;
+  Parts<';'> components(card.Of(*card.n));
   std::string_view component;
-  for (size_t i = 0; i < parts.size() && components.Next(&component); ++i)
+  for (size_t i = 0; i < wanted && components.Next(&component); ++i)
     parts[i] = MakeNamePart(component, &out->made);
   if (name.empty()) {
     for (const size_t i : {size_t{3}, size_t{1}, size_t{2}, size_t{0}, size_t{4}}) {
@@ -685,7 +776,7 @@ void FindAddresses(const CardValues& card, CardLines* out) {
   out->addresses.clear();
   for (const Repeated& adr : card.adr) {
     CardAddress address{&adr, {}, false};
-    Parts parts(card.Of(adr.value), ';');
+    Parts<';'> parts(card.Of(adr.value));
     size_t i = 0;
     while (i < address.parts.size() && parts.Next(&address.parts[i])) ++i;
     address.holds = std::any_of(address.parts.begin(), address.parts.begin() + 6, ListHoldsLine);
@@ -721,7 +812,7 @@ const CardAddress* ChosenAddress(CardLines* out) {
 // at the commas not escaped) unescaped and parted at its line breaks.
 void MakeLines(std::string_view component, std::string* made, std::vector<Piece>* lines) {
   lines->clear();
-  Parts values(component, ',');
+  Parts<','> values(component);
   for (std::string_view value; values.Next(&value);) {
     LineMaker maker(made, lines);
     maker.AddEscaped(value);
@@ -784,7 +875,7 @@ void PutAddress(const CardAddress& chosen, CardLines* out) {
 
 // CODE: the first of the categories; the others not kept.
 void PutGroups(const CardValues& card, CardLines* out) {
-  Parts values(card.Of(*card.categories), ',');
+  Parts<','> values(card.Of(*card.categories));
   std::string_view value;
   values.Next(&value);
   AppendOneLine(value, &Line(out, line_no::kCode));
@@ -834,7 +925,7 @@ void LinesOfCard(const CardValues& card, CardLines* out) {
   PutName(card, out);
   Ranked(card, card.org, out, &out->orgs, [](std::string_view org, std::string* made) {
     const size_t start = made->size();
-    Parts parts(org, ';');
+    Parts<';'> parts(org);
     for (std::string_view part; parts.Next(&part);)
       AppendJoined(made, start, ", ", [part](std::string* text) { AppendOneLine(part, text); });
   });
@@ -866,8 +957,11 @@ void LinesOfCard(const CardValues& card, CardLines* out) {
   if (card.categories) PutGroups(card, out);
 }
 
+// Whether the line is `wanted` in any case, blanks after it aside.
 bool IsLine(std::string_view line, std::string_view wanted) {
-  return UpperIs(TrimTrailingBlanks(line), wanted);
+  return line.size() >= wanted.size() && AsciiUpper(line[0]) == wanted[0] &&
+         UpperIs(line.substr(0, wanted.size()), wanted) &&
+         line.find_first_not_of(' ', wanted.size()) == std::string_view::npos;
 }
 
 // --- writing -----------------------------------------------------------------------
@@ -991,32 +1085,45 @@ bool VCardReader::AddPhysicalLine(std::string* line) {
   return true;
 }
 
-bool VCardReader::NextLine(std::string* line) {
-  line->clear();
+bool VCardReader::NextLine(std::string_view* line) {
   cut_ = false;
   // Files of cards put one after the other keep each one's byte-order
   // mark: where a line begins, it is none of the line.
   SkipByteOrderMark();
-  if (!AddPhysicalLine(line)) return false;
+  // Most lines stand whole in the bytes held, with their line end and the
+  // byte after it, which tells that no line continues them: those are
+  // read where they stand.
+  const std::string_view held = bytes_.Held();
+  const size_t end = FindLineBreak(held);
+  const size_t after = end + (end + 1 < held.size() && held[end] == '\r' && held[end + 1] == '\n' ? 2 : 1);
+  if (after < held.size() && end <= kLineRoom && held[after] != ' ' && held[after] != '\t' &&
+      !EndsInSoftBreak(held.substr(0, end))) {
+    *line = held.substr(0, end);
+    bytes_.Advance(after);
+    return true;
+  }
+  line_.clear();
+  if (!AddPhysicalLine(&line_)) return false;
   for (;;) {
-    // A quoted-printable soft line break.
-    if (!line->empty() && line->back() == '=' && IsQuotedPrintable(*line)) {
-      line->pop_back();
-      if (!AddPhysicalLine(line)) break;
+    if (EndsInSoftBreak(line_)) {
+      line_.pop_back();
+      if (!AddPhysicalLine(&line_)) break;
       continue;
     }
     const int next = Peek();
     if (next != ' ' && next != '\t') break;
     bytes_.Advance();
-    AddPhysicalLine(line);
+    AddPhysicalLine(&line_);
   }
+  *line = line_;
   return true;
 }
 
 bool VCardReader::AtEnd() {
+  std::string_view line;
   while (!in_card_) {
-    if (!NextLine(&line_)) return bytes_.Error() == pc::err::kNone;
-    in_card_ = IsLine(line_, "BEGIN:VCARD");
+    if (!NextLine(&line)) return bytes_.Error() == pc::err::kNone;
+    in_card_ = IsLine(line, "BEGIN:VCARD");
   }
   return false;
 }
@@ -1024,17 +1131,18 @@ bool VCardReader::AtEnd() {
 int VCardReader::ReadValues() {
   CardValues& card = card_->values;
   card.Clear();
+  std::string_view line;
   for (int depth = 1; depth > 0;) {
-    if (!NextLine(&line_)) {
+    if (!NextLine(&line)) {
       in_card_ = false;
       return bytes_.Error() != pc::err::kNone ? bytes_.Error() : pc::err::kPastEnd;
     }
-    if (IsLine(line_, "BEGIN:VCARD")) {
+    if (IsLine(line, "BEGIN:VCARD")) {
       ++depth;
-    } else if (IsLine(line_, "END:VCARD")) {
+    } else if (IsLine(line, "END:VCARD")) {
       --depth;
     } else if (depth == 1) {
-      replaced_ += TakeProperty(line_, cut_, &card_->scratch, &card);
+      replaced_ += TakeProperty(line, cut_, &card_->scratch, &card);
     }
   }
   in_card_ = false;
@@ -1057,12 +1165,14 @@ int VCardReader::ReadCard(NameRecord* record) {
 }
 
 void VCardReader::PlaceLine(int n, std::string& text, NameRecord* record) {
-  // The values held none, and their line breaks were made ", ": this only
-  // makes sure.
-  replaced_ += ReplaceControlCharacters(text);
+  if (text.empty()) return;  // the line was emptied
   const auto width = static_cast<size_t>(NameRecord::kWidths[n - 1]);
   std::string& line = record->Line(n);
-  if (IsAscii(text)) {
+  const bool plain = IsPlainAscii(text);
+  // The values held none, and their line breaks were made ", ": this only
+  // makes sure.
+  if (!plain) replaced_ += ReplaceControlCharacters(text);
+  if (plain || IsAscii(text)) {
     // ASCII is code page 437 as it stands. Blanks beyond the width are no
     // loss, as a line is padded with them.
     if (text.size() > width && text.find_first_not_of(' ', width) != std::string::npos) ++lines_cut_;

@@ -190,10 +190,11 @@ class VCardReader {
   // keeping the line within kLineRoom bytes; false at the end of the file.
   bool AddPhysicalLine(std::string* line);
   // The next content line, its continuations joined; false at the end.
-  bool NextLine(std::string* line);
+  // *line stays good until the bytes are read on.
+  bool NextLine(std::string_view* line);
 
   ByteWindow bytes_;
-  std::string line_;  // the content line read last
+  std::string line_;  // a content line read in parts
   std::unique_ptr<Card> card_;
   // A BEGIN:VCARD line has been read and its card not yet.
   bool in_card_ = false;

@@ -235,8 +235,8 @@ void DecodeQuotedPrintable(std::string_view value, std::string* out) {
 }
 
 // Whether every byte of a text is printable ASCII: no control character,
-// no line break, nothing beyond ASCII.
-bool IsPlainAscii(std::string_view text) {
+// no line break, nothing beyond ASCII; and, where asked, no '\\'.
+bool IsPlainAscii(std::string_view text, bool no_escape = false) {
   size_t i = 0;
   for (; i + 8 <= text.size(); i += 8) {
     const uint64_t word = Word(&text[i]);
@@ -244,10 +244,11 @@ bool IsPlainAscii(std::string_view text) {
     // itself sets a high bit; a byte none of them reach makes no carry or
     // borrow into the next.
     if (((word - kEachByte * 0x20) | word | (word + kEachByte)) & kHighBits) return false;
+    if (no_escape && BytesEqual(word, '\\') != 0) return false;
   }
   for (; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x20 || byte >= 0x7F) return false;
+    if (byte < 0x20 || byte >= 0x7F || (no_escape && byte == '\\')) return false;
   }
   return true;
 }
@@ -314,14 +315,16 @@ int AppendLatin1(std::string_view bytes, std::string* out) {
 // its control characters dropped (done before anything is made of the
 // value, so that a NUL or a tab changes no word of it, "TEL\0:" is no
 // "tel:", and no line of the name holds one); returns how many were
-// dropped. *scratch holds a quoted-printable value decoded.
-int AppendValue(const ContentLine& line, bool cut, std::string* scratch, std::string* text) {
+// dropped, and whether the value is plain (CardText). *scratch holds a
+// quoted-printable value decoded.
+int AppendValue(const ContentLine& line, bool cut, std::string* scratch, std::string* text, bool* plain) {
   std::string_view bytes = line.value;
   if (line.quoted_printable) {
     DecodeQuotedPrintable(bytes, scratch);
     bytes = *scratch;
   }
-  if (IsPlainAscii(bytes)) {
+  *plain = IsPlainAscii(bytes, true);
+  if (*plain) {
     text->append(bytes);
     return 0;
   }
@@ -331,21 +334,29 @@ int AppendValue(const ContentLine& line, bool cut, std::string* scratch, std::st
   return AppendLatin1(bytes, text);
 }
 
+// A text of a card's values, escapes still in it. Most are plain:
+// printable ASCII without an escape, where nothing is to be looked for but
+// the separators.
+struct CardText {
+  std::string_view text;
+  bool plain = false;
+};
+
 // The parts of a value between the separators that are not escaped,
 // escapes still in them, one by one: a value has one part at least.
 template <char kSeparator>
 class Parts {
  public:
-  explicit Parts(std::string_view value) : rest_(value) {}
+  explicit Parts(CardText value) : rest_(value.text), plain_(value.plain) {}
 
-  bool Next(std::string_view* part) {
+  bool Next(CardText* part) {
     if (done_) return false;
-    size_t end = FindAny<'\\', kSeparator>(rest_);
+    size_t end = plain_ ? std::min(rest_.find(kSeparator), rest_.size()) : FindAny<'\\', kSeparator>(rest_);
     while (end < rest_.size() && rest_[end] == '\\') {
       end = std::min(end + 2, rest_.size());
       end += FindAny<'\\', kSeparator>(rest_.substr(end));
     }
-    *part = rest_.substr(0, end);
+    *part = {rest_.substr(0, end), plain_};
     done_ = end == rest_.size();
     rest_.remove_prefix(std::min(end + 1, rest_.size()));
     return true;
@@ -353,12 +364,15 @@ class Parts {
 
  private:
   std::string_view rest_;
+  bool plain_;
   bool done_ = false;
 };
 
 // Whether a text, unescaped, holds a line: a character other than a blank
 // and a line break.
-bool HoldsLine(std::string_view escaped) {
+bool HoldsLine(CardText text) {
+  if (text.plain) return text.text.find_first_not_of(' ') != std::string_view::npos;
+  const std::string_view escaped = text.text;
   for (size_t i = 0; i < escaped.size(); ++i) {
     const char c = escaped[i];
     if (c == '\\' && i + 1 < escaped.size()) {
@@ -373,9 +387,9 @@ bool HoldsLine(std::string_view escaped) {
 
 // Whether a list (an ADR component, CATEGORIES) holds a line in one of its
 // values.
-bool ListHoldsLine(std::string_view list) {
+bool ListHoldsLine(CardText list) {
   Parts<','> values(list);
-  for (std::string_view value; values.Next(&value);)
+  for (CardText value; values.Next(&value);)
     if (HoldsLine(value)) return true;
   return false;
 }
@@ -386,6 +400,7 @@ bool ListHoldsLine(std::string_view list) {
 struct Piece {
   size_t at = 0;
   size_t size = 0;
+  bool plain = false;  // of a value: see CardText
 };
 
 std::string_view View(const std::string& buffer, Piece piece) {
@@ -409,6 +424,14 @@ class LineMaker {
       if (end == text.size()) return;
       Break();
       text.remove_prefix(end + 1);
+    }
+  }
+
+  void Add(CardText text) {
+    if (text.plain) {
+      Put(text.text);
+    } else {
+      AddEscaped(text.text);
     }
   }
 
@@ -473,14 +496,14 @@ class LineMaker {
 };
 
 // A text, unescaped, as one line of a name at the end of *out.
-void AppendOneLine(std::string_view escaped, std::string* out) {
+void AppendOneLine(CardText text, std::string* out) {
   // Most values hold no escape and no line break: their one line is them.
-  if (FindAny<'\\', '\r', '\n'>(escaped) == escaped.size()) {
-    out->append(TrimTrailingBlanks(escaped));
+  if (text.plain || FindAny<'\\', '\r', '\n'>(text.text) == text.text.size()) {
+    out->append(TrimTrailingBlanks(text.text));
     return;
   }
   LineMaker line(out);
-  line.AddEscaped(escaped);
+  line.AddEscaped(text.text);
   line.Break();
 }
 
@@ -533,9 +556,12 @@ struct CardValues {
   int more_notes = 0;
   int more_groups = 0;  // values of CATEGORIES lines after the first
 
-  std::string_view Of(Piece piece) const { return View(text, piece); }
+  bool plain = true;  // every value is (CardText)
+
+  CardText Of(Piece piece) const { return {View(text, piece), piece.plain}; }
   void Clear() {
     text.clear();
+    plain = true;
     for (std::optional<Piece>* slot : {&fn, &n, &note, &categories, &dear, &misc2}) slot->reset();
     for (std::vector<Repeated>* values : {&adr, &tel, &email, &org, &title}) values->clear();
     more_notes = more_groups = 0;
@@ -582,7 +608,7 @@ int TakeSingle(Piece value, int dropped, std::optional<Piece>* slot, CardValues*
     card->more_notes += HoldsLine(card->Of(value)) ? 1 : 0;
   } else if (slot == &card->categories) {
     Parts<','> groups(card->Of(value));
-    for (std::string_view group; groups.Next(&group);) card->more_groups += HoldsLine(group) ? 1 : 0;
+    for (CardText group; groups.Next(&group);) card->more_groups += HoldsLine(group) ? 1 : 0;
   }
   card->text.resize(value.at);
   return 0;
@@ -598,8 +624,10 @@ int TakeProperty(std::string_view line, bool cut, std::string* scratch, CardValu
   std::optional<Piece>* slot = values == nullptr ? Slot(*card, content.name) : nullptr;
   if (values == nullptr && slot == nullptr) return 0;
   const size_t at = card->text.size();
-  const int dropped = AppendValue(content, cut, scratch, &card->text);
-  const Piece value{at, card->text.size() - at};
+  bool plain = false;
+  const int dropped = AppendValue(content, cut, scratch, &card->text, &plain);
+  const Piece value{at, card->text.size() - at, plain};
+  card->plain = card->plain && plain;
   if (slot != nullptr) return TakeSingle(value, dropped, slot, card);
   values->push_back(RepeatedValue(content, value, dropped));
   return 0;
@@ -615,7 +643,7 @@ struct Taken {
 
 struct CardAddress {
   const Repeated* adr;
-  std::array<std::string_view, 7> parts;  // the seven components, escapes still in them
+  std::array<CardText, 7> parts;  // the seven components
   bool holds;                             // a line of the name, not only a country
 };
 
@@ -700,15 +728,15 @@ void MarkSortName(std::string* name, std::string_view family, std::u32string* ch
 }
 
 // A part of N as one line: its values (a list) joined by blanks.
-Piece MakeNamePart(std::string_view part, std::string* made) {
+Piece MakeNamePart(CardText part, std::string* made) {
   const size_t at = made->size();
   LineMaker line(made);
   Parts<','> values(part);
   bool first = true;
-  for (std::string_view value; values.Next(&value);) {
-    if (value.empty()) continue;
-    if (!first) line.Add(" ");
-    line.AddEscaped(value);
+  for (CardText value; values.Next(&value);) {
+    if (value.text.empty()) continue;
+    if (!first) line.Add(std::string_view(" "));
+    line.Add(value);
     first = false;
   }
   line.Break();
@@ -725,7 +753,7 @@ void PutName(const CardValues& card, CardLines* out) {
   std::array<Piece, 5> parts{};
   const size_t wanted = name.empty() ? parts.size() : 1;
   Parts<';'> components(card.Of(*card.n));
-  std::string_view component;
+  CardText component;
   for (size_t i = 0; i < wanted && components.Next(&component); ++i)
     parts[i] = MakeNamePart(component, &out->made);
   if (name.empty()) {
@@ -810,12 +838,12 @@ const CardAddress* ChosenAddress(CardLines* out) {
 
 // The lines a component of ADR gives: each of its values (a list, parted
 // at the commas not escaped) unescaped and parted at its line breaks.
-void MakeLines(std::string_view component, std::string* made, std::vector<Piece>* lines) {
+void MakeLines(CardText component, std::string* made, std::vector<Piece>* lines) {
   lines->clear();
   Parts<','> values(component);
-  for (std::string_view value; values.Next(&value);) {
+  for (CardText value; values.Next(&value);) {
     LineMaker maker(made, lines);
-    maker.AddEscaped(value);
+    maker.Add(value);
     maker.Break();
   }
 }
@@ -836,7 +864,7 @@ void AppendLines(const CardLines& made, const std::vector<Piece>& lines, size_t 
 // ADD1 to ADD3 from the address chosen; a business address takes the
 // first company.
 void PutAddress(const CardAddress& chosen, CardLines* out) {
-  const std::array<std::string_view, 7>& parts = chosen.parts;
+  const std::array<CardText, 7>& parts = chosen.parts;
   out->dropped += chosen.adr->dropped;
   // The street's lines (the values of a list, as vCard 4.0 writes the
   // lines of a street, and the lines of each), the first on ADD1 (the
@@ -876,7 +904,7 @@ void PutAddress(const CardAddress& chosen, CardLines* out) {
 // CODE: the first of the categories; the others not kept.
 void PutGroups(const CardValues& card, CardLines* out) {
   Parts<','> values(card.Of(*card.categories));
-  std::string_view value;
+  CardText value;
   values.Next(&value);
   AppendOneLine(value, &Line(out, line_no::kCode));
   int more = card.more_groups;
@@ -923,17 +951,17 @@ void LinesOfCard(const CardValues& card, CardLines* out) {
   namespace l = line_no;
   out->Clear();
   PutName(card, out);
-  Ranked(card, card.org, out, &out->orgs, [](std::string_view org, std::string* made) {
+  Ranked(card, card.org, out, &out->orgs, [](CardText org, std::string* made) {
     const size_t start = made->size();
     Parts<';'> parts(org);
-    for (std::string_view part; parts.Next(&part);)
+    for (CardText part; parts.Next(&part);)
       AppendJoined(made, start, ", ", [part](std::string* text) { AppendOneLine(part, text); });
   });
   FindAddresses(card, out);
   if (const CardAddress* chosen = ChosenAddress(out)) PutAddress(*chosen, out);
 
   PutSingle(card, card.dear, l::kDear, out);
-  Ranked(card, card.tel, out, &out->phones, [](std::string_view tel, std::string* made) {
+  Ranked(card, card.tel, out, &out->phones, [](CardText tel, std::string* made) {
     const size_t at = made->size();
     AppendOneLine(tel, made);
     DropScheme(made, at, "tel:");
@@ -945,7 +973,7 @@ void LinesOfCard(const CardValues& card, CardLines* out) {
   PutSingle(card, card.note, l::kMisc1, out);
   PutSingle(card, card.misc2, l::kMisc2, out);
 
-  Ranked(card, card.email, out, &out->emails, [](std::string_view email, std::string* made) {
+  Ranked(card, card.email, out, &out->emails, [](CardText email, std::string* made) {
     const size_t at = made->size();
     AppendOneLine(email, made);
     DropScheme(made, at, "mailto:");
@@ -1168,7 +1196,8 @@ void VCardReader::PlaceLine(int n, std::string& text, NameRecord* record) {
   if (text.empty()) return;  // the line was emptied
   const auto width = static_cast<size_t>(NameRecord::kWidths[n - 1]);
   std::string& line = record->Line(n);
-  const bool plain = IsPlainAscii(text);
+  // Lines made of plain values are plain.
+  const bool plain = card_->values.plain || IsPlainAscii(text);
   // The values held none, and their line breaks were made ", ": this only
   // makes sure.
   if (!plain) replaced_ += ReplaceControlCharacters(text);

@@ -87,9 +87,10 @@ size_t FindAny(std::string_view text) {
     if (const uint64_t found = found_in(Word(&text[i]))) return i + std::countr_zero(found) / 8;
   if (i == text.size()) return i;
   if (text.size() >= 8) {
-    // The last word of the text; its bytes before i are none of them.
+    // The last word of the text: its bytes before i are none of them, so
+    // the first byte set is after them.
     const size_t last = text.size() - 8;
-    const uint64_t found = found_in(Word(&text[last])) >> (8 * (i - last)) << (8 * (i - last));
+    const uint64_t found = found_in(Word(&text[last]));
     return found != 0 ? last + std::countr_zero(found) / 8 : text.size();
   }
   for (; i < text.size(); ++i)

@@ -195,7 +195,8 @@ bool ParseContentLine(std::string_view line, ContentLine* parsed) {
   const std::string_view head = line.substr(0, colon);
   size_t end = bare ? colon : std::min(FindUnquoted<';'>(head), head.size());
   parsed->name = head.substr(0, end);
-  if (size_t dot = parsed->name.rfind('.'); dot != std::string_view::npos) parsed->name.remove_prefix(dot + 1);
+  // The group in front, where there is one ("item1.ADR").
+  if (parsed->name.find('.') != std::string_view::npos) parsed->name.remove_prefix(parsed->name.rfind('.') + 1);
   while (end < head.size()) {
     const size_t start = end + 1;
     end = std::min(FindUnquoted<';'>(head, start), head.size());
@@ -389,6 +390,7 @@ bool HoldsLine(CardText text) {
 // Whether a list (an ADR component, CATEGORIES) holds a line in one of its
 // values.
 bool ListHoldsLine(CardText list) {
+  if (list.plain) return list.text.find_first_not_of(" ,") != std::string_view::npos;
   Parts<','> values(list);
   for (CardText value; values.Next(&value);)
     if (HoldsLine(value)) return true;
@@ -1206,7 +1208,10 @@ void VCardReader::PlaceLine(int n, std::string& text, NameRecord* record) {
     // ASCII is code page 437 as it stands. Blanks beyond the width are no
     // loss, as a line is padded with them.
     if (text.size() > width && text.find_first_not_of(' ', width) != std::string::npos) ++lines_cut_;
-    line.assign(text, 0, width);
+    // The text is made anew for each card: the record takes it, and gives
+    // its emptied line for the next.
+    line.swap(text);
+    line.resize(std::min(line.size(), width));
   } else {
     std::u32string& characters = card_->lines.characters;
     DecodeInto(text, &characters);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -15,9 +18,6 @@
 namespace orvanel {
 
 namespace {
-
-using Text = std::u32string;
-using TextView = std::u32string_view;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kCrLf = "\r\n";
@@ -39,12 +39,6 @@ constexpr int kName = 1, kAdd1 = 2, kAdd2 = 3, kAdd3 = 4, kDear = 5, kPhone = 6,
 
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), AsciiUpper);
-  return out;
-}
-
 // Whether text upper-cased is `upper`, without making it.
 bool UpperIs(std::string_view text, std::string_view upper) {
   return text.size() == upper.size() &&
@@ -59,67 +53,162 @@ bool UpperHolds(std::string_view text, std::string_view upper) {
 
 // --- reading ------------------------------------------------------------------
 
-// The position of the first `wanted` outside double quotes, or npos.
-size_t FindUnquoted(std::string_view text, char wanted, size_t from = 0) {
+// Eight bytes at a time: every byte of a card is looked at several times
+// over, and most are printable ASCII that one test of a word passes.
+constexpr uint64_t kEachByte = 0x0101010101010101;
+constexpr uint64_t kHighBits = 0x8080808080808080;
+
+// Eight bytes, the first in the lowest byte of the word.
+uint64_t Word(const char* bytes) {
+  uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// The high bit set of each byte of the word that is `byte`, and maybe of
+// bytes after one that is: the first byte set is one.
+constexpr uint64_t BytesEqual(uint64_t word, char byte) {
+  const uint64_t x = word ^ (kEachByte * static_cast<unsigned char>(byte));
+  return (x - kEachByte) & ~x & kHighBits;
+}
+
+// The position of the first of the bytes, or the text's size.
+template <char... kBytes>
+size_t FindAny(std::string_view text) {
+  const auto found_in = [](uint64_t word) { return (BytesEqual(word, kBytes) | ...); };
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8)
+    if (const uint64_t found = found_in(Word(&text[i]))) return i + std::countr_zero(found) / 8;
+  if (i == text.size()) return i;
+  if (text.size() >= 8) {
+    // The last word of the text: its bytes before i are none of them, so
+    // the first byte set is after them.
+    const size_t last = text.size() - 8;
+    const uint64_t found = found_in(Word(&text[last]));
+    return found != 0 ? last + std::countr_zero(found) / 8 : text.size();
+  }
+  for (; i < text.size(); ++i)
+    if (((text[i] == kBytes) || ...)) return i;
+  return text.size();
+}
+
+size_t FindLineBreak(std::string_view text) { return FindAny<'\r', '\n'>(text); }
+
+// The position of the first `kWanted` outside double quotes, or npos.
+template <char kWanted>
+size_t FindUnquoted(std::string_view text, size_t from = 0) {
   bool quoted = false;
   for (size_t i = from; i < text.size(); ++i) {
-    if (text[i] == '"') quoted = !quoted;
-    if (text[i] == wanted && !quoted) return i;
+    i += FindAny<'"', kWanted>(text.substr(i));
+    if (i == text.size()) break;
+    if (text[i] == '"') {
+      quoted = !quoted;
+    } else if (!quoted) {
+      return i;
+    }
   }
   return std::string_view::npos;
 }
 
-// A content line taken apart.
+// A content line taken apart: views into the line read.
 struct ContentLine {
-  std::string name;  // upper case, without its group
+  std::string_view name;   // without its group, in any case
+  std::string_view value;  // as it stands in the file
   bool quoted_printable = false;
-  std::string charset;  // upper case; empty when none is named
-  std::string value;    // as it stands in the file
-  // The kinds TYPE names (HOME, WORK, PREF...), in upper case; a parameter
-  // without '=' (vCard 2.1: ADR;HOME;PREF) is one too.
-  std::vector<std::string> types;
+  bool utf8 = true;  // no CHARSET is named, or UTF-8 is
+  // The kinds TYPE names that count (PREF, HOME, WORK); a parameter
+  // without '=' (vCard 2.1: ADR;HOME;PREF) names one too.
+  bool type_pref = false;
+  bool home = false;
+  bool work = false;
   // PREF=n (vCard 4.0): 1 is the most preferred; 0 where none is given.
   int pref = 0;
 };
 
-std::optional<ContentLine> ParseContentLine(std::string_view line) {
-  const size_t colon = FindUnquoted(line, ':');
-  if (colon == std::string_view::npos) return std::nullopt;
-  ContentLine parsed;
-  parsed.value = line.substr(colon + 1);
-  std::string_view head = line.substr(0, colon);
-  size_t end = std::min(FindUnquoted(head, ';'), head.size());
-  std::string_view name = head.substr(0, end);
-  if (size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
-  parsed.name = Upper(name);
+// Whether a parameter's text, upper-cased and without its double quotes,
+// is `upper`, without making it.
+bool ParameterIs(std::string_view text, std::string_view upper) {
+  size_t matched = 0;
+  for (const char c : text) {
+    if (c == '"') continue;
+    if (matched == upper.size() || AsciiUpper(c) != upper[matched]) return false;
+    ++matched;
+  }
+  return matched == upper.size();
+}
+
+// The n of PREF=n: one to three digits, double quotes aside; -1 for any
+// other text.
+int PrefNumber(std::string_view text) {
+  int number = 0;
+  int digits = 0;
+  for (const char c : text) {
+    if (c == '"') continue;
+    if (c < '0' || c > '9' || ++digits > 3) return -1;
+    number = number * 10 + (c - '0');
+  }
+  return digits > 0 ? number : -1;
+}
+
+// The kinds a list of types names, parted at its commas.
+void TakeTypes(std::string_view list, ContentLine* parsed) {
+  for (size_t at = 0; at <= list.size();) {
+    const size_t comma = std::min(list.find(',', at), list.size());
+    const std::string_view type = list.substr(at, comma - at);
+    parsed->type_pref = parsed->type_pref || ParameterIs(type, "PREF");
+    parsed->home = parsed->home || ParameterIs(type, "HOME");
+    parsed->work = parsed->work || ParameterIs(type, "WORK");
+    at = comma + 1;
+  }
+}
+
+// One parameter, KEY=VALUE or a value alone, its name and value in any case.
+void TakeParameter(std::string_view parameter, ContentLine* parsed) {
+  const size_t equals = parameter.find('=');
+  const bool keyed = equals != std::string_view::npos;
+  const std::string_view key = keyed ? parameter.substr(0, equals) : std::string_view();
+  const std::string_view value = keyed ? parameter.substr(equals + 1) : parameter;
+  const bool no_key = ParameterIs(key, "");
+  if (ParameterIs(value, "QUOTED-PRINTABLE") && (no_key || ParameterIs(key, "ENCODING")))
+    parsed->quoted_printable = true;
+  if (ParameterIs(key, "CHARSET"))
+    parsed->utf8 = ParameterIs(value, "") || ParameterIs(value, "UTF-8") || ParameterIs(value, "UTF8");
+  if (no_key || ParameterIs(key, "TYPE")) TakeTypes(value, parsed);
+  if (const int pref = PrefNumber(value); pref >= 0 && ParameterIs(key, "PREF")) parsed->pref = pref;
+}
+
+// False for a line without a ':' outside quotes, which is no content line.
+bool ParseContentLine(std::string_view line, ContentLine* parsed) {
+  // Most lines are NAME:VALUE, without parameters or quotes.
+  const size_t first = FindAny<':', ';', '"'>(line);
+  const bool bare = first < line.size() && line[first] == ':';
+  const size_t colon = bare ? first : FindUnquoted<':'>(line);
+  if (colon == std::string_view::npos) return false;
+  *parsed = ContentLine();
+  parsed->value = line.substr(colon + 1);
+  const std::string_view head = line.substr(0, colon);
+  size_t end = bare ? colon : std::min(FindUnquoted<';'>(head), head.size());
+  parsed->name = head.substr(0, end);
+  // The group in front, where there is one ("item1.ADR").
+  if (parsed->name.find('.') != std::string_view::npos) parsed->name.remove_prefix(parsed->name.rfind('.') + 1);
   while (end < head.size()) {
     const size_t start = end + 1;
-    end = std::min(FindUnquoted(head, ';', start), head.size());
-    std::string parameter = Upper(head.substr(start, end - start));
-    std::erase(parameter, '"');
-    const size_t equals = parameter.find('=');
-    const std::string key = equals == std::string::npos ? "" : parameter.substr(0, equals);
-    const std::string value = equals == std::string::npos ? parameter : parameter.substr(equals + 1);
-    if (value == "QUOTED-PRINTABLE" && (key.empty() || key == "ENCODING")) parsed.quoted_printable = true;
-    if (key == "CHARSET") parsed.charset = value;
-    if (key.empty() || key == "TYPE") {
-      for (size_t at = 0; at <= value.size();) {
-        const size_t comma = std::min(value.find(',', at), value.size());
-        if (comma > at) parsed.types.push_back(value.substr(at, comma - at));
-        at = comma + 1;
-      }
-    }
-    if (key == "PREF" && !value.empty() && value.size() <= 3 &&
-        std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      parsed.pref = std::stoi(value);
+    end = std::min(FindUnquoted<';'>(head, start), head.size());
+    TakeParameter(head.substr(start, end - start), parsed);
   }
-  return parsed;
+  return true;
 }
 
 bool IsQuotedPrintable(std::string_view line) {
-  const size_t colon = FindUnquoted(line, ':');
+  const size_t colon = FindUnquoted<':'>(line);
   return colon != std::string_view::npos &&
          UpperHolds(line.substr(0, colon), "QUOTED-PRINTABLE");
+}
+
+// A quoted-printable soft line break: the line goes on in the next.
+bool EndsInSoftBreak(std::string_view line) {
+  return !line.empty() && line.back() == '=' && IsQuotedPrintable(line);
 }
 
 int HexDigit(char c) {
@@ -129,84 +218,302 @@ int HexDigit(char c) {
   return -1;
 }
 
-std::string DecodeQuotedPrintable(std::string_view value) {
-  std::string out;
+void DecodeQuotedPrintable(std::string_view value, std::string* out) {
+  out->clear();
   for (size_t i = 0; i < value.size(); ++i) {
     if (value[i] == '=' && i + 2 < value.size() && HexDigit(value[i + 1]) >= 0 &&
         HexDigit(value[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(HexDigit(value[i + 1]) * 16 + HexDigit(value[i + 2])));
+      out->push_back(static_cast<char>(HexDigit(value[i + 1]) * 16 + HexDigit(value[i + 2])));
       i += 2;
     } else {
-      out.push_back(value[i]);
+      out->push_back(value[i]);
     }
   }
-  return out;
 }
 
-// Drops the control characters of a value but its line breaks, which part
-// its lines; returns how many were dropped. Done before anything is made of
-// the value, so that a NUL or a tab changes no word of it ("TEL\0:" is no
-// "tel:") and no line of the name holds one.
-int DropControlCharacters(Text& value) {
+// Whether every byte of a text is printable ASCII: no control character,
+// no line break, nothing beyond ASCII; and, where asked, no '\\'.
+bool IsPlainAscii(std::string_view text, bool no_escape = false) {
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    const uint64_t word = Word(&text[i]);
+    // Below 32 the subtraction, 127 the addition, above 127 the word
+    // itself sets a high bit; a byte none of them reach makes no carry or
+    // borrow into the next.
+    if (((word - kEachByte * 0x20) | word | (word + kEachByte)) & kHighBits) return false;
+    if (no_escape && BytesEqual(word, '\\') != 0) return false;
+  }
+  for (; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte >= 0x7F || (no_escape && byte == '\\')) return false;
+  }
+  return true;
+}
+
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool IsUtf8(std::string_view bytes) {
+  if (IsAscii(bytes)) return true;
+  pc::Utf8Scan scan;
+  scan.Add(bytes);
+  return scan.WellFormed();
+}
+
+// How many of a value's bytes are its UTF-8 text: all when they are
+// well-formed UTF-8, and of a line cut short, which may have lost the end
+// of its last character, all but the last one to three; nothing when they
+// are not UTF-8.
+std::optional<size_t> Utf8Size(std::string_view bytes, bool cut) {
+  if (IsUtf8(bytes)) return bytes.size();
+  for (size_t drop = 1; cut && drop <= 3 && drop <= bytes.size(); ++drop)
+    if (IsUtf8(bytes.substr(0, bytes.size() - drop))) return bytes.size() - drop;
+  return std::nullopt;
+}
+
+// Control characters but the line breaks, which part a value's lines.
+bool IsDropped(char c) { return IsControlCharacter(c) && c != '\r' && c != '\n'; }
+
+// Appends UTF-8 text without its control characters (IsDropped); returns
+// how many were dropped. A control character is a byte of its own in
+// UTF-8, so the text stays well-formed.
+int AppendKept(std::string_view utf8, std::string* out) {
   int dropped = 0;
-  std::erase_if(value, [&dropped](char32_t c) {
-    const bool drop = IsControlCharacter(c) && c != U'\r' && c != U'\n';
-    if (drop) ++dropped;
-    return drop;
-  });
+  size_t run = 0;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    if (!IsDropped(utf8[i])) continue;
+    out->append(utf8.substr(run, i - run));
+    run = i + 1;
+    ++dropped;
+  }
+  out->append(utf8.substr(run));
   return dropped;
 }
 
-// The characters of a value, escapes still in it.
-Text DecodeValue(const ContentLine& line, bool cut) {
-  std::string bytes = line.quoted_printable ? DecodeQuotedPrintable(line.value) : line.value;
-  if (line.charset.empty() || line.charset == "UTF-8" || line.charset == "UTF8") {
-    std::optional<Text> text = pc::DecodeUtf8(bytes);
-    // A line cut short may have lost the end of its last character.
-    for (int drop = 1; !text && cut && drop <= 3 && static_cast<size_t>(drop) <= bytes.size(); ++drop)
-      text = pc::DecodeUtf8(std::string_view(bytes).substr(0, bytes.size() - static_cast<size_t>(drop)));
-    if (text) return *text;
+// Appends ISO 8859-1 text as UTF-8, as AppendKept.
+int AppendLatin1(std::string_view bytes, std::string* out) {
+  int dropped = 0;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (IsDropped(c)) {
+      ++dropped;
+    } else if (byte < 0x80) {
+      out->push_back(c);
+    } else {
+      out->push_back(static_cast<char>(0xC0 | byte >> 6));
+      out->push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+    }
   }
-  Text latin1;
-  for (char c : bytes) latin1.push_back(static_cast<unsigned char>(c));
-  return latin1;
+  return dropped;
 }
+
+// Appends the text of a value to *text as UTF-8, escapes still in it and
+// its control characters dropped (done before anything is made of the
+// value, so that a NUL or a tab changes no word of it, "TEL\0:" is no
+// "tel:", and no line of the name holds one); returns how many were
+// dropped, and whether the value is plain (CardText). *scratch holds a
+// quoted-printable value decoded.
+int AppendValue(const ContentLine& line, bool cut, std::string* scratch, std::string* text, bool* plain) {
+  std::string_view bytes = line.value;
+  if (line.quoted_printable) {
+    DecodeQuotedPrintable(bytes, scratch);
+    bytes = *scratch;
+  }
+  *plain = IsPlainAscii(bytes, true);
+  if (*plain) {
+    text->append(bytes);
+    return 0;
+  }
+  if (line.utf8) {
+    if (const std::optional<size_t> size = Utf8Size(bytes, cut)) return AppendKept(bytes.substr(0, *size), text);
+  }
+  return AppendLatin1(bytes, text);
+}
+
+// A text of a card's values, escapes still in it. Most are plain:
+// printable ASCII without an escape, where nothing is to be looked for but
+// the separators.
+struct CardText {
+  std::string_view text;
+  bool plain = false;
+};
 
 // The parts of a value between the separators that are not escaped,
-// escapes still in them.
-std::vector<Text> SplitUnescaped(TextView value, char32_t separator) {
-  std::vector<Text> parts(1);
-  for (size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == U'\\' && i + 1 < value.size()) {
-      parts.back() += value.substr(i, 2);
+// escapes still in them, one by one: a value has one part at least.
+template <char kSeparator>
+class Parts {
+ public:
+  explicit Parts(CardText value) : rest_(value.text), plain_(value.plain) {}
+
+  bool Next(CardText* part) {
+    if (done_) return false;
+    size_t end = plain_ ? std::min(rest_.find(kSeparator), rest_.size()) : FindAny<'\\', kSeparator>(rest_);
+    while (end < rest_.size() && rest_[end] == '\\') {
+      end = std::min(end + 2, rest_.size());
+      end += FindAny<'\\', kSeparator>(rest_.substr(end));
+    }
+    *part = {rest_.substr(0, end), plain_};
+    done_ = end == rest_.size();
+    rest_.remove_prefix(std::min(end + 1, rest_.size()));
+    return true;
+  }
+
+ private:
+  std::string_view rest_;
+  bool plain_;
+  bool done_ = false;
+};
+
+// Whether a text, unescaped, holds a line: a character other than a blank
+// and a line break.
+bool HoldsLine(CardText text) {
+  if (text.plain) return text.text.find_first_not_of(' ') != std::string_view::npos;
+  const std::string_view escaped = text.text;
+  for (size_t i = 0; i < escaped.size(); ++i) {
+    const char c = escaped[i];
+    if (c == '\\' && i + 1 < escaped.size()) {
+      if (escaped[i + 1] != 'n' && escaped[i + 1] != 'N') return true;
       ++i;
-    } else if (value[i] == separator) {
-      parts.emplace_back();
-    } else {
-      parts.back().push_back(value[i]);
+    } else if (c != ' ' && c != '\r' && c != '\n') {
+      return true;
     }
   }
-  return parts;
+  return false;
 }
 
-Text Unescape(TextView value) {
-  Text out;
-  for (size_t i = 0; i < value.size(); ++i) {
-    if (value[i] != U'\\' || i + 1 == value.size()) {
-      out.push_back(value[i]);
-      continue;
-    }
-    const char32_t next = value[++i];
-    if (next == U'n' || next == U'N') {
-      out.push_back(U'\n');
-    } else if (next == U'\\' || next == U',' || next == U';' || next == U':') {
-      out.push_back(next);
-    } else {
-      out.push_back(U'\\');
-      out.push_back(next);
+// Whether a list (an ADR component, CATEGORIES) holds a line in one of its
+// values.
+bool ListHoldsLine(CardText list) {
+  if (list.plain) return list.text.find_first_not_of(" ,") != std::string_view::npos;
+  Parts<','> values(list);
+  for (CardText value; values.Next(&value);)
+    if (HoldsLine(value)) return true;
+  return false;
+}
+
+
+// Where a text made from a card's values stands in the buffer that holds
+// it.
+struct Piece {
+  size_t at = 0;
+  size_t size = 0;
+  bool plain = false;  // of a value: see CardText
+};
+
+std::string_view View(const std::string& buffer, Piece piece) {
+  return std::string_view(buffer).substr(piece.at, piece.size);
+}
+
+// Makes the lines of a text (parted at CR LF, CR or LF, trailing blanks
+// removed, the empty ones left out) into one line of a name, joined by
+// ", ", at the end of *out; or, given *lines, puts each line after the one
+// before and tells where it stands.
+class LineMaker {
+ public:
+  explicit LineMaker(std::string* out, std::vector<Piece>* lines = nullptr)
+      : out_(out), lines_(lines), start_(out->size()) {}
+
+  // Text without escapes.
+  void Add(std::string_view text) {
+    for (;;) {
+      const size_t end = FindLineBreak(text);
+      Put(text.substr(0, end));
+      if (end == text.size()) return;
+      Break();
+      text.remove_prefix(end + 1);
     }
   }
-  return out;
+
+  void Add(CardText text) {
+    if (text.plain) {
+      Put(text.text);
+    } else {
+      AddEscaped(text.text);
+    }
+  }
+
+  // Text with escapes: \n or \N a line break, \\ \, \; and \: the
+  // character, a '\' before any other as it stands.
+  void AddEscaped(std::string_view text) {
+    for (;;) {
+      const size_t end = FindAny<'\\', '\r', '\n'>(text);
+      Put(text.substr(0, end));
+      if (end == text.size()) return;
+      const char next = end + 1 < text.size() ? text[end + 1] : '\0';
+      size_t taken = 1;
+      if (text[end] != '\\' || next == 'n' || next == 'N') {
+        Break();
+        taken = text[end] == '\\' ? 2 : 1;
+      } else if (next == '\\' || next == ',' || next == ';' || next == ':') {
+        Put(text.substr(end + 1, 1));
+        taken = 2;
+      } else {
+        // What follows is read as it stands: a line break too.
+        Put(text.substr(end, 1));
+      }
+      text.remove_prefix(end + taken);
+    }
+  }
+
+  // Ends the line being made: the end of a text does.
+  void Break() {
+    if (!in_line_) return;
+    in_line_ = false;
+    size_t end = out_->size();
+    while (end > text_at_ && (*out_)[end - 1] == ' ') --end;
+    if (end == text_at_) {
+      out_->resize(line_at_);
+      return;
+    }
+    out_->resize(end);
+    if (lines_ != nullptr) lines_->push_back({text_at_, end - text_at_});
+  }
+
+ private:
+  void Put(std::string_view text) {
+    if (text.empty()) return;
+    Begin();
+    out_->append(text);
+  }
+
+  void Begin() {
+    if (in_line_) return;
+    in_line_ = true;
+    line_at_ = out_->size();
+    if (lines_ == nullptr && line_at_ > start_) out_->append(", ");
+    text_at_ = out_->size();
+  }
+
+  std::string* out_;
+  std::vector<Piece>* lines_;
+  size_t start_;  // where the text made begins in *out_
+  bool in_line_ = false;
+  size_t line_at_ = 0;  // where the line being made begins, ", " before it included
+  size_t text_at_ = 0;  // where its text begins
+};
+
+// A text, unescaped, as one line of a name at the end of *out.
+void AppendOneLine(CardText text, std::string* out) {
+  // Most values hold no escape and no line break: their one line is them.
+  if (text.plain || FindAny<'\\', '\r', '\n'>(text.text) == text.text.size()) {
+    out->append(TrimTrailingBlanks(text.text));
+    return;
+  }
+  LineMaker line(out);
+  line.AddEscaped(text.text);
+  line.Break();
+}
+
+// Appends `between` and what `make` appends, where *out from `start` on
+// and what `make` appends are not empty; appends nothing else.
+template <typename Make>
+void AppendJoined(std::string* out, size_t start, std::string_view between, Make make) {
+  const size_t mark = out->size();
+  if (mark > start) out->append(between);
+  const size_t text_at = out->size();
+  make(out);
+  if (out->size() == text_at) out->resize(mark);
 }
 
 template <typename S>
@@ -215,50 +522,7 @@ S TrimEnd(S text) {
   return text;
 }
 
-// The lines of a text (parted at CR LF, CR or LF), trailing blanks removed,
-// the empty ones left out.
-std::vector<Text> LinesOf(TextView text) {
-  std::vector<Text> lines;
-  Text line;
-  auto finish = [&] {
-    line = TrimEnd(std::move(line));
-    if (!line.empty()) lines.push_back(std::move(line));
-    line.clear();
-  };
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == U'\r' || text[i] == U'\n') {
-      if (text[i] == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ++i;
-      finish();
-    } else {
-      line.push_back(text[i]);
-    }
-  }
-  finish();
-  return lines;
-}
-
-Text Joined(const std::vector<Text>& parts, TextView between) {
-  Text out;
-  for (const Text& part : parts) {
-    if (part.empty()) continue;
-    if (!out.empty()) out += between;
-    out += part;
-  }
-  return out;
-}
-
-// A text as one line of a name.
-Text OneLine(TextView text) { return Joined(LinesOf(text), U", "); }
-
-// A list (N's parts, CATEGORIES): its values, each unescaped.
-std::vector<Text> ListValues(TextView value) {
-  std::vector<Text> values;
-  for (const Text& part : SplitUnescaped(value, U',')) values.push_back(Unescape(part));
-  return values;
-}
-
-// JoinLocality, for the bytes of a line written and for the characters of
-// a card read.
+// JoinLocality, for the bytes of a line written.
 template <typename S>
 S JoinParts(S locality, S region, S code) {
   S line = TrimEnd(std::move(locality));
@@ -270,37 +534,9 @@ S JoinParts(S locality, S region, S code) {
   return line;
 }
 
-// The last word of a text (after its last blank).
-TextView LastWord(TextView text) {
-  const size_t blank = text.rfind(U' ');
-  return blank == TextView::npos ? text : text.substr(blank + 1);
-}
-
-size_t Cp437Length(TextView text) { return pc::ToCp437(text).bytes.size(); }
-
-// NAME from the card's name and N's family name, with the sort mark that
-// sorts it by the family name where the last word would not.
-Text NameWithSortMark(Text name, const Text& family) {
-  if (family.empty() || name.find(U'*') != Text::npos || LastWord(name) == family) return name;
-  const bool several_words = family.find(U' ') != Text::npos;
-  if (several_words) {
-    if (name.ends_with(family)) {
-      const size_t at = name.size() - family.size();
-      if (at > 0 && name[at - 1] != U' ') return name;
-      Text marked = name.substr(0, at) + U"*" + family;
-      return Cp437Length(marked) <= kNameWidth ? marked : name;
-    }
-    // Not after a '*' at the end: with a blank after the mark, the family
-    // name would be printed too.
-    return name;
-  }
-  Text marked = name + U"*" + family;
-  return Cp437Length(marked) <= kNameWidth ? marked : name;
-}
-
 // A property a card may hold more than once, the one most preferred used.
 struct Repeated {
-  Text value;  // escapes still in it
+  Piece value;  // in the card's text, escapes still in it
   // PREF=n gives n, TYPE=pref 1; without either, after every preferred
   // one.
   int rank = kNotPreferred;
@@ -312,38 +548,124 @@ struct Repeated {
 // What a card says, as read: the first of each property that gives one
 // line, and every one of those a card may hold several of.
 struct CardValues {
-  std::optional<Text> fn, n, note, categories, dear, misc2;
+  std::string text;  // the values, one after the other, in UTF-8
+  std::optional<Piece> fn, n, note, categories, dear, misc2;
   std::vector<Repeated> adr, tel, email, org, title;
   int more_notes = 0;
   int more_groups = 0;  // values of CATEGORIES lines after the first
+
+  bool plain = true;  // every value is (CardText)
+
+  CardText Of(Piece piece) const { return {View(text, piece), piece.plain}; }
+  void Clear() {
+    text.clear();
+    plain = true;
+    for (std::optional<Piece>* slot : {&fn, &n, &note, &categories, &dear, &misc2}) slot->reset();
+    for (std::vector<Repeated>* values : {&adr, &tel, &email, &org, &title}) values->clear();
+    more_notes = more_groups = 0;
+  }
 };
 
-std::optional<Text>* Slot(CardValues& card, std::string_view name) {
-  if (name == "FN") return &card.fn;
-  if (name == "N") return &card.n;
-  if (name == "NOTE") return &card.note;
-  if (name == "CATEGORIES") return &card.categories;
-  if (name == "X-ORVANEL-DEAR") return &card.dear;
-  if (name == "X-ORVANEL-MISC2") return &card.misc2;
+std::optional<Piece>* Slot(CardValues& card, std::string_view name) {
+  if (UpperIs(name, "FN")) return &card.fn;
+  if (UpperIs(name, "N")) return &card.n;
+  if (UpperIs(name, "NOTE")) return &card.note;
+  if (UpperIs(name, "CATEGORIES")) return &card.categories;
+  if (UpperIs(name, "X-ORVANEL-DEAR")) return &card.dear;
+  if (UpperIs(name, "X-ORVANEL-MISC2")) return &card.misc2;
   return nullptr;
 }
 
 std::vector<Repeated>* RepeatedOf(CardValues& card, std::string_view name) {
-  if (name == "ADR") return &card.adr;
-  if (name == "TEL") return &card.tel;
-  if (name == "EMAIL") return &card.email;
-  if (name == "ORG") return &card.org;
-  if (name == "TITLE") return &card.title;
+  if (UpperIs(name, "ADR")) return &card.adr;
+  if (UpperIs(name, "TEL")) return &card.tel;
+  if (UpperIs(name, "EMAIL")) return &card.email;
+  if (UpperIs(name, "ORG")) return &card.org;
+  if (UpperIs(name, "TITLE")) return &card.title;
   return nullptr;
 }
 
+// The value of a property that may stand several times, ranked by its
+// types and preference.
+Repeated RepeatedValue(const ContentLine& content, Piece value, int dropped) {
+  Repeated repeated{value, kNotPreferred, content.home, content.work, dropped};
+  if (content.type_pref) repeated.rank = 1;
+  if (content.pref > 0) repeated.rank = std::min(repeated.rank, content.pref);
+  return repeated;
+}
+
+// The value of a property that gives one line, the first that stands;
+// further notes and groups are counted, and their text let go. The
+// control characters dropped from the value kept.
+int TakeSingle(Piece value, int dropped, std::optional<Piece>* slot, CardValues* card) {
+  if (!*slot) {
+    *slot = value;
+    return dropped;
+  }
+  if (slot == &card->note) {
+    card->more_notes += HoldsLine(card->Of(value)) ? 1 : 0;
+  } else if (slot == &card->categories) {
+    Parts<','> groups(card->Of(value));
+    for (CardText group; groups.Next(&group);) card->more_groups += HoldsLine(group) ? 1 : 0;
+  }
+  card->text.resize(value.at);
+  return 0;
+}
+
+// A content line of a card: its value kept where the card's lines may
+// take it. The control characters dropped from a value that gives one
+// line, which are counted as it is read.
+int TakeProperty(std::string_view line, bool cut, std::string* scratch, CardValues* card) {
+  ContentLine content;
+  if (!ParseContentLine(line, &content)) return 0;
+  std::vector<Repeated>* values = RepeatedOf(*card, content.name);
+  std::optional<Piece>* slot = values == nullptr ? Slot(*card, content.name) : nullptr;
+  if (values == nullptr && slot == nullptr) return 0;
+  const size_t at = card->text.size();
+  bool plain = false;
+  const int dropped = AppendValue(content, cut, scratch, &card->text, &plain);
+  const Piece value{at, card->text.size() - at, plain};
+  card->plain = card->plain && plain;
+  if (slot != nullptr) return TakeSingle(value, dropped, slot, card);
+  values->push_back(RepeatedValue(content, value, dropped));
+  return 0;
+}
+
+// A value taken from a property that may stand several times: its text,
+// with the control characters dropped from it counted.
+struct Taken {
+  Piece text;  // in the made texts
+  int dropped;
+  int rank;
+};
+
+struct CardAddress {
+  const Repeated* adr;
+  std::array<CardText, 7> parts;  // the seven components
+  bool holds;                             // a line of the name, not only a country
+};
+
 // The lines 1 to 9 of a card, before they are put into code page 437, and
-// what of the card they do not hold.
+// what of the card they do not hold; with the texts they are made of.
 struct CardLines {
-  std::array<Text, NameRecord::kVisibleLines> lines;
+  std::array<std::string, NameRecord::kVisibleLines> lines;  // UTF-8
   int dropped = 0;  // control characters dropped from the values used
   std::vector<VCardReader::PartNotKept> not_kept;
+  std::string made;  // texts made of the values, which the lines take
+  std::vector<Taken> orgs, phones, emails, titles;
+  std::vector<CardAddress> addresses;
+  std::vector<Piece> street, box, extended;  // the lines of the address chosen
+  std::u32string characters;  // a line beyond ASCII on its way to code page 437
+
+  void Clear() {
+    for (std::string& line : lines) line.clear();
+    dropped = 0;
+    not_kept.clear();
+    made.clear();
+  }
 };
+
+std::string& Line(CardLines* out, int n) { return out->lines[static_cast<size_t>(n - 1)]; }
 
 void CountNotKept(std::vector<VCardReader::PartNotKept>& not_kept, std::string_view kind, int count) {
   if (count <= 0) return;
@@ -356,45 +678,136 @@ void CountNotKept(std::vector<VCardReader::PartNotKept>& not_kept, std::string_v
   not_kept.push_back({kind, count});
 }
 
-// The value's text without a "scheme:" in front (vCard 4.0 writes a
-// telephone number as a URI, "tel:+1-555-0101").
-Text WithoutScheme(Text text, std::u32string_view scheme) {
-  if (text.size() < scheme.size()) return text;
-  for (size_t i = 0; i < scheme.size(); ++i)
-    if ((text[i] | 0x20) != scheme[i]) return text;
-  text.erase(0, scheme.size());
-  return text;
-}
-
-Text TrimStart(Text text) {
-  text.erase(0, std::min(text.find_first_not_of(U' '), text.size()));
-  return text;
-}
-
-// The lines a component of ADR gives: each of its values (a list, parted
-// at the commas not escaped) unescaped and parted at its line breaks.
-std::vector<Text> ComponentLines(TextView component) {
-  std::vector<Text> lines;
-  for (const Text& value : SplitUnescaped(component, U','))
-    for (Text& line : LinesOf(Unescape(value))) lines.push_back(std::move(line));
-  return lines;
-}
-
-struct CardAddress {
-  const Repeated* adr;
-  std::vector<Text> parts;  // the seven components, escapes still in them
-  bool holds;               // a line of the name, not only a country
-};
-
-std::vector<CardAddress> AddressesOf(const CardValues& card) {
-  std::vector<CardAddress> addresses;
-  for (const Repeated& adr : card.adr) {
-    CardAddress address{&adr, SplitUnescaped(adr.value, U';'), false};
-    address.parts.resize(std::max<size_t>(address.parts.size(), 7));
-    for (size_t i = 0; i < 6; ++i) address.holds = address.holds || !ComponentLines(address.parts[i]).empty();
-    addresses.push_back(std::move(address));
+// The characters of UTF-8 text as the reader makes it, well-formed.
+void DecodeInto(std::string_view utf8, std::u32string* out) {
+  out->clear();
+  for (size_t at = 0; at < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[at++]);
+    unsigned char low = 0;
+    unsigned char high = 0;
+    int more = pc::Utf8Continuations(lead, &low, &high);
+    char32_t c = more <= 0 ? lead : lead & (0x3Fu >> more);
+    for (; more > 0 && at < utf8.size(); --more) c = c << 6 | (static_cast<unsigned char>(utf8[at++]) & 0x3Fu);
+    out->push_back(c);
   }
-  return addresses;
+}
+
+// The bytes a text takes in code page 437; *characters is used on the way.
+size_t Cp437Length(std::string_view utf8, std::u32string* characters) {
+  if (IsAscii(utf8)) return utf8.size();
+  DecodeInto(utf8, characters);
+  return pc::ToCp437(*characters).bytes.size();
+}
+
+// The last word of a text (after its last blank).
+std::string_view LastWord(std::string_view text) {
+  const size_t blank = text.rfind(' ');
+  return blank == std::string_view::npos ? text : text.substr(blank + 1);
+}
+
+// NAME with the sort mark that sorts it by N's family name where the last
+// word would not, if it fits.
+void MarkSortName(std::string* name, std::string_view family, std::u32string* characters) {
+  if (family.empty() || name->find('*') != std::string::npos || LastWord(*name) == family) return;
+  const size_t unmarked = name->size();
+  size_t mark = unmarked;
+  if (family.find(' ') != std::string_view::npos) {
+    // Not after a '*' at the end: with a blank after the mark, the family
+    // name would be printed too.
+    if (!name->ends_with(family)) return;
+    mark = unmarked - family.size();
+    if (mark > 0 && (*name)[mark - 1] != ' ') return;
+    name->insert(mark, 1, '*');
+  } else {
+    name->push_back('*');
+    name->append(family);
+  }
+  if (Cp437Length(*name, characters) > kNameWidth) name->erase(mark, name->size() - unmarked);
+}
+
+// A part of N as one line: its values (a list) joined by blanks.
+Piece MakeNamePart(CardText part, std::string* made) {
+  const size_t at = made->size();
+  LineMaker line(made);
+  Parts<','> values(part);
+  bool first = true;
+  for (CardText value; values.Next(&value);) {
+    if (value.text.empty()) continue;
+    if (!first) line.Add(std::string_view(" "));
+    line.Add(value);
+    first = false;
+  }
+  line.Break();
+  return {at, made->size() - at};
+}
+
+// NAME: FN as it stands, else the parts of N in the order they are said.
+void PutName(const CardValues& card, CardLines* out) {
+  std::string& name = Line(out, line_no::kName);
+  if (card.fn) AppendOneLine(card.Of(*card.fn), &name);
+  if (!card.n) return;
+  // Family name, given name, additional names, prefix and suffix, as N
+  // holds them; beside FN only the family name counts.
+  std::array<Piece, 5> parts{};
+  const size_t wanted = name.empty() ? parts.size() : 1;
+  Parts<';'> components(card.Of(*card.n));
+  CardText component;
+  for (size_t i = 0; i < wanted && components.Next(&component); ++i)
+    parts[i] = MakeNamePart(component, &out->made);
+  if (name.empty()) {
+    for (const size_t i : {size_t{3}, size_t{1}, size_t{2}, size_t{0}, size_t{4}}) {
+      const std::string_view part = View(out->made, parts[i]);
+      if (part.empty()) continue;
+      if (!name.empty()) name.push_back(' ');
+      name.append(part);
+    }
+  }
+  MarkSortName(&name, View(out->made, parts[0]), &out->characters);
+}
+
+// The text made from `at` on without a "scheme:" in front (vCard 4.0
+// writes a telephone number as a URI, "tel:+1-555-0101").
+void DropScheme(std::string* made, size_t at, std::string_view scheme) {
+  if (made->size() - at < scheme.size()) return;
+  for (size_t i = 0; i < scheme.size(); ++i)
+    if (((*made)[at + i] | 0x20) != scheme[i]) return;
+  made->erase(at, scheme.size());
+}
+
+// The texts of a property that may stand several times, each made into
+// out->made by make_text, the most preferred first; those that are empty
+// left out.
+template <typename MakeText>
+void Ranked(const CardValues& card, const std::vector<Repeated>& values, CardLines* out,
+            std::vector<Taken>* texts, MakeText make_text) {
+  texts->clear();
+  for (const Repeated& value : values) {
+    const size_t at = out->made.size();
+    make_text(card.Of(value.value), &out->made);
+    if (out->made.size() > at) texts->push_back({{at, out->made.size() - at}, value.dropped, value.rank});
+  }
+  // By rank, those of one rank in the card's order: a card holds few.
+  for (size_t i = 1; i < texts->size(); ++i)
+    for (size_t j = i; j > 0 && (*texts)[j - 1].rank > (*texts)[j].rank; --j)
+      std::swap((*texts)[j - 1], (*texts)[j]);
+}
+
+void Take(const Taken& taken, std::string* line, CardLines* out) {
+  line->assign(View(out->made, taken.text));
+  out->dropped += taken.dropped;
+}
+
+// Every ADR of the card taken apart.
+void FindAddresses(const CardValues& card, CardLines* out) {
+  out->addresses.clear();
+  for (const Repeated& adr : card.adr) {
+    CardAddress address{&adr, {}, false};
+    Parts<';'> parts(card.Of(adr.value));
+    size_t i = 0;
+    while (i < address.parts.size() && parts.Next(&address.parts[i])) ++i;
+    address.holds = std::any_of(address.parts.begin(), address.parts.begin() + 6, ListHoldsLine);
+    out->addresses.push_back(address);
+  }
 }
 
 int KindOrder(const Repeated& adr) { return adr.home ? 0 : adr.work ? 2 : 1; }
@@ -402,184 +815,179 @@ int KindOrder(const Repeated& adr) { return adr.home ? 0 : adr.work ? 2 : 1; }
 // The address: the preferred one; else a home address before one of no
 // kind, and a business address only where the card has no other. Those
 // not chosen are counted as not kept.
-const CardAddress* ChosenAddress(const std::vector<CardAddress>& addresses, CardLines* out) {
+const CardAddress* ChosenAddress(CardLines* out) {
   const CardAddress* chosen = nullptr;
-  for (const CardAddress& address : addresses) {
+  for (const CardAddress& address : out->addresses) {
     if (!address.holds) continue;
     if (chosen == nullptr || address.adr->rank < chosen->adr->rank ||
         (address.adr->rank == chosen->adr->rank && KindOrder(*address.adr) < KindOrder(*chosen->adr)))
       chosen = &address;
   }
-  for (const CardAddress& address : addresses) {
+  for (const CardAddress& address : out->addresses) {
     if (&address == chosen) continue;
     if (address.holds) {
       CountNotKept(out->not_kept, VCardReader::kAddressPart, 1);
-    } else if (!ComponentLines(address.parts[6]).empty()) {
+    } else if (ListHoldsLine(address.parts[6])) {
       CountNotKept(out->not_kept, VCardReader::kCountryPart, 1);
     }
   }
   return chosen;
 }
 
-// A value taken from a property that may stand several times, with the
-// control characters dropped from it counted.
-struct Taken {
-  Text text;
-  int dropped;
-};
-// The texts of such a property, the most preferred first, those that
-// are empty left out.
-template <typename TextOf>
-std::vector<Taken> Ranked(const std::vector<Repeated>& values, TextOf text_of) {
-  std::vector<const Repeated*> order;
-  for (const Repeated& value : values) order.push_back(&value);
-  std::stable_sort(order.begin(), order.end(),
-                   [](const Repeated* a, const Repeated* b) { return a->rank < b->rank; });
-  std::vector<Taken> texts;
-  for (const Repeated* value : order) {
-    Text text = text_of(*value);
-    if (!text.empty()) texts.push_back({std::move(text), value->dropped});
+// The lines a component of ADR gives: each of its values (a list, parted
+// at the commas not escaped) unescaped and parted at its line breaks.
+void MakeLines(CardText component, std::string* made, std::vector<Piece>* lines) {
+  lines->clear();
+  Parts<','> values(component);
+  for (CardText value; values.Next(&value);) {
+    LineMaker maker(made, lines);
+    maker.Add(value);
+    maker.Break();
   }
-  return texts;
 }
 
-Text Take(Taken taken, CardLines* out) {
-  out->dropped += taken.dropped;
-  return std::move(taken.text);
+// Appends lines made, from the `from`th on, joined by ", ", each without
+// its blanks in front where asked.
+void AppendLines(const CardLines& made, const std::vector<Piece>& lines, size_t from, bool trim_start,
+                 std::string* out) {
+  for (size_t i = from; i < lines.size(); ++i) {
+    std::string_view line = View(made.made, lines[i]);
+    if (trim_start) line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+    if (line.empty()) continue;
+    if (!out->empty()) out->append(", ");
+    out->append(line);
+  }
 }
-
-Text& Line(CardLines* out, int n) { return out->lines[static_cast<size_t>(n - 1)]; }
 
 // ADD1 to ADD3 from the address chosen; a business address takes the
 // first company.
-void PutAddress(const CardAddress& chosen, std::vector<Taken>* orgs, CardLines* out) {
-  const std::vector<Text>& parts = chosen.parts;
+void PutAddress(const CardAddress& chosen, CardLines* out) {
+  const std::array<CardText, 7>& parts = chosen.parts;
   out->dropped += chosen.adr->dropped;
   // The street's lines (the values of a list, as vCard 4.0 writes the
   // lines of a street, and the lines of each), the first on ADD1 (the
   // post office box where there is no street: an empty ADD1 stays
   // empty), the others, the extended address and a post office box
   // beside a street on ADD2.
-  std::vector<Text> street = ComponentLines(parts[2]);
-  const std::vector<Text> box = ComponentLines(parts[0]);
-  const bool has_street = !street.empty();
-  Text first;
+  MakeLines(parts[2], &out->made, &out->street);
+  MakeLines(parts[0], &out->made, &out->box);
+  MakeLines(parts[1], &out->made, &out->extended);
+  const bool has_street = !out->street.empty();
+  // A business address is written to the company: its name first, and
+  // the first line after it.
+  const bool business = chosen.adr->work && !chosen.adr->home && !out->orgs.empty();
+  std::string& add2 = Line(out, line_no::kAdd2);
+  std::string& first = business ? add2 : Line(out, line_no::kAdd1);
   if (has_street) {
-    first = std::move(street.front());
-    street.erase(street.begin());
+    first.assign(View(out->made, out->street.front()));
   } else {
-    first = Joined(box, U", ");
+    AppendLines(*out, out->box, 0, false, &first);
   }
-  std::vector<Text> further = std::move(street);
-  for (Text& extended : ComponentLines(parts[1])) further.push_back(std::move(extended));
-  if (has_street)
-    for (const Text& box_line : box) further.push_back(box_line);
-  // A business address is written to the company: its name first.
-  if (chosen.adr->work && !chosen.adr->home && !orgs->empty()) {
-    if (!first.empty()) further.insert(further.begin(), std::move(first));
-    first = Take(std::move(orgs->front()), out);
-    orgs->erase(orgs->begin());
+  if (business) {
+    add2.erase(0, std::min(add2.find_first_not_of(' '), add2.size()));
+    Take(out->orgs.front(), &Line(out, line_no::kAdd1), out);
+    out->orgs.erase(out->orgs.begin());
   }
-  for (Text& part : further) part = TrimStart(std::move(part));
-  Line(out, line_no::kAdd1) = std::move(first);
-  Line(out, line_no::kAdd2) = Joined(further, U", ");
-  Line(out, line_no::kAdd3) =
-      JoinParts(OneLine(Unescape(parts[3])), OneLine(Unescape(parts[4])), OneLine(Unescape(parts[5])));
-  if (!ComponentLines(parts[6]).empty()) CountNotKept(out->not_kept, VCardReader::kCountryPart, 1);
-}
-
-// NAME: FN as it stands, else the parts of N in the order they are said.
-Text NameLineOf(const CardValues& card) {
-  Text family;
-  Text name = card.fn ? OneLine(Unescape(*card.fn)) : Text();
-  if (card.n) {
-    std::vector<Text> parts;
-    for (const Text& part : SplitUnescaped(*card.n, U';'))
-      parts.push_back(OneLine(Joined(ListValues(part), U" ")));
-    parts.resize(std::max<size_t>(parts.size(), 5));
-    family = parts[0];
-    if (name.empty()) name = Joined({parts[3], parts[1], parts[2], parts[0], parts[4]}, U" ");
-  }
-  return NameWithSortMark(std::move(name), family);
+  AppendLines(*out, out->street, 1, true, &add2);
+  AppendLines(*out, out->extended, 0, true, &add2);
+  if (has_street) AppendLines(*out, out->box, 0, true, &add2);
+  // Locality, region and postal code as JoinLocality joins them.
+  std::string& add3 = Line(out, line_no::kAdd3);
+  AppendOneLine(parts[3], &add3);
+  AppendJoined(&add3, 0, ", ", [&](std::string* text) { AppendOneLine(parts[4], text); });
+  AppendJoined(&add3, 0, " ", [&](std::string* text) { AppendOneLine(parts[5], text); });
+  if (ListHoldsLine(parts[6])) CountNotKept(out->not_kept, VCardReader::kCountryPart, 1);
 }
 
 // CODE: the first of the categories; the others not kept.
 void PutGroups(const CardValues& card, CardLines* out) {
-  std::vector<Text> values = ListValues(*card.categories);
-  out->lines[static_cast<size_t>(line_no::kCode - 1)] = OneLine(values.front());
-  size_t more = static_cast<size_t>(card.more_groups);
-  for (size_t i = 1; i < values.size(); ++i) more += OneLine(values[i]).empty() ? 0 : 1;
-  CountNotKept(out->not_kept, VCardReader::kGroupPart, static_cast<int>(more));
+  Parts<','> values(card.Of(*card.categories));
+  CardText value;
+  values.Next(&value);
+  AppendOneLine(value, &Line(out, line_no::kCode));
+  int more = card.more_groups;
+  while (values.Next(&value)) more += HoldsLine(value) ? 1 : 0;
+  CountNotKept(out->not_kept, VCardReader::kGroupPart, more);
 }
 
-CardLines LinesOfCard(const CardValues& card) {
-  namespace l = line_no;
-  CardLines out;
-  auto line = [&out](int n) -> Text& { return out.lines[static_cast<size_t>(n - 1)]; };
-  auto single = [](const std::optional<Text>& value) { return value ? OneLine(Unescape(*value)) : Text(); };
-  auto count = [&out](std::string_view kind, size_t n) {
-    CountNotKept(out.not_kept, kind, static_cast<int>(n));
-  };
-
-  line(l::kName) = NameLineOf(card);
-
-  std::vector<Taken> orgs = Ranked(card.org, [](const Repeated& org) {
-    std::vector<Text> parts;
-    for (const Text& part : SplitUnescaped(org.value, U';')) parts.push_back(OneLine(Unescape(part)));
-    return Joined(parts, U", ");
-  });
-  auto take = [&out](Taken taken) { return Take(std::move(taken), &out); };
-
-  const std::vector<CardAddress> addresses = AddressesOf(card);
-  const CardAddress* chosen = ChosenAddress(addresses, &out);
-  if (chosen != nullptr) PutAddress(*chosen, &orgs, &out);
-
-  line(l::kDear) = single(card.dear);
-  std::vector<Taken> phones =
-      Ranked(card.tel, [&](const Repeated& tel) { return WithoutScheme(single(tel.value), U"tel:"); });
-  if (!phones.empty()) {
-    line(l::kPhone) = take(std::move(phones.front()));
-    phones.erase(phones.begin());
-  }
-  line(l::kMisc1) = single(card.note);
-  line(l::kMisc2) = single(card.misc2);
-
-  // E-mail, the company, the title and a further phone on the MISC lines
-  // the card leaves free: one of each kind in that order, then the next of
-  // each.
-  std::vector<Taken> emails = Ranked(
-      card.email, [&](const Repeated& email) { return WithoutScheme(single(email.value), U"mailto:"); });
-  std::vector<Taken> titles = Ranked(card.title, [&](const Repeated& title) { return single(title.value); });
+// E-mail, the company, the title and a further phone on the MISC lines
+// the card leaves free: one of each kind in that order, then the next of
+// each; what is left of each kind is counted.
+void PutOnFreeLines(CardLines* out) {
   struct Kind {
     std::vector<Taken>* values;
     std::string_view name;
   };
-  const Kind kinds[] = {{&emails, VCardReader::kEmailPart},
-                        {&orgs, VCardReader::kOrgPart},
-                        {&titles, VCardReader::kTitlePart},
-                        {&phones, VCardReader::kPhonePart}};
+  const Kind kinds[] = {{&out->emails, VCardReader::kEmailPart},
+                        {&out->orgs, VCardReader::kOrgPart},
+                        {&out->titles, VCardReader::kTitlePart},
+                        {&out->phones, VCardReader::kPhonePart}};
   // The kind each free line takes from, in turn: two lines take from at
   // most two rounds.
-  std::vector<size_t> turns;
+  std::array<size_t, 2 * std::size(kinds)> turns{};
+  size_t turn_count = 0;
   for (size_t round = 0; round < 2; ++round)
     for (size_t k = 0; k < std::size(kinds); ++k)
-      if (round < kinds[k].values->size()) turns.push_back(k);
+      if (round < kinds[k].values->size()) turns[turn_count++] = k;
   std::array<size_t, std::size(kinds)> used{};
   size_t turn = 0;
-  for (int misc : {l::kMisc1, l::kMisc2}) {
-    if (!line(misc).empty() || turn == turns.size()) continue;
+  for (const int misc : {line_no::kMisc1, line_no::kMisc2}) {
+    if (!Line(out, misc).empty() || turn == turn_count) continue;
     const size_t k = turns[turn++];
-    line(misc) = take(std::move((*kinds[k].values)[used[k]++]));
+    Take((*kinds[k].values)[used[k]++], &Line(out, misc), out);
   }
-  for (size_t k = 0; k < std::size(kinds); ++k) count(kinds[k].name, kinds[k].values->size() - used[k]);
-  count(VCardReader::kNotePart, static_cast<size_t>(card.more_notes));
-
-  if (card.categories) PutGroups(card, &out);
-  return out;
+  for (size_t k = 0; k < std::size(kinds); ++k)
+    CountNotKept(out->not_kept, kinds[k].name, static_cast<int>(kinds[k].values->size() - used[k]));
 }
 
+// A value that gives one line, where the card holds it.
+void PutSingle(const CardValues& card, const std::optional<Piece>& value, int n, CardLines* out) {
+  if (value) AppendOneLine(card.Of(*value), &Line(out, n));
+}
+
+void LinesOfCard(const CardValues& card, CardLines* out) {
+  namespace l = line_no;
+  out->Clear();
+  PutName(card, out);
+  Ranked(card, card.org, out, &out->orgs, [](CardText org, std::string* made) {
+    const size_t start = made->size();
+    Parts<';'> parts(org);
+    for (CardText part; parts.Next(&part);)
+      AppendJoined(made, start, ", ", [part](std::string* text) { AppendOneLine(part, text); });
+  });
+  FindAddresses(card, out);
+  if (const CardAddress* chosen = ChosenAddress(out)) PutAddress(*chosen, out);
+
+  PutSingle(card, card.dear, l::kDear, out);
+  Ranked(card, card.tel, out, &out->phones, [](CardText tel, std::string* made) {
+    const size_t at = made->size();
+    AppendOneLine(tel, made);
+    DropScheme(made, at, "tel:");
+  });
+  if (!out->phones.empty()) {
+    Take(out->phones.front(), &Line(out, l::kPhone), out);
+    out->phones.erase(out->phones.begin());
+  }
+  PutSingle(card, card.note, l::kMisc1, out);
+  PutSingle(card, card.misc2, l::kMisc2, out);
+
+  Ranked(card, card.email, out, &out->emails, [](CardText email, std::string* made) {
+    const size_t at = made->size();
+    AppendOneLine(email, made);
+    DropScheme(made, at, "mailto:");
+  });
+  Ranked(card, card.title, out, &out->titles, AppendOneLine);
+  PutOnFreeLines(out);
+  CountNotKept(out->not_kept, VCardReader::kNotePart, card.more_notes);
+
+  if (card.categories) PutGroups(card, out);
+}
+
+// Whether the line is `wanted` in any case, blanks after it aside.
 bool IsLine(std::string_view line, std::string_view wanted) {
-  return UpperIs(TrimTrailingBlanks(line), wanted);
+  return line.size() >= wanted.size() && AsciiUpper(line[0]) == wanted[0] &&
+         UpperIs(line.substr(0, wanted.size()), wanted) &&
+         line.find_first_not_of(' ', wanted.size()) == std::string_view::npos;
 }
 
 // --- writing -----------------------------------------------------------------------
@@ -839,9 +1247,20 @@ LocalityParts SplitLocalityParts(std::string_view line) {
 
 // --- the reader -----------------------------------------------------------------
 
+struct VCardReader::Card {
+  CardValues values;
+  CardLines lines;
+  std::string scratch;  // a quoted-printable value decoded
+};
+
 VCardReader::VCardReader(std::string bytes) : VCardReader(WholeBytes(std::move(bytes))) {}
 
-VCardReader::VCardReader(ByteSource source) : bytes_(std::move(source), false) {}
+VCardReader::VCardReader(ByteSource source)
+    : bytes_(std::move(source), false), card_(std::make_unique<Card>()) {}
+
+VCardReader::VCardReader(VCardReader&&) noexcept = default;
+VCardReader& VCardReader::operator=(VCardReader&&) noexcept = default;
+VCardReader::~VCardReader() = default;
 
 void VCardReader::SkipByteOrderMark() {
   size_t matched = 0;
@@ -853,46 +1272,59 @@ void VCardReader::SkipByteOrderMark() {
 
 bool VCardReader::AddPhysicalLine(std::string* line) {
   if (Peek() < 0) return false;
-  for (int c = Peek(); c >= 0; c = Peek()) {
-    bytes_.Advance();
-    if (c == '\r') {
-      if (Peek() == '\n') bytes_.Advance();
-      break;
-    }
-    if (c == '\n') break;
-    if (line->size() < kLineRoom) {
-      line->push_back(static_cast<char>(c));
-    } else {
-      cut_ = true;
-    }
+  // The bytes held up to the line end, a piece at a time.
+  for (;;) {
+    const std::string_view held = bytes_.Held();
+    const size_t end = FindLineBreak(held);
+    const size_t room = kLineRoom - std::min(line->size(), kLineRoom);
+    line->append(held.substr(0, std::min(end, room)));
+    cut_ = cut_ || end > room;
+    bytes_.Advance(end);
+    if (end < held.size()) break;
+    if (Peek() < 0) return true;  // the file ends the line
   }
+  const bool cr = Peek() == '\r';
+  bytes_.Advance();
+  if (cr && Peek() == '\n') bytes_.Advance();
   return true;
 }
 
-bool VCardReader::NextLine(std::string* line) {
-  line->clear();
+bool VCardReader::NextLine(std::string_view* line) {
   cut_ = false;
   // Files of cards put one after the other keep each one's byte-order
   // mark: where a line begins, it is none of the line.
   SkipByteOrderMark();
-  if (!AddPhysicalLine(line)) return false;
+  // Most lines stand whole in the bytes held, with their line end and the
+  // byte after it, which tells that no line continues them: those are
+  // read where they stand.
+  const std::string_view held = bytes_.Held();
+  const size_t end = FindLineBreak(held);
+  const size_t after = end + (end + 1 < held.size() && held[end] == '\r' && held[end + 1] == '\n' ? 2 : 1);
+  if (after < held.size() && end <= kLineRoom && held[after] != ' ' && held[after] != '\t' &&
+      !EndsInSoftBreak(held.substr(0, end))) {
+    *line = held.substr(0, end);
+    bytes_.Advance(after);
+    return true;
+  }
+  line_.clear();
+  if (!AddPhysicalLine(&line_)) return false;
   for (;;) {
-    // A quoted-printable soft line break.
-    if (!line->empty() && line->back() == '=' && IsQuotedPrintable(*line)) {
-      line->pop_back();
-      if (!AddPhysicalLine(line)) break;
+    if (EndsInSoftBreak(line_)) {
+      line_.pop_back();
+      if (!AddPhysicalLine(&line_)) break;
       continue;
     }
     const int next = Peek();
     if (next != ' ' && next != '\t') break;
     bytes_.Advance();
-    AddPhysicalLine(line);
+    AddPhysicalLine(&line_);
   }
+  *line = line_;
   return true;
 }
 
 bool VCardReader::AtEnd() {
-  std::string line;
+  std::string_view line;
   while (!in_card_) {
     if (!NextLine(&line)) return bytes_.Error() == pc::err::kNone;
     in_card_ = IsLine(line, "BEGIN:VCARD");
@@ -900,51 +1332,11 @@ bool VCardReader::AtEnd() {
   return false;
 }
 
-namespace {
-
-// The value of a property that may stand several times, ranked by its
-// types and preference.
-Repeated RepeatedValue(const ContentLine& content, bool cut) {
-  Repeated value;
-  value.value = DecodeValue(content, cut);
-  value.dropped = DropControlCharacters(value.value);
-  for (const std::string& type : content.types) {
-    if (type == "PREF") value.rank = std::min(value.rank, 1);
-    value.home = value.home || type == "HOME";
-    value.work = value.work || type == "WORK";
-  }
-  if (content.pref > 0) value.rank = std::min(value.rank, content.pref);
-  return value;
-}
-
-// The value of a property that gives one line, the first that stands;
-// further notes and groups are counted. The control characters dropped
-// from the value kept.
-int TakeSingle(Text value, std::optional<Text>* slot, CardValues* card) {
-  const int dropped = DropControlCharacters(value);
-  if (!*slot) {
-    *slot = std::move(value);
-    return dropped;
-  }
-  if (slot == &card->note) {
-    card->more_notes += OneLine(Unescape(value)).empty() ? 0 : 1;
-  } else if (slot == &card->categories) {
-    for (const Text& group : ListValues(value)) card->more_groups += OneLine(group).empty() ? 0 : 1;
-  }
-  return 0;
-}
-
-}  // namespace
-
-int VCardReader::ReadCard(NameRecord* record) {
-  for (int slot = 1; slot <= kSlotsEmptiedOnRead; ++slot) record->Line(slot).clear();
-  unkept_ = replaced_ = lines_cut_ = changed_ = 0;
-  not_kept_.clear();
-  if (AtEnd()) return pc::err::kPastEnd;
-  CardValues card;
-  std::string line;
-  int depth = 1;
-  while (depth > 0) {
+int VCardReader::ReadValues() {
+  CardValues& card = card_->values;
+  card.Clear();
+  std::string_view line;
+  for (int depth = 1; depth > 0;) {
     if (!NextLine(&line)) {
       in_card_ = false;
       return bytes_.Error() != pc::err::kNone ? bytes_.Error() : pc::err::kPastEnd;
@@ -954,45 +1346,62 @@ int VCardReader::ReadCard(NameRecord* record) {
     } else if (IsLine(line, "END:VCARD")) {
       --depth;
     } else if (depth == 1) {
-      std::optional<ContentLine> content = ParseContentLine(line);
-      if (!content) continue;
-      if (std::vector<Repeated>* values = RepeatedOf(card, content->name)) {
-        values->push_back(RepeatedValue(*content, cut_));
-      } else if (std::optional<Text>* slot = Slot(card, content->name); slot != nullptr) {
-        replaced_ += TakeSingle(DecodeValue(*content, cut_), slot, &card);
-      }
+      replaced_ += TakeProperty(line, cut_, &card_->scratch, &card);
     }
   }
   in_card_ = false;
-
-  CardLines made = LinesOfCard(card);
-  replaced_ += made.dropped;
-  not_kept_ = std::move(made.not_kept);
-  for (int n = 1; n <= NameRecord::kVisibleLines; ++n)
-    PlaceLine(n, made.lines[static_cast<size_t>(n - 1)], record);
   return pc::err::kNone;
 }
 
-void VCardReader::PlaceLine(int n, Text& characters, NameRecord* record) {
+int VCardReader::ReadCard(NameRecord* record) {
+  for (int slot = 1; slot <= kSlotsEmptiedOnRead; ++slot) record->Line(slot).clear();
+  unkept_ = replaced_ = lines_cut_ = changed_ = 0;
+  not_kept_.clear();
+  if (AtEnd()) return pc::err::kPastEnd;
+  if (const int error = ReadValues(); error != pc::err::kNone) return error;
+
+  CardLines& made = card_->lines;
+  LinesOfCard(card_->values, &made);
+  replaced_ += made.dropped;
+  not_kept_ = made.not_kept;
+  for (int n = 1; n <= NameRecord::kVisibleLines; ++n) PlaceLine(n, Line(&made, n), record);
+  return pc::err::kNone;
+}
+
+void VCardReader::PlaceLine(int n, std::string& text, NameRecord* record) {
+  if (text.empty()) return;  // the line was emptied
+  const auto width = static_cast<size_t>(NameRecord::kWidths[n - 1]);
+  std::string& line = record->Line(n);
+  // Lines made of plain values are plain.
+  const bool plain = card_->values.plain || IsPlainAscii(text);
   // The values held none, and their line breaks were made ", ": this only
   // makes sure.
-  replaced_ += ReplaceControlCharacters(characters);
-  const auto width = static_cast<size_t>(NameRecord::kWidths[n - 1]);
-  pc::Cp437Text text = pc::ToCp437(characters, width);
-  unkept_ += text.unkept;
-  changed_ += text.changed;
-  // The code page 437 form has no more bytes than the text characters;
-  // blanks beyond the width are no loss, as a line is padded with them.
-  if (characters.size() > width) {
-    const std::string whole = pc::ToCp437(characters).bytes;
-    if (whole.find_first_not_of(' ', width) != std::string::npos) ++lines_cut_;
+  if (!plain) replaced_ += ReplaceControlCharacters(text);
+  if (plain || IsAscii(text)) {
+    // ASCII is code page 437 as it stands. Blanks beyond the width are no
+    // loss, as a line is padded with them.
+    if (text.size() > width && text.find_first_not_of(' ', width) != std::string::npos) ++lines_cut_;
+    // The text is made anew for each card: the record takes it, and gives
+    // its emptied line for the next.
+    line.swap(text);
+    line.resize(std::min(line.size(), width));
+  } else {
+    std::u32string& characters = card_->lines.characters;
+    DecodeInto(text, &characters);
+    pc::Cp437Text cp437 = pc::ToCp437(characters, width);
+    unkept_ += cp437.unkept;
+    changed_ += cp437.changed;
+    // The code page 437 form has no more bytes than the text characters.
+    if (characters.size() > width) {
+      const std::string whole = pc::ToCp437(characters).bytes;
+      if (whole.find_first_not_of(' ', width) != std::string::npos) ++lines_cut_;
+    }
+    line = std::move(cp437.bytes);
   }
   // ADD2 has no blanks in front, even where a character the page lacks
   // came as a blank ("\u00B8" as " "): a card written carries ADD2 after
   // a comma, where blanks in front are none of it.
-  if (n == line_no::kAdd2)
-    text.bytes.erase(0, std::min(text.bytes.find_first_not_of(' '), text.bytes.size()));
-  record->Line(n) = std::move(text.bytes);
+  if (n == line_no::kAdd2) line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
 }
 
 // --- writing -------------------------------------------------------------------------

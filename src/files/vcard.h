@@ -108,6 +108,7 @@
 // mark at the end ("ACME SUPPLY", "Jane*Doe").
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,6 +128,9 @@ class VCardReader {
   // The whole content of a file.
   explicit VCardReader(std::string bytes);
   explicit VCardReader(ByteSource source);
+  VCardReader(VCardReader&&) noexcept;
+  VCardReader& operator=(VCardReader&&) noexcept;
+  ~VCardReader();
 
   // No card begins after the position. False while a failed read is still
   // to be told by ReadCard.
@@ -170,17 +174,28 @@ class VCardReader {
   const std::vector<PartNotKept>& PartsNotKept() const { return not_kept_; }
 
  private:
-  // Line n of *record from the characters the card gave it.
-  void PlaceLine(int n, std::u32string& characters, NameRecord* record);
+  // What a card says and the lines made of it. Its buffers are kept from
+  // card to card, so that once they have grown reading a card allocates
+  // nothing.
+  struct Card;
+
+  // The values of the card's lines up to its END:VCARD; 0, or the error
+  // that ends reading.
+  int ReadValues();
+  // Line n of *record from the card's text for it (UTF-8).
+  void PlaceLine(int n, std::string& text, NameRecord* record);
   int Peek(size_t ahead = 0) { return bytes_.Peek(ahead); }
   void SkipByteOrderMark();
   // Adds the next line of the file (without its line end) to *line,
   // keeping the line within kLineRoom bytes; false at the end of the file.
   bool AddPhysicalLine(std::string* line);
   // The next content line, its continuations joined; false at the end.
-  bool NextLine(std::string* line);
+  // *line stays good until the bytes are read on.
+  bool NextLine(std::string_view* line);
 
   ByteWindow bytes_;
+  std::string line_;  // a content line read in parts
+  std::unique_ptr<Card> card_;
   // A BEGIN:VCARD line has been read and its card not yet.
   bool in_card_ = false;
   // The line being read was longer than kLineRoom and lost its end.

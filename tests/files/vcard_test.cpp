@@ -461,6 +461,73 @@ TEST(VCardReaderTest, AFailedReadEndsReadingWithItsError) {
   EXPECT_EQ(pieces, 2);  // a failed source is not asked again
 }
 
+// Line ends, escapes, separators, control characters and characters beyond
+// ASCII are looked for eight bytes at a time: each is found at every place
+// in a value, before, inside and after a whole word, and in a line however
+// the file's pieces part it.
+TEST(VCardReaderTest, WhatAValueHoldsIsFoundWhereverItStands) {
+  struct Case {
+    const char* what;
+    // The card's lines for the text before and after the byte looked for.
+    std::string (*lines)(const std::string& before, const std::string& after);
+    Lines (*name)(const std::string& before, const std::string& after);
+    int replaced;
+  };
+  const Case cases[] = {
+      {"an escaped comma", [](const std::string& a, const std::string& b) { return "FN:" + a + "\\," + b + "\r\n"; },
+       [](const std::string& a, const std::string& b) { return Lines{a + "," + b}; }, 0},
+      {"an escaped line break",
+       [](const std::string& a, const std::string& b) { return "FN:" + a + "\\n" + b + "\r\n"; },
+       [](const std::string& a, const std::string& b) {
+         return Lines{a.empty() ? b : b.empty() ? a : a + ", " + b};
+       },
+       0},
+      {"a control character", [](const std::string& a, const std::string& b) { return "FN:" + a + "\x01" + b + "\r\n"; },
+       [](const std::string& a, const std::string& b) { return Lines{a + b}; }, 1},
+      {"127", [](const std::string& a, const std::string& b) { return "FN:" + a + "\x7F" + b + "\r\n"; },
+       [](const std::string& a, const std::string& b) { return Lines{a + b}; }, 1},
+      {"a character beyond ASCII",
+       [](const std::string& a, const std::string& b) { return "FN:" + a + "\xC3\xA9" + b + "\r\n"; },
+       [](const std::string& a, const std::string& b) { return Lines{a + "\xC3\xA9" + b}; }, 0},
+      {"a line folded", [](const std::string& a, const std::string& b) { return "FN:" + a + "\r\n " + b + "\r\n"; },
+       [](const std::string& a, const std::string& b) { return Lines{a + b}; }, 0},
+      {"the parts of a street",
+       [](const std::string& a, const std::string& b) { return "FN:X\r\nADR:;;" + a + "," + b + ";;;;\r\n"; },
+       [](const std::string& a, const std::string& b) {
+         return a.empty() ? Lines{"X", b} : b.empty() ? Lines{"X", a} : Lines{"X", a, b};
+       },
+       0},
+      {"a street's escaped comma",
+       [](const std::string& a, const std::string& b) { return "FN:X\r\nADR:;;" + a + "\\," + b + ";;;;\r\n"; },
+       [](const std::string& a, const std::string& b) { return Lines{"X", a + "," + b}; }, 0},
+      {"the parts of N", [](const std::string& a, const std::string& b) { return "N:" + a + ";" + b + "\r\n"; },
+       [](const std::string& a, const std::string& b) {
+         return Lines{b.empty() || a.empty() ? a + b : b + " " + a};
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (size_t before = 0; before <= 17; ++before) {
+      for (size_t after : {0, 1, 6, 7, 8, 9}) {
+        const std::string a(before, 'a');
+        const std::string b(after, 'b');
+        const std::string file = "BEGIN:VCARD\r\n" + c.lines(a, b) + "END:VCARD\r\n";
+        SCOPED_TRACE(file);
+        Lines name = c.name(a, b);
+        while (!name.empty() && name.back().empty()) name.pop_back();
+        for (size_t size : {1, 7, 8, 9, 4096}) {
+          VCardReader reader(Pieces(file, size));
+          NameRecord record;
+          ASSERT_EQ(reader.ReadCard(&record), 0);
+          EXPECT_EQ(Utf8Lines(record), name) << "pieces of " << size;
+          EXPECT_EQ(reader.Replaced(), c.replaced);
+        }
+      }
+    }
+  }
+}
+
 // Files put together at random from the lines and the pieces cards are made
 // of, bytes of every value among them: reading always ends, every line is
 // within its width, and the names are the same however the file's pieces

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "console/text.h"
+#include "core/text.h"
 #include "files/ascii_name_file.h"
 #include "fuzz_input.h"
 #include "namefile/keys.h"

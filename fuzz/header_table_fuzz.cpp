@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "console/text.h"
+#include "core/text.h"
 #include "files/exchange_types.h"
 #include "files/header_table.h"
 #include "fuzz_input.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/text.h"
+#include "core/text.h"
 #include "files/vcard.h"
 #include "fuzz_input.h"
 #include "namefile/keys.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "console/screen_catalogue.h"
-#include "console/text.h"
+#include "core/text.h"
 
 namespace orvanel {
 

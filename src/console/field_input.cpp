@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "console/field_edit.h"
-#include "console/text.h"
+#include "core/text.h"
 
 namespace orvanel {
 

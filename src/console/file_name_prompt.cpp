@@ -1,7 +1,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/text.h"
+#include "core/text.h"
 
 namespace orvanel {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/text.h"
+#include "core/text.h"
 
 namespace orvanel {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "console/screen_catalogue.h"
-#include "console/text.h"
 #include "core/file_check.h"
 #include "core/printer_send.h"
+#include "core/text.h"
 #include "diagnostics/dump_lines.h"
 #include "namefile/record_layout.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "console/text.h"
+#include "core/text.h"
 
 namespace orvanel::dump {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "console/text.h"
+#include "core/text.h"
 
 namespace orvanel {
 

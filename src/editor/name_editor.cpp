@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/text.h"
+#include "core/text.h"
 #include "namefile/keys.h"
 
 namespace orvanel {

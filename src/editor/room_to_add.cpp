@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "console/text.h"
 #include "core/disk_space.h"
+#include "core/text.h"
 #include "editor/name_editor.h"
 
 namespace orvanel {

@@ -1,4 +1,4 @@
-#include "console/text.h"
+#include "core/text.h"
 #include "editor/name_editor.h"
 #include "namefile/keys.h"
 

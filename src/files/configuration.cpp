@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/text.h"
+#include "core/text.h"
 
 namespace orvanel {
 

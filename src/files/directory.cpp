@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "console/text.h"
+#include "core/text.h"
 #include "files/disk_files.h"
 
 namespace orvanel {

@@ -1,6 +1,6 @@
 #include "files/exchange_setup.h"
 
-#include "console/text.h"
+#include "core/text.h"
 #include "namefile/name_file.h"
 
 namespace orvanel {

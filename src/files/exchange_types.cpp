@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "console/text.h"
+#include "core/text.h"
 #include "files/header_table.h"
 #include "files/vcard.h"
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "console/text.h"
 #include "core/file_check.h"
+#include "core/text.h"
 #include "files/ascii_name_file.h"
 #include "files/exchange_setup.h"
 #include "files/trapped.h"

@@ -3,14 +3,10 @@
 #include <array>
 #include <string>
 
-#include "console/console.h"
 #include "console/setup_entries.h"
 #include "context/context.h"
-#include "core/errors.h"
 #include "files/exchange_types.h"
 #include "namefile/name_file.h"
-#include "namefile/name_index.h"
-#include "pc/machine.h"
 
 namespace orvanel {
 

@@ -1,4 +1,4 @@
-#include "console/text.h"
+#include "core/text.h"
 #include "files/disk_files.h"
 
 namespace orvanel {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/text.h"
+#include "core/text.h"
 #include "namefile/keys.h"
 #include "pc/cp437.h"
 #include "pc/error_numbers.h"

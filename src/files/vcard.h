@@ -107,7 +107,6 @@
 // its last word ("Jane *Doe") comes back printed and sorted as it was, the
 // mark at the end ("ACME SUPPLY", "Jane*Doe").
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>

@@ -1,7 +1,6 @@
 #include "pc/utf8.h"
 
 #include <cstdint>
-#include <iterator>
 
 #include "pc/cp437.h"
 #include "pc/near_characters.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "console/text.h"
+#include "core/text.h"
 #include "namefile/keys.h"
 
 namespace orvanel {

@@ -4,7 +4,7 @@
 #include <span>
 #include <utility>
 
-#include "console/text.h"
+#include "core/text.h"
 #include "namefile/keys.h"
 #include "pc/error_numbers.h"
 #include "pc/utf8.h"

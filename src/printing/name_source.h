@@ -4,13 +4,8 @@
 #include <span>
 #include <string>
 
-#include "console/console.h"
 #include "console/setup_entries.h"
 #include "context/context.h"
-#include "core/errors.h"
-#include "namefile/name_file.h"
-#include "namefile/name_index.h"
-#include "pc/machine.h"
 #include "printing/print_control.h"
 #include "selection/selection.h"
 

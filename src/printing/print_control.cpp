@@ -3,7 +3,7 @@
 #include <array>
 #include <span>
 
-#include "console/text.h"
+#include "core/text.h"
 #include "namefile/keys.h"
 
 namespace orvanel {

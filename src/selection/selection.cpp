@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "console/text.h"
+#include "core/text.h"
 #include "namefile/record_layout.h"
 
 namespace orvanel {

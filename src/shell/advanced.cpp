@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "console/text.h"
+#include "core/text.h"
 #include "shell/program.h"
 
 namespace orvanel {

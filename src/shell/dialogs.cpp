@@ -1,6 +1,6 @@
-#include "console/text.h"
 #include "core/disk_space.h"
 #include "core/file_check.h"
+#include "core/text.h"
 #include "shell/fix_file_index.h"
 #include "shell/program.h"
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "console/text.h"
+#include "core/text.h"
 
 namespace orvanel {
 

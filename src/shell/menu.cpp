@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <span>
 
-#include "console/text.h"
+#include "core/text.h"
 #include "shell/fix_file_index.h"
 #include "shell/program.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "console/text.h"
+#include "core/text.h"
 #include "core/version.h"
 #include "pc/headless_stop.h"
 

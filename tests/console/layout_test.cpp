@@ -2,7 +2,7 @@
 
 #include "console/catalogue_table.h"
 #include "console/console.h"
-#include "console/text.h"
+#include "core/text.h"
 #include "pc/headless/headless_machine.h"
 #include "support/keys.h"
 #include "support/screen.h"

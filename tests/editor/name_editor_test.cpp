@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "console/text.h"
+#include "core/text.h"
 #include "namefile/file_bytes.h"
 #include "namefile/record_layout.h"
 #include "support/scenario.h"

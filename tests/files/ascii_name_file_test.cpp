@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/text.h"
+#include "core/text.h"
 #include "pc/error_numbers.h"
 
 namespace orvanel {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/text.h"
+#include "core/text.h"
 #include "files/read_names.h"
 #include "files/write_names.h"
 #include "namefile/keys.h"

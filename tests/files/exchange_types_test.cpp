@@ -8,7 +8,7 @@
 
 #include "console/screen_catalogue.h"
 #include "console/screens.h"
-#include "console/text.h"
+#include "core/text.h"
 #include "namefile/keys.h"
 #include "pc/utf8.h"
 

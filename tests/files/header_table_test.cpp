@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/text.h"
+#include "core/text.h"
 #include "files/exchange_types.h"
 #include "files/read_losses.h"
 #include "pc/utf8.h"

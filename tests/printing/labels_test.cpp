@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "console/text.h"
+#include "core/text.h"
 #include "namefile/keys.h"
 #include "namefile/record_layout.h"
 #include "pc/headless/headless_machine.h"
-#include "support/keys.h"
 #include "printing/print_rig.h"
+#include "support/keys.h"
 #include "support/name_writer.h"
 
 namespace orvanel {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/text.h"
+#include "core/text.h"
 #include "printing/print_rig.h"
 
 namespace orvanel {

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "console/text.h"
+#include "core/text.h"
 #include "namefile/keys.h"
 #include "namefile/record_layout.h"
 #include "pc/headless/headless_machine.h"

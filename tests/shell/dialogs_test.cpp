@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/text.h"
+#include "core/text.h"
 #include "namefile/file_bytes.h"
 #include "support/outside_dir.h"
 #include "support/scenario.h"

@@ -16,6 +16,10 @@
 #   drawing the text the program printed in the first run above on the same
 #   pages, one show_text a line, and syncing its file. Its largest resident
 #   memory is measured beside the program's.
+# - reading in and writing out: the console address book's conversion of
+#   the same names (abook --convert), and again that conversion followed by
+#   a sync of the file it wrote and of its folder, as the program makes what
+#   it wrote durable before it says it is done.
 # Both commands run under /bin/sh, and both remove what they write first.
 #
 # usage: bench/process_bench.sh [BUILD-DIR]   (default build/release)
@@ -178,3 +182,20 @@ paired "write out CSV" \
 paired "write out vCard" \
   "rm -f OUT.VCF; $run_keys write-vcard.keys </dev/null >/dev/null" \
   "rm -f PEER.VCF; $peer --informat abook --infile BOOK --outformat vcard --outfile PEER.VCF"
+
+# The same four beside the address book whose new file, and the folder that
+# holds it, are then made durable (sync FILE .): the program syncs what it
+# writes before it says it is done, which the address book does not.
+peer_durable="HOME='$dir/peer-home' abook --convert"
+paired "read in CSV, store, exit; beside the peer and a sync" \
+  "rm -f NEW; $run_keys read-csv.keys </dev/null >/dev/null" \
+  "rm -f BOOK.CSV; $peer_durable --informat csv --infile IN.CSV --outformat abook --outfile BOOK.CSV; exec sync BOOK.CSV ."
+paired "read in vCard, store, exit; beside the peer and a sync" \
+  "rm -f NEW; $run_keys read-vcard.keys </dev/null >/dev/null" \
+  "rm -f BOOK.VCF; $peer_durable --informat vcard --infile IN.VCF --outformat abook --outfile BOOK.VCF; exec sync BOOK.VCF ."
+paired "write out CSV; beside the peer and a sync" \
+  "rm -f OUT.CSV; $run_keys write-csv.keys </dev/null >/dev/null" \
+  "rm -f PEER.CSV; $peer_durable --informat abook --infile BOOK --outformat csv --outfile PEER.CSV; exec sync PEER.CSV ."
+paired "write out vCard; beside the peer and a sync" \
+  "rm -f OUT.VCF; $run_keys write-vcard.keys </dev/null >/dev/null" \
+  "rm -f PEER.VCF; $peer_durable --informat abook --infile BOOK --outformat vcard --outfile PEER.VCF; exec sync PEER.VCF ."

@@ -202,7 +202,7 @@ int NameFile::PutNameRecord(int pointer, bool changes_index, bool gathered,
     errors_.SetErrorMode("Abort", kTrapCheckpoint);
     if (error != 0) return error;
   }
-  buffer_ = EncodeNameRecord(CurrentRecord);
+  EncodeNameRecord(CurrentRecord, buffer_);
   if (gathered) {
     // Nothing reaches the disk yet: nothing can fail.
     GatherRecord(pointer, std::move(*before));

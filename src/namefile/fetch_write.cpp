@@ -145,7 +145,7 @@ int NameFile::FreeLineForNewName() const {
   // live key that sorts above "|DEL|" can stand there too; its record must
   // never be taken over, so only a line that really is deleted is free.
   for (int n = index_.NameCount + 1; n <= index_.LineCount; ++n)
-    if (IsDeletedKey(index_.ReadLineAlpha(n))) return n;
+    if (IsDeletedKey(index_.LineAlpha(n))) return n;
   return 0;
 }
 
@@ -248,8 +248,8 @@ int NameFile::WriteName(WriteKind kind) {
   std::string& zip = CurrentRecord.Line(kZipKeySlot);
   RaiseLetters(alpha);
   RaiseLetters(zip);
-  const bool alpha_differs = KeyDiffers(alpha, kAlphaWidth, index.ReadLineAlpha(line));
-  const bool zip_differs = KeyDiffers(zip, kZipWidth, index.ReadLineZip(line));
+  const bool alpha_differs = KeyDiffers(alpha, kAlphaWidth, index.LineAlpha(line));
+  const bool zip_differs = KeyDiffers(zip, kZipWidth, index.LineZip(line));
   // A new or deleted name always changes the index, whatever keys its line
   // happens to hold.
   const bool changes_index = kind != WriteKind::kChange || alpha_differs || zip_differs;

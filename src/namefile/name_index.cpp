@@ -161,9 +161,10 @@ std::span<uint8_t> NameIndex::LinesInPlace(int first, int count) {
   return std::span(block_).subspan(at, static_cast<size_t>(count) * kLineSize);
 }
 
-std::string NameIndex::ReadLineAlpha(int n) const {
-  const uint8_t* line = LineBytes(n) + kAlphaOffset;
-  return std::string(line, line + kAlphaWidth);
+std::string NameIndex::ReadLineAlpha(int n) const { return std::string(LineAlpha(n)); }
+
+std::string_view NameIndex::LineAlpha(int n) const {
+  return {reinterpret_cast<const char*>(LineBytes(n)) + kAlphaOffset, kAlphaWidth};
 }
 
 int NameIndex::ReadLinePointer(int n) const {
@@ -171,9 +172,10 @@ int NameIndex::ReadLinePointer(int n) const {
   return static_cast<int16_t>(static_cast<uint16_t>(line[kPointerOffset] | (line[kPointerOffset + 1] << 8)));
 }
 
-std::string NameIndex::ReadLineZip(int n) const {
-  const uint8_t* line = LineBytes(n) + kZipOffset;
-  return std::string(line, line + kZipWidth);
+std::string NameIndex::ReadLineZip(int n) const { return std::string(LineZip(n)); }
+
+std::string_view NameIndex::LineZip(int n) const {
+  return {reinterpret_cast<const char*>(LineBytes(n)) + kZipOffset, kZipWidth};
 }
 
 void NameIndex::PutKey(int n, size_t offset, size_t width, std::string_view key) {
@@ -265,7 +267,7 @@ void NameIndex::DeletedLast() {
 void NameIndex::CountLive() {
   Mark(4001);
   NameCount = LineCount;
-  while (NameCount > 0 && IsDeletedKey(ReadLineAlpha(NameCount))) --NameCount;
+  while (NameCount > 0 && IsDeletedKey(LineAlpha(NameCount))) --NameCount;
 }
 
 void NameIndex::NextSelected() {

@@ -72,6 +72,9 @@ class NameIndex {
   std::string ReadLineAlpha(int n) const;
   int ReadLinePointer(int n) const;
   std::string ReadLineZip(int n) const;
+  // The same keys where they lie, valid until the line is written.
+  std::string_view LineAlpha(int n) const;
+  std::string_view LineZip(int n) const;
   // Key padded with spaces to 5 bytes; a change of the alphabetical order's
   // key leaves the index in no particular order (IndexOrder 1 becomes 0).
   void WriteLineAlpha(int n, std::string_view key);

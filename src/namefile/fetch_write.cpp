@@ -13,6 +13,9 @@ constexpr int kTrapCheckpoint = 4004;  // this module's SetErrorMode
 constexpr size_t kAlphaWidth = 5;
 constexpr size_t kZipWidth = 6;
 
+// An index line kept aside, as text.
+std::string_view TextOf(const std::array<char, NameIndex::kLineSize>& line) { return {line.data(), line.size()}; }
+
 uint64_t OffsetOf(int record_no) { return static_cast<uint64_t>(record_no - 1) * kRecordSize; }
 
 // a-z raised to A-Z in place, as UpperLetters gives them.
@@ -96,8 +99,8 @@ FetchAnswer NameFile::FetchName(FetchOp op, std::string find_key) {
 
 void NameFile::PutBack(const IndexBeforeAdd& before) {
   NameIndex& index = index_;
-  index.IndxWriteLin(before.line, before.line_text);
-  if (before.free_line != before.line) index.IndxWriteLin(before.free_line, before.free_line_text);
+  index.IndxWriteLin(before.line, TextOf(before.line_text));
+  if (before.free_line != before.line) index.IndxWriteLin(before.free_line, TextOf(before.free_line_text));
   index.NameCount = before.name_count;
   index.LineCount = before.line_count;
   index.CurrentLine = before.current_line;
@@ -176,12 +179,12 @@ int NameFile::OpenLineForNewName(std::optional<IndexBeforeAdd>* before, bool* ga
   before->emplace(
       IndexBeforeAdd{index.NameCount, index.LineCount, index.CurrentLine, line, free_line, {}, {}});
   IndexBeforeAdd& was = **before;
-  was.line_text = index.IndxReadLin(line);
-  if (free_line != line) was.free_line_text = index.IndxReadLin(free_line);
+  std::ranges::copy(index.LineText(line), was.line_text.begin());
+  if (free_line != line) std::ranges::copy(index.LineText(free_line), was.free_line_text.begin());
   index.LineCount = std::max(index.LineCount, free_line);
   if (free_line != line) {
-    index.IndxWriteLin(line, was.free_line_text);
-    index.IndxWriteLin(free_line, was.line_text);
+    index.IndxWriteLin(line, TextOf(was.free_line_text));
+    index.IndxWriteLin(free_line, TextOf(was.line_text));
   }
   index.NameCount = line;
   index.CurrentLine = line;

@@ -122,9 +122,10 @@ const uint8_t* NameIndex::LineBytes(int n) const {
   return block_.data() + static_cast<size_t>(n - 1) * kLineSize;
 }
 
-std::string NameIndex::IndxReadLin(int n) const {
-  const uint8_t* line = LineBytes(n);
-  return std::string(line, line + kLineSize);
+std::string NameIndex::IndxReadLin(int n) const { return std::string(LineText(n)); }
+
+std::string_view NameIndex::LineText(int n) const {
+  return {reinterpret_cast<const char*>(LineBytes(n)), kLineSize};
 }
 
 void NameIndex::IndxWriteLin(int n, std::string_view text) {

@@ -58,6 +58,8 @@ class NameIndex {
 
   // The 13 bytes of line n.
   std::string IndxReadLin(int n) const;
+  // The same where they lie, valid until line n is written.
+  std::string_view LineText(int n) const;
   // Copies the first 13 bytes of text into line n; a shorter text replaces
   // only as many bytes at the start. An empty text is refused (error 5).
   void IndxWriteLin(int n, std::string_view text);

@@ -179,12 +179,17 @@ std::string_view NameIndex::LineZip(int n) const {
   return {reinterpret_cast<const char*>(LineBytes(n)) + kZipOffset, kZipWidth};
 }
 
-void NameIndex::PutKey(int n, size_t offset, size_t width, std::string_view key) {
+template <size_t kOffset, size_t kWidth>
+void NameIndex::PutKey(int n, std::string_view key) {
   Mark(4042);  // the line is written, as by IndxWriteLin
-  uint8_t* field = block_.data() + static_cast<size_t>(n - 1) * kLineSize + offset;
-  const size_t length = std::min(key.size(), width);
-  std::memcpy(field, key.data(), length);
-  std::memset(field + length, ' ', width - length);
+  uint8_t* field = block_.data() + static_cast<size_t>(n - 1) * kLineSize + kOffset;
+  // A key made for a name fills its width: one copy of a size known here.
+  if (key.size() >= kWidth) {
+    std::memcpy(field, key.data(), kWidth);
+    return;
+  }
+  std::memcpy(field, key.data(), key.size());
+  std::memset(field + key.size(), ' ', kWidth - key.size());
 }
 
 void NameIndex::WriteLineAlpha(int n, std::string_view key) {
@@ -193,7 +198,7 @@ void NameIndex::WriteLineAlpha(int n, std::string_view key) {
     Fail(pc::err::kSubscript);
     return;
   }
-  PutKey(n, kAlphaOffset, kAlphaWidth, key);
+  PutKey<kAlphaOffset, kAlphaWidth>(n, key);
   if (IndexOrder == IndexOrder::kAlpha) IndexOrder = IndexOrder::kNone;
 }
 
@@ -220,7 +225,7 @@ void NameIndex::WriteLineZip(int n, std::string_view key) {
     Fail(pc::err::kSubscript);
     return;
   }
-  PutKey(n, kZipOffset, kZipWidth, key);
+  PutKey<kZipOffset, kZipWidth>(n, key);
   if (IndexOrder == IndexOrder::kZip) IndexOrder = IndexOrder::kNone;
 }
 

@@ -127,7 +127,8 @@ class NameIndex {
   int CompareAlpha(std::string_view key, int n) const;
   // Puts the key, padded with spaces or cut to the width, at the offset of
   // line n (in the block).
-  void PutKey(int n, size_t offset, size_t width, std::string_view key);
+  template <size_t kOffset, size_t kWidth>
+  void PutKey(int n, std::string_view key);
 
   ErrorState& errors_;
   std::vector<uint8_t> block_;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -179,8 +180,9 @@ int NameFile::OpenLineForNewName(std::optional<IndexBeforeAdd>* before, bool* ga
   before->emplace(
       IndexBeforeAdd{index.NameCount, index.LineCount, index.CurrentLine, line, free_line, {}, {}});
   IndexBeforeAdd& was = **before;
-  std::ranges::copy(index.LineText(line), was.line_text.begin());
-  if (free_line != line) std::ranges::copy(index.LineText(free_line), was.free_line_text.begin());
+  std::memcpy(was.line_text.data(), index.LineText(line).data(), was.line_text.size());
+  if (free_line != line)
+    std::memcpy(was.free_line_text.data(), index.LineText(free_line).data(), was.free_line_text.size());
   index.LineCount = std::max(index.LineCount, free_line);
   if (free_line != line) {
     index.IndxWriteLin(line, TextOf(was.free_line_text));

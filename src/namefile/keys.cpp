@@ -67,8 +67,10 @@ std::string MakeAlphaKey(const NameRecord& record) {
     }
     if (to == kAlphaWidth) break;
   }
-  // A name typed to read "|DEL|" or "|||||" is still a live name.
-  if (key.starts_with(kDeletedKey) || key.starts_with(kFillerAlphaKey)) key[kAlphaWidth - 1] = ' ';
+  // A name typed to read "|DEL|" or "|||||" is still a live name (both
+  // begin with '|', as hardly any name does).
+  if (key[0] == '|' && (key.starts_with(kDeletedKey) || key.starts_with(kFillerAlphaKey)))
+    key[kAlphaWidth - 1] = ' ';
   return key;
 }
 

@@ -15,7 +15,9 @@ constexpr size_t kAlphaWidth = 5;
 constexpr size_t kZipWidth = 6;
 
 // An index line kept aside, as text.
-std::string_view TextOf(const std::array<char, NameIndex::kLineSize>& line) { return {line.data(), line.size()}; }
+std::string_view TextOf(const std::array<char, NameIndex::kLineSize>& line) {
+  return {line.data(), line.size()};
+}
 
 uint64_t OffsetOf(int record_no) { return static_cast<uint64_t>(record_no - 1) * kRecordSize; }
 

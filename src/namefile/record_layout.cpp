@@ -147,7 +147,8 @@ void EncodeIndexBlock(std::span<const uint8_t> memory_lines, RecordBytes& bytes)
   const uint8_t* from = memory_lines.data();
   uint8_t* to = bytes.data();
   for (size_t n = 0; n < static_cast<size_t>(kLinesPerBlock); ++n, to += kIndexLineSize) {
-    const uint8_t* line = n < lines ? from + n * kIndexLineSize : reinterpret_cast<const uint8_t*>(kFillerLine.data());
+    const uint8_t* line =
+        n < lines ? from + n * kIndexLineSize : reinterpret_cast<const uint8_t*>(kFillerLine.data());
     const auto bits = static_cast<uint16_t>(line[kAlphaWidth] | (line[kAlphaWidth + 1] << 8));
     // -32768 has no positive 16-bit form; it is kept as its own bit pattern.
     const auto pointer = static_cast<uint16_t>(std::abs(static_cast<int>(static_cast<int16_t>(bits))));

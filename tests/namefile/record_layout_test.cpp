@@ -145,8 +145,8 @@ TEST(RecordLayoutTest, FullAndEmptyIndexBlocks) {
   for (size_t count = 0; count <= more.size(); ++count) {
     SCOPED_TRACE(count);
     const std::vector<std::string> lines(more.begin(), more.begin() + static_cast<std::ptrdiff_t>(count));
-    const std::vector<std::string> taken(lines.begin(),
-                                         lines.begin() + static_cast<std::ptrdiff_t>(std::min(count, full.size())));
+    const std::vector<std::string> taken(
+        lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(count, full.size())));
     RecordBytes in_place;
     in_place.fill('#');
     EncodeIndexBlock(InPlace(lines), in_place);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,11 @@ namespace {
 constexpr int kTrapCheckpoint = 4004;  // this module's SetErrorMode
 constexpr size_t kAlphaWidth = 5;
 constexpr size_t kZipWidth = 6;
+
+// An index line kept aside, as text.
+std::string_view TextOf(const std::array<char, NameIndex::kLineSize>& line) {
+  return {line.data(), line.size()};
+}
 
 uint64_t OffsetOf(int record_no) { return static_cast<uint64_t>(record_no - 1) * kRecordSize; }
 
@@ -96,8 +102,8 @@ FetchAnswer NameFile::FetchName(FetchOp op, std::string find_key) {
 
 void NameFile::PutBack(const IndexBeforeAdd& before) {
   NameIndex& index = index_;
-  index.IndxWriteLin(before.line, before.line_text);
-  if (before.free_line != before.line) index.IndxWriteLin(before.free_line, before.free_line_text);
+  index.IndxWriteLin(before.line, TextOf(before.line_text));
+  if (before.free_line != before.line) index.IndxWriteLin(before.free_line, TextOf(before.free_line_text));
   index.NameCount = before.name_count;
   index.LineCount = before.line_count;
   index.CurrentLine = before.current_line;
@@ -145,7 +151,7 @@ int NameFile::FreeLineForNewName() const {
   // live key that sorts above "|DEL|" can stand there too; its record must
   // never be taken over, so only a line that really is deleted is free.
   for (int n = index_.NameCount + 1; n <= index_.LineCount; ++n)
-    if (IsDeletedKey(index_.ReadLineAlpha(n))) return n;
+    if (IsDeletedKey(index_.LineAlpha(n))) return n;
   return 0;
 }
 
@@ -176,12 +182,13 @@ int NameFile::OpenLineForNewName(std::optional<IndexBeforeAdd>* before, bool* ga
   before->emplace(
       IndexBeforeAdd{index.NameCount, index.LineCount, index.CurrentLine, line, free_line, {}, {}});
   IndexBeforeAdd& was = **before;
-  was.line_text = index.IndxReadLin(line);
-  if (free_line != line) was.free_line_text = index.IndxReadLin(free_line);
+  std::memcpy(was.line_text.data(), index.LineText(line).data(), was.line_text.size());
+  if (free_line != line)
+    std::memcpy(was.free_line_text.data(), index.LineText(free_line).data(), was.free_line_text.size());
   index.LineCount = std::max(index.LineCount, free_line);
   if (free_line != line) {
-    index.IndxWriteLin(line, was.free_line_text);
-    index.IndxWriteLin(free_line, was.line_text);
+    index.IndxWriteLin(line, TextOf(was.free_line_text));
+    index.IndxWriteLin(free_line, TextOf(was.line_text));
   }
   index.NameCount = line;
   index.CurrentLine = line;
@@ -202,7 +209,7 @@ int NameFile::PutNameRecord(int pointer, bool changes_index, bool gathered,
     errors_.SetErrorMode("Abort", kTrapCheckpoint);
     if (error != 0) return error;
   }
-  buffer_ = EncodeNameRecord(CurrentRecord);
+  EncodeNameRecord(CurrentRecord, buffer_);
   if (gathered) {
     // Nothing reaches the disk yet: nothing can fail.
     GatherRecord(pointer, std::move(*before));
@@ -248,8 +255,8 @@ int NameFile::WriteName(WriteKind kind) {
   std::string& zip = CurrentRecord.Line(kZipKeySlot);
   RaiseLetters(alpha);
   RaiseLetters(zip);
-  const bool alpha_differs = KeyDiffers(alpha, kAlphaWidth, index.ReadLineAlpha(line));
-  const bool zip_differs = KeyDiffers(zip, kZipWidth, index.ReadLineZip(line));
+  const bool alpha_differs = KeyDiffers(alpha, kAlphaWidth, index.LineAlpha(line));
+  const bool zip_differs = KeyDiffers(zip, kZipWidth, index.LineZip(line));
   // A new or deleted name always changes the index, whatever keys its line
   // happens to hold.
   const bool changes_index = kind != WriteKind::kChange || alpha_differs || zip_differs;

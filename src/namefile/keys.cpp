@@ -52,12 +52,25 @@ std::string MakeAlphaKey(const NameRecord& record) {
   } else if (size_t space = name.rfind(' '); space != std::string_view::npos) {
     start = space + 1;
   }
-  // The first five characters of the word as a key holds them (a letter
-  // may become two), trailing spaces dropped, padded with spaces.
-  std::string key = KeyLetters(name.substr(start, kAlphaWidth)).substr(0, kAlphaWidth);
-  key.resize(kAlphaWidth, ' ');
-  // A name typed to read "|DEL|" or "|||||" is still a live name.
-  if (key.starts_with(kDeletedKey) || key.starts_with(kFillerAlphaKey)) key[kAlphaWidth - 1] = ' ';
+  // The first five characters of the word as KeyLetters gives them (a
+  // letter may become two), cut to the key's width, padded with spaces;
+  // made in place, as every name read in or typed asks for one.
+  std::string key(kAlphaWidth, ' ');
+  size_t to = 0;
+  for (char c : name.substr(start, kAlphaWidth)) {
+    if (c >= 'a' && c <= 'z') {
+      key[to++] = static_cast<char>(c - 32);
+    } else if (std::string_view capitals = pc::KeyFold(static_cast<uint8_t>(c)); !capitals.empty()) {
+      for (size_t i = 0; i < capitals.size() && to < kAlphaWidth; ++i) key[to++] = capitals[i];
+    } else {
+      key[to++] = c;
+    }
+    if (to == kAlphaWidth) break;
+  }
+  // A name typed to read "|DEL|" or "|||||" is still a live name (both
+  // begin with '|', as hardly any name does).
+  if (key[0] == '|' && (key.starts_with(kDeletedKey) || key.starts_with(kFillerAlphaKey)))
+    key[kAlphaWidth - 1] = ' ';
   return key;
 }
 

@@ -278,7 +278,7 @@ class NameFile {
   // a deleted one further on), and the counts, as they were.
   struct IndexBeforeAdd {
     int name_count, line_count, current_line, line, free_line;
-    std::string line_text, free_line_text;
+    std::array<char, NameIndex::kLineSize> line_text{}, free_line_text{};
   };
   // Undoes an add whose name did not reach the file, so that no line leads
   // to a record that does not hold its name.

@@ -122,9 +122,10 @@ const uint8_t* NameIndex::LineBytes(int n) const {
   return block_.data() + static_cast<size_t>(n - 1) * kLineSize;
 }
 
-std::string NameIndex::IndxReadLin(int n) const {
-  const uint8_t* line = LineBytes(n);
-  return std::string(line, line + kLineSize);
+std::string NameIndex::IndxReadLin(int n) const { return std::string(LineText(n)); }
+
+std::string_view NameIndex::LineText(int n) const {
+  return {reinterpret_cast<const char*>(LineBytes(n)), kLineSize};
 }
 
 void NameIndex::IndxWriteLin(int n, std::string_view text) {
@@ -161,9 +162,10 @@ std::span<uint8_t> NameIndex::LinesInPlace(int first, int count) {
   return std::span(block_).subspan(at, static_cast<size_t>(count) * kLineSize);
 }
 
-std::string NameIndex::ReadLineAlpha(int n) const {
-  const uint8_t* line = LineBytes(n) + kAlphaOffset;
-  return std::string(line, line + kAlphaWidth);
+std::string NameIndex::ReadLineAlpha(int n) const { return std::string(LineAlpha(n)); }
+
+std::string_view NameIndex::LineAlpha(int n) const {
+  return {reinterpret_cast<const char*>(LineBytes(n)) + kAlphaOffset, kAlphaWidth};
 }
 
 int NameIndex::ReadLinePointer(int n) const {
@@ -171,17 +173,23 @@ int NameIndex::ReadLinePointer(int n) const {
   return static_cast<int16_t>(static_cast<uint16_t>(line[kPointerOffset] | (line[kPointerOffset + 1] << 8)));
 }
 
-std::string NameIndex::ReadLineZip(int n) const {
-  const uint8_t* line = LineBytes(n) + kZipOffset;
-  return std::string(line, line + kZipWidth);
+std::string NameIndex::ReadLineZip(int n) const { return std::string(LineZip(n)); }
+
+std::string_view NameIndex::LineZip(int n) const {
+  return {reinterpret_cast<const char*>(LineBytes(n)) + kZipOffset, kZipWidth};
 }
 
-void NameIndex::PutKey(int n, size_t offset, size_t width, std::string_view key) {
+template <size_t kOffset, size_t kWidth>
+void NameIndex::PutKey(int n, std::string_view key) {
   Mark(4042);  // the line is written, as by IndxWriteLin
-  uint8_t* field = block_.data() + static_cast<size_t>(n - 1) * kLineSize + offset;
-  const size_t length = std::min(key.size(), width);
-  std::memcpy(field, key.data(), length);
-  std::memset(field + length, ' ', width - length);
+  uint8_t* field = block_.data() + static_cast<size_t>(n - 1) * kLineSize + kOffset;
+  // A key made for a name fills its width: one copy of a size known here.
+  if (key.size() >= kWidth) {
+    std::memcpy(field, key.data(), kWidth);
+    return;
+  }
+  std::memcpy(field, key.data(), key.size());
+  std::memset(field + key.size(), ' ', kWidth - key.size());
 }
 
 void NameIndex::WriteLineAlpha(int n, std::string_view key) {
@@ -190,7 +198,7 @@ void NameIndex::WriteLineAlpha(int n, std::string_view key) {
     Fail(pc::err::kSubscript);
     return;
   }
-  PutKey(n, kAlphaOffset, kAlphaWidth, key);
+  PutKey<kAlphaOffset, kAlphaWidth>(n, key);
   if (IndexOrder == IndexOrder::kAlpha) IndexOrder = IndexOrder::kNone;
 }
 
@@ -217,7 +225,7 @@ void NameIndex::WriteLineZip(int n, std::string_view key) {
     Fail(pc::err::kSubscript);
     return;
   }
-  PutKey(n, kZipOffset, kZipWidth, key);
+  PutKey<kZipOffset, kZipWidth>(n, key);
   if (IndexOrder == IndexOrder::kZip) IndexOrder = IndexOrder::kNone;
 }
 
@@ -265,7 +273,7 @@ void NameIndex::DeletedLast() {
 void NameIndex::CountLive() {
   Mark(4001);
   NameCount = LineCount;
-  while (NameCount > 0 && IsDeletedKey(ReadLineAlpha(NameCount))) --NameCount;
+  while (NameCount > 0 && IsDeletedKey(LineAlpha(NameCount))) --NameCount;
 }
 
 void NameIndex::NextSelected() {

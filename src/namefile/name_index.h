@@ -58,6 +58,8 @@ class NameIndex {
 
   // The 13 bytes of line n.
   std::string IndxReadLin(int n) const;
+  // The same where they lie, valid until line n is written.
+  std::string_view LineText(int n) const;
   // Copies the first 13 bytes of text into line n; a shorter text replaces
   // only as many bytes at the start. An empty text is refused (error 5).
   void IndxWriteLin(int n, std::string_view text);
@@ -72,6 +74,9 @@ class NameIndex {
   std::string ReadLineAlpha(int n) const;
   int ReadLinePointer(int n) const;
   std::string ReadLineZip(int n) const;
+  // The same keys where they lie, valid until the line is written.
+  std::string_view LineAlpha(int n) const;
+  std::string_view LineZip(int n) const;
   // Key padded with spaces to 5 bytes; a change of the alphabetical order's
   // key leaves the index in no particular order (IndexOrder 1 becomes 0).
   void WriteLineAlpha(int n, std::string_view key);
@@ -122,7 +127,8 @@ class NameIndex {
   int CompareAlpha(std::string_view key, int n) const;
   // Puts the key, padded with spaces or cut to the width, at the offset of
   // line n (in the block).
-  void PutKey(int n, size_t offset, size_t width, std::string_view key);
+  template <size_t kOffset, size_t kWidth>
+  void PutKey(int n, std::string_view key);
 
   ErrorState& errors_;
   std::vector<uint8_t> block_;

@@ -67,9 +67,13 @@ void PutSlots(const NameRecord& record, uint8_t* bytes, std::index_sequence<kSlo
 
 RecordBytes EncodeNameRecord(const NameRecord& record) {
   RecordBytes bytes;
+  EncodeNameRecord(record, bytes);
+  return bytes;
+}
+
+void EncodeNameRecord(const NameRecord& record, RecordBytes& bytes) {
   bytes.fill(kSpace);
   PutSlots(record, bytes.data(), std::make_index_sequence<NameRecord::kSlots>());
-  return bytes;
 }
 
 NameRecord DecodeNameRecord(const RecordBytes& bytes) {
@@ -135,6 +139,26 @@ RecordBytes EncodeIndexBlock(std::span<const std::string> lines) {
   }
   Put(bytes, kMarkerOffset, kFileMarker);
   return bytes;
+}
+
+void EncodeIndexBlock(std::span<const uint8_t> memory_lines, RecordBytes& bytes) {
+  static_assert(kFillerLine.size() == kIndexLineSize);
+  const size_t lines = std::min(memory_lines.size() / kIndexLineSize, static_cast<size_t>(kLinesPerBlock));
+  const uint8_t* from = memory_lines.data();
+  uint8_t* to = bytes.data();
+  for (size_t n = 0; n < static_cast<size_t>(kLinesPerBlock); ++n, to += kIndexLineSize) {
+    const uint8_t* line =
+        n < lines ? from + n * kIndexLineSize : reinterpret_cast<const uint8_t*>(kFillerLine.data());
+    const auto bits = static_cast<uint16_t>(line[kAlphaWidth] | (line[kAlphaWidth + 1] << 8));
+    // -32768 has no positive 16-bit form; it is kept as its own bit pattern.
+    const auto pointer = static_cast<uint16_t>(std::abs(static_cast<int>(static_cast<int16_t>(bits))));
+    to[0] = static_cast<uint8_t>(pointer & 0xFF);
+    to[1] = static_cast<uint8_t>(pointer >> 8);
+    std::memcpy(to + kPointerWidth, line, kAlphaWidth);
+    std::memcpy(to + kPointerWidth + kAlphaWidth, line + kAlphaWidth + kPointerWidth, kZipWidth);
+  }
+  std::memset(to, kSpace, kRecordSize - kIndexAreaSize);
+  Put(bytes, kMarkerOffset, kFileMarker);
 }
 
 std::array<std::string, kLinesPerBlock> DecodeIndexBlock(const RecordBytes& bytes) {

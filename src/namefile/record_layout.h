@@ -111,6 +111,8 @@ constexpr int FileRecordOf(int pointer) {
 // The 13 slots placed in their fields, padded with spaces or cut; the keys
 // raised to upper case; the unused tail spaces.
 RecordBytes EncodeNameRecord(const NameRecord& record);
+// The same into bytes the caller holds, every one of them written.
+void EncodeNameRecord(const NameRecord& record, RecordBytes& bytes);
 // The 13 slots at their full field widths, trailing spaces included.
 NameRecord DecodeNameRecord(const RecordBytes& bytes);
 // The same into a record, reusing the room its texts have.
@@ -156,6 +158,10 @@ void MemoryFormOf(std::span<const uint8_t> stored_lines, std::span<uint8_t> memo
 // An index block from up to 19 index lines in memory form; the lines it is
 // not given are filler lines.
 RecordBytes EncodeIndexBlock(std::span<const std::string> lines);
+// The same from whole lines in memory form as they lie in the index, 13
+// bytes each (up to 19 of them; a part line is left out), into bytes the
+// caller holds.
+void EncodeIndexBlock(std::span<const uint8_t> memory_lines, RecordBytes& bytes);
 // The 19 index lines of a block, in memory form.
 std::array<std::string, kLinesPerBlock> DecodeIndexBlock(const RecordBytes& bytes);
 

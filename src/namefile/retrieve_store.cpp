@@ -3,6 +3,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "namefile/name_file.h"
@@ -25,13 +26,24 @@ class RunningCount {
   void Show(int count) {
     if (count / kStep == shown_) return;
     shown_ = count / kStep;
-    reporter_.ShowRecordCount(count);
+    Draw(count);
+  }
+  // The count as it stands, unless it is the one drawn last: where the
+  // work stops short, the count it reached stays in sight.
+  void ShowLast(int count) {
+    if (count != drawn_) Draw(count);
   }
 
  private:
+  void Draw(int count) {
+    reporter_.ShowRecordCount(count);
+    drawn_ = count;
+  }
+
   static constexpr int kStep = 100;
   NameFileReporter& reporter_;
   int shown_ = -1;
+  int drawn_ = -1;
 };
 
 // Whether a name record was never written: its lines and keys all zero
@@ -319,14 +331,28 @@ void NameFile::StoreFile() {
   const int line_count = index_.LineCount;
   // Blocks from record 1 up to the one holding the first filler line.
   const int blocks = line_count / kLinesPerBlock + 1;
+  // The running count: the names up to the end of the last block written.
+  RunningCount running(reporter_);
+  int written = -1;
   // Block k (from 0) is record 20k + 1 with lines 19k + 1 ... 19k + 19.
   auto write_block = [&](int k) {
-    std::vector<std::string> lines;
-    for (int n = k * kLinesPerBlock + 1; n <= std::min(line_count, (k + 1) * kLinesPerBlock); ++n)
-      lines.push_back(index_.IndxReadLin(n));
-    buffer_ = EncodeIndexBlock(lines);
-    if (WriteRecord(k * kGroupSize + 1) == 0)
-      reporter_.ShowRecordCount(std::min((k + 1) * kLinesPerBlock + 1, index_.NameCount));
+    const int first = k * kLinesPerBlock + 1;
+    const int count = std::max(std::min(line_count, (k + 1) * kLinesPerBlock) - first + 1, 0);
+    if (count == 0) {
+      EncodeIndexBlock(std::span<const uint8_t>(), buffer_);
+    } else if (first + count - 1 <= index_.LineRoom()) {
+      // The lines go into the block from where they lie in the index.
+      EncodeIndexBlock(std::as_const(index_).LinesInPlace(first, count), buffer_);
+    } else {
+      // Lines beyond the index's block are read as IndxReadLin reads them.
+      std::vector<std::string> lines;
+      for (int n = first; n < first + count; ++n) lines.push_back(index_.IndxReadLin(n));
+      buffer_ = EncodeIndexBlock(lines);
+    }
+    if (WriteRecord(k * kGroupSize + 1) == 0) {
+      written = std::min((k + 1) * kLinesPerBlock + 1, index_.NameCount);
+      running.Show(written);
+    }
     return errors_.ErrFlag;
   };
 
@@ -348,6 +374,7 @@ void NameFile::StoreFile() {
   errors_.SetErrorMode("Abort", kTrapCheckpoint);
   index_.CurrentLine = blocks * kLinesPerBlock + 1;
   if (errors_.ErrFlag != 0) {
+    if (written >= 0) running.ShowLast(written);
     reporter_.ReportError();
     FileState = FileState::kChanged;
     return;

@@ -24,6 +24,8 @@ struct FoldEntry {
 
 #include "pc/near_characters_table.inc"
 
+static_assert(kKeyFolds[0].byte >= 0x80, "KeyFold passes ASCII over unsearched");
+
 }  // namespace
 
 std::optional<std::string_view> NearForm(char32_t c) {
@@ -42,6 +44,9 @@ char32_t Composed(char32_t base, char32_t mark) {
 }
 
 std::string_view KeyFold(uint8_t byte) {
+  // The page's accented letters all lie above ASCII, where most bytes of a
+  // key are: those need no search.
+  if (byte < 0x80) return {};
   const auto* fold = std::lower_bound(std::begin(kKeyFolds), std::end(kKeyFolds), byte,
                                       [](const FoldEntry& f, uint8_t wanted) { return f.byte < wanted; });
   return fold != std::end(kKeyFolds) && fold->byte == byte ? std::string_view(fold->capitals) : std::string_view();

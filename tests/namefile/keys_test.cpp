@@ -44,6 +44,12 @@ TEST(KeysTest, AlphaKey) {
       {"\xE1\xE1\xE1", "SSSSS"},
       {"Ann \xE0\xE2", "\xE0\xE2   "},  // Greek letters and signs as they are
       {" doe", "DOE  "},
+      // A live name never has the key of a deleted line or of the filler.
+      {"|DEL|", "|DEL "},
+      {"Ann |||||x", "|||| "},
+      {"Ann *|DEL|s", "|DEL "},
+      {"|DELTA", "|DELT"},
+      {"Ann |||", "|||  "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

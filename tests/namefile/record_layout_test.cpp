@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,12 @@ namespace {
 std::string Text(const RecordBytes& bytes) { return {bytes.begin(), bytes.end()}; }
 std::string Spaces(size_t n) { return std::string(n, ' '); }
 std::string Pointer(uint8_t low, uint8_t high) { return {static_cast<char>(low), static_cast<char>(high)}; }
+// Index lines side by side, as the index holds them.
+std::vector<uint8_t> InPlace(const std::vector<std::string>& lines) {
+  std::vector<uint8_t> bytes;
+  for (const std::string& line : lines) bytes.insert(bytes.end(), line.begin(), line.end());
+  return bytes;
+}
 
 NameRecord Slots(std::array<std::string, NameRecord::kSlots> slots) {
   NameRecord record;
@@ -104,6 +111,12 @@ TEST(RecordLayoutTest, IndexBlockOfTwoLinesGoldenBytes) {
   EXPECT_EQ(Text(block), expected);
   EXPECT_TRUE(HasFileMarker(block));
   EXPECT_FALSE(HasBadIndexMark(block));
+  // The same block from the lines as they lie in the index, over bytes
+  // that held something else.
+  RecordBytes in_place;
+  in_place.fill('#');
+  EncodeIndexBlock(InPlace(lines), in_place);
+  EXPECT_EQ(Text(in_place), expected);
 
   std::array<std::string, kLinesPerBlock> read = DecodeIndexBlock(block);
   EXPECT_EQ(read[0], lines[0]);
@@ -123,6 +136,22 @@ TEST(RecordLayoutTest, FullAndEmptyIndexBlocks) {
   RecordBytes empty = EncodeIndexBlock({});
   for (int i = 0; i < kLinesPerBlock; ++i)
     EXPECT_EQ(Text(empty).substr(static_cast<size_t>(i) * kIndexLineSize, kIndexLineSize), "00|||||||||||");
+
+  // From the lines in place: every count of lines a block takes, the
+  // pointer with no positive form among them; a 20th line is not its own.
+  full[4] = "MIN  " + Pointer(0x00, 0x80) + "000000";
+  std::vector<std::string> more = full;
+  more.push_back("ZZZZZ" + Pointer(20, 0) + "999999");
+  for (size_t count = 0; count <= more.size(); ++count) {
+    SCOPED_TRACE(count);
+    const std::vector<std::string> lines(more.begin(), more.begin() + static_cast<std::ptrdiff_t>(count));
+    const std::vector<std::string> taken(
+        lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(count, full.size())));
+    RecordBytes in_place;
+    in_place.fill('#');
+    EncodeIndexBlock(InPlace(lines), in_place);
+    EXPECT_EQ(Text(in_place), Text(EncodeIndexBlock(taken)));
+  }
 }
 
 TEST(RecordLayoutTest, BadIndexRecordGoldenBytes) {

@@ -123,9 +123,15 @@ class EncodingScan {
 constexpr std::string_view kUtf16Le = "\xFF\xFE";
 constexpr std::string_view kUtf16Be = "\xFE\xFF";
 
-// The text without its trailing blanks.
+// The text without its trailing blanks. A line is mostly blanks to its
+// width: they are passed over eight at a time.
 std::string_view Trimmed(std::string_view text) {
+  constexpr uint64_t kEightBlanks = 0x2020202020202020;
   size_t end = text.size();
+  for (uint64_t eight = 0; end >= sizeof eight; end -= sizeof eight) {
+    std::memcpy(&eight, text.data() + end - sizeof eight, sizeof eight);
+    if (eight != kEightBlanks) break;
+  }
   while (end > 0 && text[end - 1] == ' ') --end;
   return text.substr(0, end);
 }

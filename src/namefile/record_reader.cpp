@@ -53,8 +53,15 @@ int RecordReader::HeldRun(int n, const uint8_t** first) const {
 }
 
 int RecordReader::InWindow(int n) const {
-  const auto at = std::lower_bound(window_.begin(), window_.end(), n);
-  return at == window_.end() || *at != n ? -1 : static_cast<int>(at - window_.begin());
+  if (window_.empty()) return -1;
+  // Halves the records that can be n, down to one, without a branch a
+  // step: the records are asked for in no order the processor could guess.
+  const int* at = window_.data();
+  for (size_t count = window_.size(); count > 1; count -= count / 2) {
+    const size_t below = at[count / 2 - 1] < n ? 1 : 0;
+    at += (count / 2) & (0 - below);
+  }
+  return *at == n ? static_cast<int>(at - window_.data()) : -1;
 }
 
 int RecordReader::GetOutright(int n, const uint8_t** record) {

@@ -138,15 +138,18 @@ std::string_view Trimmed(std::string_view text) {
 
 // Appends text to *out with every quote doubled.
 void AppendDoublingQuotes(std::string_view text, std::string* out) {
-  for (;;) {
+  // An empty view may have no bytes at all to point at.
+  while (!text.empty()) {
     const void* quote = std::memchr(text.data(), kQuote, text.size());
-    if (quote == nullptr) break;
+    if (quote == nullptr) {
+      out->append(text);
+      return;
+    }
     const auto run = static_cast<size_t>(static_cast<const char*>(quote) - text.data()) + 1;
     out->append(text.data(), run);
     out->push_back(kQuote);
     text.remove_prefix(run);
   }
-  out->append(text);
 }
 
 // Appends NAME as printing shows it, between quotes: as StripSortMark

@@ -53,15 +53,7 @@ int RecordReader::HeldRun(int n, const uint8_t** first) const {
 }
 
 int RecordReader::InWindow(int n) const {
-  if (window_.empty()) return -1;
-  // Halves the records that can be n, down to one, without a branch a
-  // step: the records are asked for in no order the processor could guess.
-  const int* at = window_.data();
-  for (size_t count = window_.size(); count > 1; count -= count / 2) {
-    const size_t below = at[count / 2 - 1] < n ? 1 : 0;
-    at += (count / 2) & (0 - below);
-  }
-  return *at == n ? static_cast<int>(at - window_.data()) : -1;
+  return n >= 0 && static_cast<size_t>(n) < place_of_.size() ? place_of_[static_cast<size_t>(n)] : -1;
 }
 
 int RecordReader::GetOutright(int n, const uint8_t** record) {
@@ -90,6 +82,7 @@ int RecordReader::GetOutright(int n, const uint8_t** record) {
 }
 
 int RecordReader::ReadWindow(int n) {
+  for (int held : window_) place_of_[static_cast<size_t>(held)] = -1;
   window_.clear();
   const auto room = static_cast<size_t>(window_room_);
   if (foretell_) {
@@ -146,6 +139,9 @@ int RecordReader::ReadWindow(int n) {
     }
   }
   window_.resize(kept);
+  if (!window_.empty() && place_of_.size() <= static_cast<size_t>(window_.back()))
+    place_of_.resize(static_cast<size_t>(window_.back()) + 1, -1);
+  for (size_t at = 0; at < window_.size(); ++at) place_of_[static_cast<size_t>(window_[at])] = static_cast<int>(at);
   return 0;
 }
 

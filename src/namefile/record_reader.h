@@ -111,6 +111,11 @@ class RecordReader {
   std::vector<int> window_;
   std::unique_ptr<uint8_t[]> window_bytes_;
   size_t window_bytes_room_ = 0;  // records
+  // kAny: of each record number up to the highest held so far, its place
+  // in the window, or -1: the names are asked for in index order, which
+  // is no order of the file, and each is found at once (4 bytes a record
+  // of the file at most).
+  std::vector<int> place_of_;
   // kAny: a span read for the records it holds, kept from window to window.
   std::unique_ptr<uint8_t[]> span_bytes_;
   int ended_at_ = 0;  // kAny: the first record found not whole, or 0

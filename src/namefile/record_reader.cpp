@@ -129,7 +129,8 @@ int RecordReader::ReadWindow(int n) {
     for (; from < to; ++from) {
       const size_t place = static_cast<size_t>(window_[from] - first) * kRecordSize;
       if (place + kRecordSize > got) break;
-      if (!whole) std::copy_n(span_bytes_.get() + place, kRecordSize, window_bytes_.get() + kept * kRecordSize);
+      if (!whole)
+        std::copy_n(span_bytes_.get() + place, kRecordSize, window_bytes_.get() + kept * kRecordSize);
       window_[kept++] = window_[from];
     }
     // The file ended within the span: no record from there on is in it.
@@ -141,7 +142,8 @@ int RecordReader::ReadWindow(int n) {
   window_.resize(kept);
   if (!window_.empty() && place_of_.size() <= static_cast<size_t>(window_.back()))
     place_of_.resize(static_cast<size_t>(window_.back()) + 1, -1);
-  for (size_t at = 0; at < window_.size(); ++at) place_of_[static_cast<size_t>(window_[at])] = static_cast<int>(at);
+  for (size_t at = 0; at < window_.size(); ++at)
+    place_of_[static_cast<size_t>(window_[at])] = static_cast<int>(at);
   return 0;
 }
 

@@ -54,7 +54,11 @@ class RecordReader {
 
   // window: kAny, the most records held at once (at least 1).
   RecordReader(pc::Disk& disk, pc::FileId file, Order order, Foretell foretell = {}, int window = kWindow)
-      : disk_(disk), file_(file), order_(order), foretell_(std::move(foretell)), window_room_(std::max(window, 1)) {}
+      : disk_(disk),
+        file_(file),
+        order_(order),
+        foretell_(std::move(foretell)),
+        window_room_(std::max(window, 1)) {}
 
   // Record n (from 1): 0 and *record its 256 bytes, or nullptr when the file
   // holds no whole record n; or the error of the read (a later call reads

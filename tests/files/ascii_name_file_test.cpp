@@ -451,9 +451,9 @@ TEST(AsciiNameWriterTest, GoldenLines) {
 // NAME is written as printing shows it, its sort mark stripped the same
 // way, whatever stands around the mark.
 TEST(AsciiNameWriterTest, NameWrittenAsPrintingShowsIt) {
-  for (const std::string& name :
-       std::vector<std::string>{"SMITH*", "*SMITH", "JOHN *DOE", "JOHN *DOE   ", "ACME*ACME SUPPLY", "A*B C*D", "A*B*C", "**",
-        "* ", "JO\"E *\"DOE\" JR", "\"*\"", "NO MARK  ", "   ", "", "TRAIL*   ", std::string(30, '*')}) {
+  for (const std::string& name : std::vector<std::string>{
+           "SMITH*", "*SMITH", "JOHN *DOE", "JOHN *DOE   ", "ACME*ACME SUPPLY", "A*B C*D", "A*B*C", "**",
+           "* ", "JO\"E *\"DOE\" JR", "\"*\"", "NO MARK  ", "   ", "", "TRAIL*   ", std::string(30, '*')}) {
     SCOPED_TRACE(name);
     std::string quoted;
     for (char c : StripSortMark(name)) quoted += c == '"' ? std::string(2, c) : std::string(1, c);

@@ -123,12 +123,54 @@ class EncodingScan {
 constexpr std::string_view kUtf16Le = "\xFF\xFE";
 constexpr std::string_view kUtf16Be = "\xFE\xFF";
 
+// The text without its trailing blanks. A line is mostly blanks to its
+// width: they are passed over eight at a time.
+std::string_view Trimmed(std::string_view text) {
+  constexpr uint64_t kEightBlanks = 0x2020202020202020;
+  size_t end = text.size();
+  for (uint64_t eight = 0; end >= sizeof eight; end -= sizeof eight) {
+    std::memcpy(&eight, text.data() + end - sizeof eight, sizeof eight);
+    if (eight != kEightBlanks) break;
+  }
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return text.substr(0, end);
+}
+
+// Appends text to *out with every quote doubled.
+void AppendDoublingQuotes(std::string_view text, std::string* out) {
+  // An empty view may have no bytes at all to point at.
+  while (!text.empty()) {
+    const void* quote = std::memchr(text.data(), kQuote, text.size());
+    if (quote == nullptr) {
+      out->append(text);
+      return;
+    }
+    const auto run = static_cast<size_t>(static_cast<const char*>(quote) - text.data()) + 1;
+    out->append(text.data(), run);
+    out->push_back(kQuote);
+    text.remove_prefix(run);
+  }
+}
+
+// Appends NAME as printing shows it, between quotes: as StripSortMark
+// gives it (trailing blanks removed; the first '*' dropped where a blank
+// follows it somewhere, else the line cut at it), without making it.
+void AppendQuotedName(std::string_view name, std::string* out) {
+  std::string_view text = Trimmed(name);
+  std::string_view after;
+  if (const size_t mark = text.find('*'); mark != std::string_view::npos) {
+    if (text.find(' ', mark + 1) != std::string_view::npos) after = text.substr(mark + 1);
+    text = text.substr(0, mark);
+  }
+  out->push_back(kQuote);
+  AppendDoublingQuotes(text, out);
+  AppendDoublingQuotes(after, out);
+  out->push_back(kQuote);
+}
+
 void AppendQuoted(std::string_view text, std::string* out) {
   out->push_back(kQuote);
-  for (char c : text) {
-    if (c == kQuote) out->push_back(kQuote);
-    out->push_back(c);
-  }
+  AppendDoublingQuotes(text, out);
   out->push_back(kQuote);
 }
 
@@ -394,16 +436,24 @@ PlacedCounts PlaceItem(std::string* item, size_t width, pc::TextEncoding encodin
 }
 
 std::string EncodeAsciiName(const NameRecord& record, const LinesMap& lines) {
+  // Room for every item's text, its quotes and the comma after it, and the
+  // line end: only a quote inside a line makes the line longer.
+  size_t room = 2;
+  for (size_t i = 0; i < lines.Items(); ++i) {
+    const int line = lines.LineOf(i);
+    room += 3 + (line == 0 ? 0 : record.Line(line).size());
+  }
   std::string out;
+  out.reserve(room);
   for (size_t i = 0; i < lines.Items(); ++i) {
     if (i > 0) out.push_back(',');
-    int line = lines.LineOf(i);
+    const int line = lines.LineOf(i);
     if (line == 0) {
-      AppendQuoted({}, &out);
+      out.append(2, kQuote);
     } else if (line == 1) {
-      AppendQuoted(StripSortMark(record.Line(1)), &out);
+      AppendQuotedName(record.Line(1), &out);
     } else {
-      AppendQuoted(TrimTrailingBlanks(record.Line(line)), &out);
+      AppendQuoted(Trimmed(record.Line(line)), &out);
     }
   }
   out += "\r\n";

@@ -51,6 +51,12 @@ uint64_t OffsetOf(int record_no) { return static_cast<uint64_t>(record_no - 1) *
 
 bool YesOrNo(const std::string& answer) { return answer == "Y" || answer == "N"; }
 
+// The records held at once as the names are read ahead: a pass over a full
+// index reads the file a quarter as often as with a print run's window,
+// for 256 KiB; a window of the whole file costs more in new memory than
+// it saves in reading.
+constexpr int kReadAheadWindow = 4 * RecordReader::kWindow;
+
 // The names are read in index order, their records anywhere in the file:
 // the record of the name some lines on is asked into the processor's cache
 // now, so that reading it then does not wait on memory.
@@ -224,7 +230,7 @@ bool NamesWriter::WriteSelected(pc::FileId file, Outcome* outcome) {
   // is gathered first, so the names before a name that cannot be read are
   // on the new file, as they would be written one at a time; a failed piece
   // ends it as a failed name does.
-  const NameFile::ReadingAhead reading_ahead(names_);
+  const NameFile::ReadingAhead reading_ahead(names_, kReadAheadWindow);
   GatheredPieces pieces([&](uint64_t at, const std::string& bytes) { return WriteBytes(file, at, bytes); });
   // Ends the write-out with an error, showing the count of the names
   // taken, as the count stood when it happened.

@@ -164,17 +164,20 @@ class NameFile {
   // run, which reads every selected name once, in index order, and writes
   // none; what it reads next is foretold as the records of the index lines
   // from CurrentLine on. A write, an open or a close of the file ends it at
-  // once, so that nothing is ever read from a stale piece.
+  // once, so that nothing is ever read from a stale piece. window: the most
+  // records held at once (RecordReader's window).
   class ReadingAhead {
    public:
-    explicit ReadingAhead(NameFile& names) : names_(names) {
+    explicit ReadingAhead(NameFile& names, int window = RecordReader::kWindow) : names_(names) {
       if (names_.file_ && names_.WriteAddedPiece() == 0)
-        names_.read_ahead_.emplace(names_.disk_, *names_.file_, RecordReader::Order::kAny,
-                                   [&index = names_.index_](int, int most, std::vector<int>* records) {
-                                     const int last = std::min(index.NameCount, index.CurrentLine + most - 1);
-                                     for (int line = std::max(index.CurrentLine, 1); line <= last; ++line)
-                                       records->push_back(FileRecordOf(index.ReadLinePointer(line)));
-                                   });
+        names_.read_ahead_.emplace(
+            names_.disk_, *names_.file_, RecordReader::Order::kAny,
+            [&index = names_.index_](int, int most, std::vector<int>* records) {
+              const int last = std::min(index.NameCount, index.CurrentLine + most - 1);
+              for (int line = std::max(index.CurrentLine, 1); line <= last; ++line)
+                records->push_back(FileRecordOf(index.ReadLinePointer(line)));
+            },
+            window);
     }
     ~ReadingAhead() { names_.read_ahead_.reset(); }
     ReadingAhead(const ReadingAhead&) = delete;

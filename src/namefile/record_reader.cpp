@@ -53,8 +53,7 @@ int RecordReader::HeldRun(int n, const uint8_t** first) const {
 }
 
 int RecordReader::InWindow(int n) const {
-  const auto at = std::lower_bound(window_.begin(), window_.end(), n);
-  return at == window_.end() || *at != n ? -1 : static_cast<int>(at - window_.begin());
+  return n >= 0 && static_cast<size_t>(n) < place_of_.size() ? place_of_[static_cast<size_t>(n)] : -1;
 }
 
 int RecordReader::GetOutright(int n, const uint8_t** record) {
@@ -83,16 +82,18 @@ int RecordReader::GetOutright(int n, const uint8_t** record) {
 }
 
 int RecordReader::ReadWindow(int n) {
+  for (int held : window_) place_of_[static_cast<size_t>(held)] = -1;
   window_.clear();
+  const auto room = static_cast<size_t>(window_room_);
   if (foretell_) {
-    foretell_(n, kWindow, &window_);
+    foretell_(n, window_room_, &window_);
   } else {
-    for (int next = n; next < n + kWindow; ++next) window_.push_back(next);
+    for (int next = n; next < n + window_room_; ++next) window_.push_back(next);
   }
   // n is in it, and the window holds no more than it has room for.
-  if (window_.size() > kWindow) window_.resize(kWindow);
+  if (window_.size() > room) window_.resize(room);
   if (std::find(window_.begin(), window_.end(), n) == window_.end()) {
-    if (window_.size() == kWindow) window_.pop_back();
+    if (window_.size() == room) window_.pop_back();
     window_.push_back(n);
   }
   std::sort(window_.begin(), window_.end());
@@ -100,28 +101,36 @@ int RecordReader::ReadWindow(int n) {
   window_.erase(window_.begin(), std::lower_bound(window_.begin(), window_.end(), 1));
   if (ended_at_ > 0)
     window_.erase(std::lower_bound(window_.begin(), window_.end(), ended_at_), window_.end());
-  if (!window_bytes_) window_bytes_.reset(new uint8_t[static_cast<size_t>(kWindow) * kRecordSize]);
+  if (window_bytes_room_ < window_.size()) {
+    window_bytes_.reset(new uint8_t[window_.size() * kRecordSize]);
+    window_bytes_room_ = window_.size();
+  }
+  if (!span_bytes_) span_bytes_.reset(new uint8_t[static_cast<size_t>(kSpan) * kRecordSize]);
 
   // Each span of the file that holds records of the window is read from
-  // its first such record to its last. The bytes read are only for the
-  // time of the reads: the window is what stays.
-  const auto span = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(kSpan) * kRecordSize);
+  // its first such record to its last: straight into the window where the
+  // window holds every record between them, else into the span's bytes,
+  // of which only the window's records are kept.
   size_t kept = 0;
   for (size_t from = 0; from < window_.size();) {
     const int first = window_[from];
     size_t to = from + 1;
     while (to < window_.size() && (window_[to] - 1) / kSpan == (first - 1) / kSpan) ++to;
-    const size_t size = static_cast<size_t>(window_[to - 1] - first + 1) * kRecordSize;
+    const auto records = static_cast<size_t>(window_[to - 1] - first + 1);
+    const size_t size = records * kRecordSize;
+    const bool whole = records == to - from;
+    uint8_t* into = whole ? window_bytes_.get() + kept * kRecordSize : span_bytes_.get();
     size_t got = 0;
     const uint64_t offset = static_cast<uint64_t>(first - 1) * kRecordSize;
-    if (int error = disk_.ReadAt(file_, offset, std::span(span.get(), size), &got)) {
+    if (int error = disk_.ReadAt(file_, offset, std::span(into, size), &got)) {
       window_.clear();
       return error;
     }
     for (; from < to; ++from) {
       const size_t place = static_cast<size_t>(window_[from] - first) * kRecordSize;
       if (place + kRecordSize > got) break;
-      std::copy_n(span.get() + place, kRecordSize, window_bytes_.get() + kept * kRecordSize);
+      if (!whole)
+        std::copy_n(span_bytes_.get() + place, kRecordSize, window_bytes_.get() + kept * kRecordSize);
       window_[kept++] = window_[from];
     }
     // The file ended within the span: no record from there on is in it.
@@ -131,6 +140,10 @@ int RecordReader::ReadWindow(int n) {
     }
   }
   window_.resize(kept);
+  if (!window_.empty() && place_of_.size() <= static_cast<size_t>(window_.back()))
+    place_of_.resize(static_cast<size_t>(window_.back()) + 1, -1);
+  for (size_t at = 0; at < window_.size(); ++at)
+    place_of_[static_cast<size_t>(window_[at])] = static_cast<int>(at);
   return 0;
 }
 

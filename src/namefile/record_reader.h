@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,12 +29,14 @@ class RecordReader {
     kAscending,
     // Records come in any order, as the caller foretells it (Foretell;
     // without one, the records from the one asked for on). A record not
-    // held gives up everything held and brings in a window of the
-    // kWindow records foretold from it: they are read in file order, one
+    // held gives up everything held and brings in a window of the records
+    // foretold from it, as many as the reader's window (kWindow unless
+    // told): they are read in file order, one
     // read for those of each span of kSpan records (at fixed places) of the
     // file, and only they are kept. Memory stays at a window whatever the
     // size of the file, and a whole pass over a file in its index order
-    // costs its size in spans a window.
+    // costs its size in spans a window: a window of every record of the
+    // pass reads the file once.
     kAny,
   };
   // 64 KiB: large enough that a full file takes a few dozen reads, small
@@ -49,8 +52,13 @@ class RecordReader {
   // read.
   using Foretell = std::function<void(int n, int most, std::vector<int>* records)>;
 
-  RecordReader(pc::Disk& disk, pc::FileId file, Order order, Foretell foretell = {})
-      : disk_(disk), file_(file), order_(order), foretell_(std::move(foretell)) {}
+  // window: kAny, the most records held at once (at least 1).
+  RecordReader(pc::Disk& disk, pc::FileId file, Order order, Foretell foretell = {}, int window = kWindow)
+      : disk_(disk),
+        file_(file),
+        order_(order),
+        foretell_(std::move(foretell)),
+        window_room_(std::max(window, 1)) {}
 
   // Record n (from 1): 0 and *record its 256 bytes, or nullptr when the file
   // holds no whole record n; or the error of the read (a later call reads
@@ -100,10 +108,20 @@ class RecordReader {
   Foretell foretell_;
   Piece current_;       // kAscending
   int next_count_ = 1;  // kAscending: records of the next piece
-  // kAny: the records held, ascending, each one's bytes at its place in
-  // window_bytes_ (allocated at the first read, kWindow records).
+  // kAny: the most records held, and the records held, ascending, each
+  // one's bytes at its place in window_bytes_ (allocated for as many as
+  // the first window foretold, larger when a later one foretells more).
+  int window_room_;
   std::vector<int> window_;
   std::unique_ptr<uint8_t[]> window_bytes_;
+  size_t window_bytes_room_ = 0;  // records
+  // kAny: of each record number up to the highest held so far, its place
+  // in the window, or -1: the names are asked for in index order, which
+  // is no order of the file, and each is found at once (4 bytes a record
+  // of the file at most).
+  std::vector<int> place_of_;
+  // kAny: a span read for the records it holds, kept from window to window.
+  std::unique_ptr<uint8_t[]> span_bytes_;
   int ended_at_ = 0;  // kAny: the first record found not whole, or 0
 };
 

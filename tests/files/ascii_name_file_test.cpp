@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "namefile/keys.h"
 #include "pc/error_numbers.h"
 
 namespace orvanel {
@@ -444,6 +445,19 @@ TEST(AsciiNameWriterTest, GoldenLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(EncodeAsciiName(c.record, LinesMap(c.digits)), c.bytes);
+  }
+}
+
+// NAME is written as printing shows it, its sort mark stripped the same
+// way, whatever stands around the mark.
+TEST(AsciiNameWriterTest, NameWrittenAsPrintingShowsIt) {
+  for (const std::string& name : std::vector<std::string>{
+           "SMITH*", "*SMITH", "JOHN *DOE", "JOHN *DOE   ", "ACME*ACME SUPPLY", "A*B C*D", "A*B*C", "**",
+           "* ", "JO\"E *\"DOE\" JR", "\"*\"", "NO MARK  ", "   ", "", "TRAIL*   ", std::string(30, '*')}) {
+    SCOPED_TRACE(name);
+    std::string quoted;
+    for (char c : StripSortMark(name)) quoted += c == '"' ? std::string(2, c) : std::string(1, c);
+    EXPECT_EQ(EncodeAsciiName(Name({name, "X"}), LinesMap("12")), "\"" + quoted + "\",\"X\"\r\n");
   }
 }
 

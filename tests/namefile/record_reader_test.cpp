@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -141,6 +142,45 @@ TEST_F(RecordReaderTest, AnyOrderKeepsTheWindowForetold) {
   EXPECT_EQ(foretold_for, 2);
   EXPECT_EQ(reader.Held(order[0]), nullptr);
   EXPECT_EQ(Reads() - before, 5);
+}
+
+// A reader holds as many records as its window, wherever they lie: a
+// span the window takes whole and one it takes a few records of are read
+// alike, one read each, and every record comes whole and in its place.
+TEST_F(RecordReaderTest, AnyOrderWindowOfAnySize) {
+  constexpr int kSpan = RecordReader::kSpan;
+  Make(4 * kSpan);
+  // The second span whole, a few records of the first and third ones, the
+  // fourth whole again, out of order.
+  std::vector<int> order;
+  for (int n = kSpan + 1; n <= 2 * kSpan; ++n) order.push_back(n);
+  for (int n : {2 * kSpan + 7, 5, 3, 2 * kSpan + 200}) order.push_back(n);
+  for (int n = 4 * kSpan; n > 3 * kSpan; --n) order.push_back(n);
+  for (int window : {1, 3, kSpan + 2, RecordReader::kWindow * 4, RecordReader::kWindow * 8}) {
+    SCOPED_TRACE(window);
+    RecordReader reader(
+        m.disk, file, Order::kAny,
+        [&](int n, int most, std::vector<int>* records) {
+          EXPECT_EQ(most, window);
+          const auto from = std::find(order.begin(), order.end(), n);
+          records->assign(from, order.end());
+        },
+        window);
+    const int before = Reads();
+    for (size_t k = 0; k < order.size(); ++k) {
+      ASSERT_EQ(Fill(reader, order[k]), order[k] & 0xFF) << order[k];
+      // The window foretold from the first record holds the rest of it.
+      if (k == 0) {
+        const size_t held = std::min(order.size(), static_cast<size_t>(window));
+        for (size_t later = 1; later < order.size(); ++later)
+          EXPECT_EQ(reader.Held(order[later]) != nullptr, later < held) << order[later];
+      }
+    }
+    // A window of them all: one read a span.
+    if (static_cast<size_t>(window) >= order.size()) {
+      EXPECT_EQ(Reads() - before, 4);
+    }
+  }
 }
 
 // Without a foretelling, the records from the one asked for on. Where the

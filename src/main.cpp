@@ -2,8 +2,10 @@
 // machine and runs the program on it.
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <new>
@@ -264,18 +266,35 @@ int Run(int argc, char** argv) {
   return status;
 }
 
+// The end of the process once the run is over: everything it wrote is
+// written, synced and closed by then (the printer and the name file went
+// with the machine, the terminal was given back), and the streams are
+// flushed here. The libraries' own finalizers are left out: they would
+// only bring their code back into memory to tidy up what the process is
+// giving up anyway. A sanitizer build ends as usual, so that its checks at
+// the exit run.
+[[noreturn]] void EndProcess(int status) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  std::exit(status);
+#else
+  std::fflush(nullptr);
+  ::_exit(status);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   SurviveFileSizeLimit();
+  int status = 1;
   try {
-    return Run(argc, argv);
+    status = Run(argc, argv);
   } catch (...) {
     // Before the program ran or after it ended (the terminal, where it was
     // taken, has been given back as the machine went).
     Failure failure;
     failure.Note();
     failure.Report();
-    return 1;
   }
+  EndProcess(status);
 }

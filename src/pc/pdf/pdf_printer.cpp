@@ -491,46 +491,81 @@ int PdfPrinter::WritePdf(const CairoCalls& cairo, int fd, const std::vector<Feed
       &drawn, cut_labels);
 }
 
+// What was printed, laid out again from the journal: a piece of it at a
+// time between looks for pages done (a page is a few KiB of bytes), read
+// from the journal a few pieces at a time.
+class PdfPrinter::Replay {
+ public:
+  explicit Replay(const PdfPrinter& printer)
+      : printer_(printer),
+        feed_(NewFeed(printer.paper_, printer.sheet_)),
+        read_(std::make_unique_for_overwrite<char[]>(Journal::kPiece)) {}
+
+  // The pages laid out since the last call into *batch (empty); false when
+  // there are no more, or the journal cannot be read (error()).
+  bool Next(std::vector<FeedPage>* batch) {
+    if (ended_) return false;
+    while (batch->empty()) {
+      if (EntryBeginsHere()) {
+        BeginEntry();
+      } else if (at_ < printer_.printed_.size()) {
+        if (!FeedPiece()) return false;
+      } else {
+        *batch = feed_.Pages();
+        ended_ = true;
+        return true;
+      }
+      *batch = feed_.TakeDone();
+    }
+    return true;
+  }
+
+  // 0, or the errno of reading the journal.
+  int error() const { return error_; }
+
+ private:
+  static constexpr size_t kFeedPiece = 4096;
+
+  bool EntryBeginsHere() const {
+    return next_begun_ < printer_.begun_.size() && printer_.begun_[next_begun_].at == at_;
+  }
+
+  void BeginEntry() {
+    const int shape = printer_.begun_[next_begun_++].shape;
+    feed_.Begin(shape < 0 ? std::nullopt : std::optional(printer_.shapes_[static_cast<size_t>(shape)]));
+  }
+
+  // Feeds what follows, up to the next entry; false where the journal
+  // cannot be read.
+  bool FeedPiece() {
+    if (at_ >= read_at_ + read_size_) {
+      read_at_ = at_;
+      error_ = printer_.printed_.Read(at_, std::span(read_.get(), Journal::kPiece), &read_size_);
+      if (error_ != 0) return false;
+    }
+    const size_t until =
+        next_begun_ < printer_.begun_.size() ? printer_.begun_[next_begun_].at : printer_.printed_.size();
+    const size_t piece = std::min({until - at_, kFeedPiece, read_at_ + read_size_ - at_});
+    feed_.Feed(std::string_view(read_.get() + (at_ - read_at_), piece));
+    at_ += piece;
+    return true;
+  }
+
+  const PdfPrinter& printer_;
+  SheetFeed feed_;
+  std::unique_ptr<char[]> read_;
+  size_t read_at_ = 0, read_size_ = 0;  // what read_ holds
+  size_t at_ = 0, next_begun_ = 0;
+  bool ended_ = false;
+  int error_ = 0;
+};
+
 int PdfPrinter::WriteAll(int* pages, int* cut_labels) {
-  // A piece of what was printed at a time between looks for pages done: a
-  // page is a few KiB of bytes. They are read from the journal a few
-  // pieces at a time.
-  constexpr size_t kPiece = 4096;
-  const auto read = std::make_unique_for_overwrite<char[]>(Journal::kPiece);
-  size_t read_at = 0, read_size = 0;  // what `read` holds
-  int read_error = 0;
-  SheetFeed feed = NewFeed(paper_, sheet_);
-  size_t at = 0, next_begun = 0;
-  bool ended = false;
+  Replay replay(*this);
   const int error = DrawPdf(
       *cairo_, fd_, paper_, sheet_ ? &*sheet_ : nullptr,
-      [&](std::vector<FeedPage>* batch) {
-        if (ended) return false;
-        while (batch->empty()) {
-          if (next_begun < begun_.size() && begun_[next_begun].at == at) {
-            const int shape = begun_[next_begun++].shape;
-            feed.Begin(shape < 0 ? std::nullopt : std::optional(shapes_[static_cast<size_t>(shape)]));
-          } else if (at < printed_.size()) {
-            if (at >= read_at + read_size) {
-              read_at = at;
-              read_error = printed_.Read(at, std::span(read.get(), Journal::kPiece), &read_size);
-              if (read_error != 0) return false;
-            }
-            const size_t until = next_begun < begun_.size() ? begun_[next_begun].at : printed_.size();
-            const size_t piece = std::min({until - at, kPiece, read_at + read_size - at});
-            feed.Feed(std::string_view(read.get() + (at - read_at), piece));
-            at += piece;
-          } else {
-            *batch = feed.Pages();
-            ended = true;
-            return true;
-          }
-          *batch = feed.TakeDone();
-        }
-        return true;
-      },
-      pages, cut_labels);
-  return read_error != 0 ? read_error : error;
+      [&replay](std::vector<FeedPage>* batch) { return replay.Next(batch); }, pages, cut_labels);
+  return replay.error() != 0 ? replay.error() : error;
 }
 
 PdfPrinter::Journal::~Journal() {

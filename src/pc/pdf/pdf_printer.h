@@ -93,6 +93,8 @@ class PdfPrinter final : public Printer {
   // Lays out everything printed and draws it into the new file; 0 or an
   // errno, and *pages the pages drawn.
   int WriteAll(int* pages, int* cut_labels);
+  // What was printed, laid out again for WriteAll a page at a time.
+  class Replay;
 
   std::shared_ptr<const CairoCalls> cairo_;
   std::string path_;  // made absolute

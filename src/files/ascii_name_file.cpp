@@ -7,8 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "console/text.h"
-#include "namefile/keys.h"
+#include "core/text.h"
 #include "pc/error_numbers.h"
 #include "pc/utf8.h"
 

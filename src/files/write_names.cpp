@@ -4,7 +4,6 @@
 #include <span>
 #include <utility>
 
-#include "console/text.h"
 #include "files/ascii_name_file.h"
 #include "files/exchange_setup.h"
 #include "files/exchange_types.h"

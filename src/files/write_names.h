@@ -5,13 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "console/console.h"
 #include "console/setup_entries.h"
 #include "context/context.h"
-#include "core/errors.h"
-#include "namefile/name_file.h"
-#include "namefile/name_index.h"
-#include "pc/machine.h"
 #include "pc/utf8.h"
 #include "selection/selection.h"
 

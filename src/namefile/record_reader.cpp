@@ -83,6 +83,24 @@ int RecordReader::GetOutright(int n, const uint8_t** record) {
 
 int RecordReader::ReadWindow(int n) {
   for (int held : window_) place_of_[static_cast<size_t>(held)] = -1;
+  ChooseWindow(n);
+  if (window_bytes_room_ < window_.size()) {
+    window_bytes_.reset(new uint8_t[window_.size() * kRecordSize]);
+    window_bytes_room_ = window_.size();
+  }
+  if (!span_bytes_) span_bytes_.reset(new uint8_t[static_cast<size_t>(kSpan) * kRecordSize]);
+  if (int error = ReadSpans()) {
+    window_.clear();
+    return error;
+  }
+  if (!window_.empty() && place_of_.size() <= static_cast<size_t>(window_.back()))
+    place_of_.resize(static_cast<size_t>(window_.back()) + 1, -1);
+  for (size_t at = 0; at < window_.size(); ++at)
+    place_of_[static_cast<size_t>(window_[at])] = static_cast<int>(at);
+  return 0;
+}
+
+void RecordReader::ChooseWindow(int n) {
   window_.clear();
   const auto room = static_cast<size_t>(window_room_);
   if (foretell_) {
@@ -101,12 +119,9 @@ int RecordReader::ReadWindow(int n) {
   window_.erase(window_.begin(), std::lower_bound(window_.begin(), window_.end(), 1));
   if (ended_at_ > 0)
     window_.erase(std::lower_bound(window_.begin(), window_.end(), ended_at_), window_.end());
-  if (window_bytes_room_ < window_.size()) {
-    window_bytes_.reset(new uint8_t[window_.size() * kRecordSize]);
-    window_bytes_room_ = window_.size();
-  }
-  if (!span_bytes_) span_bytes_.reset(new uint8_t[static_cast<size_t>(kSpan) * kRecordSize]);
+}
 
+int RecordReader::ReadSpans() {
   // Each span of the file that holds records of the window is read from
   // its first such record to its last: straight into the window where the
   // window holds every record between them, else into the span's bytes,
@@ -122,10 +137,7 @@ int RecordReader::ReadWindow(int n) {
     uint8_t* into = whole ? window_bytes_.get() + kept * kRecordSize : span_bytes_.get();
     size_t got = 0;
     const uint64_t offset = static_cast<uint64_t>(first - 1) * kRecordSize;
-    if (int error = disk_.ReadAt(file_, offset, std::span(into, size), &got)) {
-      window_.clear();
-      return error;
-    }
+    if (int error = disk_.ReadAt(file_, offset, std::span(into, size), &got)) return error;
     for (; from < to; ++from) {
       const size_t place = static_cast<size_t>(window_[from] - first) * kRecordSize;
       if (place + kRecordSize > got) break;
@@ -140,10 +152,6 @@ int RecordReader::ReadWindow(int n) {
     }
   }
   window_.resize(kept);
-  if (!window_.empty() && place_of_.size() <= static_cast<size_t>(window_.back()))
-    place_of_.resize(static_cast<size_t>(window_.back()) + 1, -1);
-  for (size_t at = 0; at < window_.size(); ++at)
-    place_of_[static_cast<size_t>(window_[at])] = static_cast<int>(at);
   return 0;
 }
 

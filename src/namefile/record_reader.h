@@ -99,6 +99,13 @@ class RecordReader {
   // kAny: the window brought in for record n; 0 or the error (the window
   // then holds nothing).
   int ReadWindow(int n);
+  // kAny: the records of the window for record n, ascending: those
+  // foretold (or the next ones), n among them, none before record 1 or
+  // past the end of the file, no more than the window has room for.
+  void ChooseWindow(int n);
+  // kAny: reads the window's records into its bytes, span by span, and
+  // keeps those the file holds; 0 or the error.
+  int ReadSpans();
   // kAny: where record n lies among the window's, or -1.
   int InWindow(int n) const;
 

@@ -205,6 +205,33 @@ std::vector<NameRecord> People(int count) {
   return people;
 }
 
+// While one lives, a file may grow to `bytes` at most: a write past that
+// fails with EFBIG, as on a full disk (SIGXFSZ ignored meanwhile).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ok_ = ::getrlimit(RLIMIT_FSIZE, &old_limit_) == 0;
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &old_action_);
+    struct rlimit small = old_limit_;
+    small.rlim_cur = bytes;
+    ok_ = ok_ && ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_limit_);
+    ::sigaction(SIGXFSZ, &old_action_, nullptr);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+  struct rlimit old_limit_ = {};
+  struct sigaction old_action_ = {};
+};
+
 class PdfPrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -555,17 +582,11 @@ TEST_F(PdfPrinterTest, AFailedWriteKeepsTheOldFileAndIsToldAtTheEnd) {
   { std::ofstream(pdf) << "old"; }
   PdfPrinter printer(pdf, LetterPaper(), cairo_);
 
-  struct rlimit old_limit;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  struct sigaction ignore = {}, old_action = {};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGXFSZ, &ignore, &old_action);
-  struct rlimit small = old_limit;
-  small.rlim_cur = 100;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const ::testing::AssertionResult printed = PrintJob(printer, "Too much for the disk\r\n");
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  ::sigaction(SIGXFSZ, &old_action, nullptr);
+  const ::testing::AssertionResult printed = [&] {
+    FileSizeLimit limit(100);
+    return limit.ok() ? PrintJob(printer, "Too much for the disk\r\n")
+                      : ::testing::AssertionFailure() << "no file size limit";
+  }();
   EXPECT_FALSE(printed);
   EXPECT_STREQ(printed.message(), "status 32 at the end of the job");
 
@@ -667,18 +688,13 @@ TEST_F(PdfPrinterTest, ADiskFullWhilePrintingDropsTheEntry) {
   ASSERT_GT(first.size() + second.size(), 40000u);
   ASSERT_EQ(kReady, SendEntry(printer, first));
 
-  struct rlimit old_limit;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  struct sigaction ignore = {}, old_action = {};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGXFSZ, &ignore, &old_action);
-  struct rlimit small = old_limit;
-  small.rlim_cur = 20000;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   size_t failed_at = 0;
-  const uint8_t status = SendEntry(printer, second, &failed_at);
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  ::sigaction(SIGXFSZ, &old_action, nullptr);
+  uint8_t status = kReady;
+  {
+    FileSizeLimit limit(20000);
+    ASSERT_TRUE(limit.ok());
+    status = SendEntry(printer, second, &failed_at);
+  }
   EXPECT_EQ(status, Printer::kOutOfPaper);
   EXPECT_GT(failed_at, 0u);
 
@@ -978,18 +994,9 @@ TEST_F(PdfPrinterTest, ARowSentAgainAfterAFailedWriteLandsOnce) {
   const std::vector<NameRecord> people = People(4);
   const std::map<int, std::string> setup = {{e::kLines, "1"}, {e::kMargin, "0"}};
   auto print_on_a_full_disk = [&](const NameRecord& person) {
-    struct rlimit old_limit;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    struct sigaction ignore = {}, old_action = {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &old_action);
-    struct rlimit small = old_limit;
-    small.rlim_cur = 100;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const ::testing::AssertionResult printed = PrintSheetJob(printer, {person}, setup);
-    ::setrlimit(RLIMIT_FSIZE, &old_limit);
-    ::sigaction(SIGXFSZ, &old_action, nullptr);
-    EXPECT_FALSE(printed);
+    FileSizeLimit limit(100);
+    ASSERT_TRUE(limit.ok());
+    EXPECT_FALSE(PrintSheetJob(printer, {person}, setup));
   };
   ASSERT_TRUE(PrintSheetJob(printer, {people[0]}, setup));
   for (size_t n : {1u, 2u}) {

@@ -6,9 +6,13 @@ namespace orvanel::pc {
 
 namespace {
 
+// The texts are offsets into one string, kNearTexts, and no pointers: a
+// table of pointers would be relocated, and its pages written, at every
+// start of the program.
 struct NearEntry {
   char32_t character;
-  const char* text;
+  uint16_t offset;
+  uint8_t length;
 };
 
 struct CompositionEntry {
@@ -19,10 +23,25 @@ struct CompositionEntry {
 
 struct FoldEntry {
   uint8_t byte;
-  const char* capitals;
+  uint16_t offset;
+  uint8_t length;
 };
 
 #include "pc/near_characters_table.inc"
+
+// Every entry's text lies within the string (its closing NUL apart).
+template <typename Entry, size_t N>
+constexpr bool WithinTexts(const Entry (&entries)[N]) {
+  for (const Entry& entry : entries) {
+    if (entry.offset + entry.length > sizeof kNearTexts - 1) return false;
+  }
+  return true;
+}
+static_assert(WithinTexts(kNearForms) && WithinTexts(kKeyFolds), "a near text lies outside kNearTexts");
+
+constexpr std::string_view TextAt(uint16_t offset, uint8_t length) {
+  return std::string_view(kNearTexts + offset, length);
+}
 
 static_assert(kKeyFolds[0].byte >= 0x80, "KeyFold passes ASCII over unsearched");
 
@@ -32,7 +51,7 @@ std::optional<std::string_view> NearForm(char32_t c) {
   const auto* form = std::lower_bound(std::begin(kNearForms), std::end(kNearForms), c,
                                       [](const NearEntry& f, char32_t wanted) { return f.character < wanted; });
   if (form == std::end(kNearForms) || form->character != c) return std::nullopt;
-  return std::string_view(form->text);
+  return TextAt(form->offset, form->length);
 }
 
 char32_t Composed(char32_t base, char32_t mark) {
@@ -49,7 +68,7 @@ std::string_view KeyFold(uint8_t byte) {
   if (byte < 0x80) return {};
   const auto* fold = std::lower_bound(std::begin(kKeyFolds), std::end(kKeyFolds), byte,
                                       [](const FoldEntry& f, uint8_t wanted) { return f.byte < wanted; });
-  return fold != std::end(kKeyFolds) && fold->byte == byte ? std::string_view(fold->capitals) : std::string_view();
+  return fold != std::end(kKeyFolds) && fold->byte == byte ? TextAt(fold->offset, fold->length) : std::string_view();
 }
 
 }  // namespace orvanel::pc

@@ -156,6 +156,31 @@ bool IsPrintableAscii(std::string_view text) {
   return true;
 }
 
+// The first quote in the text from `from` on (the text's size where none),
+// and whether every byte before it is printable ASCII, as IsPrintableAscii
+// tells, in the same look eight bytes at a time: a quote is a byte that is
+// zero once every byte is xor-ed with a quote.
+size_t FindQuote(std::string_view text, size_t from, bool* printable) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  bool all = true;
+  for (; text.size() - from >= 8; from += 8) {
+    uint64_t eight = 0;
+    std::memcpy(&eight, text.data() + from, sizeof eight);
+    const uint64_t unquoted = eight ^ (kOnes * static_cast<unsigned char>(kQuote));
+    if ((((unquoted - kOnes) & ~unquoted) & kHighBits) != 0) break;
+    const uint64_t below = (eight - kOnes * ' ') & ~eight;
+    const uint64_t above = (eight + kOnes) | eight;
+    if (((below | above) & kHighBits) != 0) all = false;
+  }
+  for (; from < text.size() && text[from] != kQuote; ++from) {
+    const auto byte = static_cast<unsigned char>(text[from]);
+    if (byte < ' ' || byte >= 127) all = false;
+  }
+  *printable = all;
+  return from;
+}
+
 // Appends text to *out with every quote doubled.
 void AppendDoublingQuotes(std::string_view text, std::string* out) {
   // An empty view may have no bytes at all to point at.
@@ -309,7 +334,7 @@ void AsciiNameReader::ReadUnquoted(std::string* item) {
   item->erase(item->find_last_not_of(' ') + 1);
 }
 
-bool AsciiNameReader::TakeHeldQuoted(std::string_view* text) {
+bool AsciiNameReader::TakeHeldQuoted(std::string_view* text, bool* printable) {
   // Before the byte-order mark is passed, or once a read has failed (which
   // the next item is to tell), ReadItem takes it.
   if (!begun_ || bytes_.Error() != pc::err::kNone) return false;
@@ -318,9 +343,8 @@ bool AsciiNameReader::TakeHeldQuoted(std::string_view* text) {
   while (at < held.size() && held[at] == ' ') ++at;
   if (at == held.size() || held[at] != kQuote) return false;
   const size_t begin = at + 1;
-  const void* quote = std::memchr(held.data() + begin, kQuote, held.size() - begin);
-  if (quote == nullptr) return false;
-  const auto end = static_cast<size_t>(static_cast<const char*>(quote) - held.data());
+  const size_t end = FindQuote(held, begin, printable);
+  if (end == held.size()) return false;
   at = end + 1;
   while (at < held.size() && held[at] == ' ') ++at;
   // Three bytes: the longest line end, CR CR LF, is told from what follows.
@@ -368,7 +392,8 @@ int AsciiNameReader::ReadName(const LinesMap& lines, NameRecord* record) {
   std::string& item = item_;
   for (size_t i = 0; i < lines.Items(); ++i) {
     std::string_view held;
-    const bool is_held = TakeHeldQuoted(&held);
+    bool printable = false;
+    const bool is_held = TakeHeldQuoted(&held, &printable);
     if (!is_held) {
       if (int error = ReadItem(&item); error != pc::err::kNone) {
         unkept_ = replaced_ = cut_ = changed_ = 0;
@@ -380,7 +405,7 @@ int AsciiNameReader::ReadName(const LinesMap& lines, NameRecord* record) {
     const auto width = static_cast<size_t>(NameRecord::kWidths[line - 1]);
     std::string& to = record->Line(line);
     PlacedCounts counts;
-    if (is_held && IsPrintableAscii(held)) {
+    if (is_held && printable) {
       // Nothing to replace or convert: the line is the item's bytes to the
       // width, copied once from the window.
       counts.cut = held.size() > width && held.find_first_not_of(' ', width) != std::string_view::npos;

@@ -286,10 +286,17 @@ TEST(AsciiNameReaderTest, ControlCharactersAndCutLinesAreReplacedAndCounted) {
         line.erase(at, 1);
       }
       SCOPED_TRACE("byte " + std::to_string(byte) + " at " + std::to_string(at));
-      AsciiNameReader reader("\"" + item + "\",x\r\n");
+      // Quoted, after the first item and before the last, and unquoted.
+      AsciiNameReader reader("x,\"" + item + "\",y\r\nx," + item + ",y\r\n");
       NameRecord record;
-      ASSERT_EQ(reader.ReadName(LinesMap("12"), &record), 0);
-      EXPECT_EQ(record.Line(1), line);
+      ASSERT_EQ(reader.ReadName(LinesMap("123"), &record), 0);
+      EXPECT_EQ(record.Line(2), line);
+      EXPECT_EQ(reader.Replaced(), control ? 1 : 0);
+      // Unquoted, a line end ends the item, and blanks and tabs at its ends
+      // are trimmed.
+      if (line_end || at == 0 || at + 1 == letters.size()) continue;
+      ASSERT_EQ(reader.ReadName(LinesMap("123"), &record), 0);
+      EXPECT_EQ(record.Line(2), line);
       EXPECT_EQ(reader.Replaced(), control ? 1 : 0);
     }
   }

@@ -135,6 +135,52 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(0, end);
 }
 
+// Every byte of the text is from 32 to 126, looked at eight at a time: a
+// byte below 32 borrows into its top bit when 32 is taken from it, and one
+// above 126 (127 and beyond ASCII) sets it when 1 is added.
+bool IsPrintableAscii(std::string_view text) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  size_t at = 0;
+  for (; text.size() - at >= 8; at += 8) {
+    uint64_t eight = 0;
+    std::memcpy(&eight, text.data() + at, sizeof eight);
+    const uint64_t below = (eight - kOnes * ' ') & ~eight;
+    const uint64_t above = (eight + kOnes) | eight;
+    if (((below | above) & kHighBits) != 0) return false;
+  }
+  for (; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < ' ' || byte >= 127) return false;
+  }
+  return true;
+}
+
+// The first quote in the text from `from` on (the text's size where none),
+// and whether every byte before it is printable ASCII, as IsPrintableAscii
+// tells, in the same look eight bytes at a time: a quote is a byte that is
+// zero once every byte is xor-ed with a quote.
+size_t FindQuote(std::string_view text, size_t from, bool* printable) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  bool all = true;
+  for (; text.size() - from >= 8; from += 8) {
+    uint64_t eight = 0;
+    std::memcpy(&eight, text.data() + from, sizeof eight);
+    const uint64_t unquoted = eight ^ (kOnes * static_cast<unsigned char>(kQuote));
+    if ((((unquoted - kOnes) & ~unquoted) & kHighBits) != 0) break;
+    const uint64_t below = (eight - kOnes * ' ') & ~eight;
+    const uint64_t above = (eight + kOnes) | eight;
+    if (((below | above) & kHighBits) != 0) all = false;
+  }
+  for (; from < text.size() && text[from] != kQuote; ++from) {
+    const auto byte = static_cast<unsigned char>(text[from]);
+    if (byte < ' ' || byte >= 127) all = false;
+  }
+  *printable = all;
+  return from;
+}
+
 // Appends text to *out with every quote doubled.
 void AppendDoublingQuotes(std::string_view text, std::string* out) {
   // An empty view may have no bytes at all to point at.
@@ -288,6 +334,41 @@ void AsciiNameReader::ReadUnquoted(std::string* item) {
   item->erase(item->find_last_not_of(' ') + 1);
 }
 
+bool AsciiNameReader::TakeHeldQuoted(std::string_view* text, bool* printable) {
+  // Before the byte-order mark is passed, or once a read has failed (which
+  // the next item is to tell), ReadItem takes it.
+  if (!begun_ || bytes_.Error() != pc::err::kNone) return false;
+  const std::string_view held = bytes_.Held();
+  size_t at = 0;
+  while (at < held.size() && held[at] == ' ') ++at;
+  if (at == held.size() || held[at] != kQuote) return false;
+  const size_t begin = at + 1;
+  const size_t end = FindQuote(held, begin, printable);
+  if (end == held.size()) return false;
+  at = end + 1;
+  while (at < held.size() && held[at] == ' ') ++at;
+  // Three bytes: the longest line end, CR CR LF, is told from what follows.
+  if (held.size() - at < 3) return false;
+  const char first = held[at];
+  if (first == ',') {
+    ++at;
+  } else if (IsLineEnd(first)) {
+    // As SkipLineEnd takes it.
+    if (first == '\r' && held[at + 1] == '\r' && held[at + 2] == '\n') {
+      at += 3;
+    } else if (IsLineEnd(held[at + 1]) && held[at + 1] != first) {
+      at += 2;
+    } else {
+      at += 1;
+    }
+  } else {
+    return false;
+  }
+  *text = held.substr(begin, end - begin);
+  bytes_.Advance(at);
+  return true;
+}
+
 int AsciiNameReader::ReadItem(std::string* item) {
   item->clear();
   if (AtEnd()) return pc::err::kPastEnd;
@@ -310,14 +391,29 @@ int AsciiNameReader::ReadName(const LinesMap& lines, NameRecord* record) {
   unkept_ = replaced_ = cut_ = changed_ = 0;
   std::string& item = item_;
   for (size_t i = 0; i < lines.Items(); ++i) {
-    if (int error = ReadItem(&item); error != pc::err::kNone) {
-      unkept_ = replaced_ = cut_ = changed_ = 0;
-      return error;
+    std::string_view held;
+    bool printable = false;
+    const bool is_held = TakeHeldQuoted(&held, &printable);
+    if (!is_held) {
+      if (int error = ReadItem(&item); error != pc::err::kNone) {
+        unkept_ = replaced_ = cut_ = changed_ = 0;
+        return error;
+      }
     }
     int line = lines.LineOf(i);
     if (line == 0) continue;
     const auto width = static_cast<size_t>(NameRecord::kWidths[line - 1]);
-    const PlacedCounts counts = PlaceItem(&item, width, encoding_, &record->Line(line));
+    std::string& to = record->Line(line);
+    PlacedCounts counts;
+    if (is_held && printable) {
+      // Nothing to replace or convert: the line is the item's bytes to the
+      // width, copied once from the window.
+      counts.cut = held.size() > width && held.find_first_not_of(' ', width) != std::string_view::npos;
+      to.assign(held.data(), std::min(held.size(), width));
+    } else {
+      if (is_held) item.assign(held);
+      counts = PlaceItem(&item, width, encoding_, &to);
+    }
     // A line named twice keeps the later item, and only its counts.
     if (lines.NamedAgain(i)) continue;
     unkept_ += counts.unkept;
@@ -403,10 +499,7 @@ PlacedCounts PlaceItem(std::string* item, size_t width, pc::TextEncoding encodin
   PlacedCounts counts;
   // Most items are printable ASCII, which has nothing to replace and is the
   // same bytes in every encoding read: one look tells.
-  const bool printable_ascii = std::all_of(item->begin(), item->end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= ' ' && byte < 127;
-  });
+  const bool printable_ascii = IsPrintableAscii(*item);
   if (!printable_ascii) counts.replaced = ReplaceControlCharacters(*item);
   // Blanks beyond the width are no loss: a line is padded with them.
   auto cut_off = [width](const std::string& whole) {

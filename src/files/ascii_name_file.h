@@ -147,6 +147,13 @@ class AsciiNameReader {
   // The same for a quoted item: up to the next quote.
   void TakeQuotedRun(std::string* item);
   void ReadQuoted(std::string* item);
+  // The next item where the window holds it whole, between quotes with none
+  // doubled, and the comma or line end after it, as most items of a file
+  // are: *text is its bytes in the window (good until the window moves on),
+  // *printable whether they are all printable ASCII, and the position is
+  // past it. False, with nothing consumed, for any other item: ReadItem
+  // reads that one.
+  bool TakeHeldQuoted(std::string_view* text, bool* printable);
   void ReadUnquoted(std::string* item);
 
   ByteWindow bytes_;

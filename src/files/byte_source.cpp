@@ -14,7 +14,15 @@ bool ByteWindow::Pull() {
   // What has been passed is dropped, so the window stays as small as the
   // pieces.
   consumed_ += at_;
-  window_.erase(0, at_);
+  if (at_ == window_.size()) {
+    // All of it passed: its room, still at its full size, is what the next
+    // piece is read into, so that a source filling a piece of a set size
+    // has no bytes to clear first.
+    piece_.swap(window_);
+    window_.clear();
+  } else {
+    window_.erase(0, at_);
+  }
   at_ = 0;
   if (int error = source_(&piece_); error != pc::err::kNone) {
     error_ = error;

@@ -201,7 +201,9 @@ int NamesReader::ReadPiece(pc::FileId source, uint64_t offset, std::string* piec
     piece->clear();
     return error;
   }
-  piece->resize(kExchangePieceSize);
+  // The room is most often the last piece's, of this size: its old bytes
+  // are read over, not cleared first.
+  if (piece->size() < kExchangePieceSize) piece->resize(kExchangePieceSize);
   const std::span<uint8_t> bytes(reinterpret_cast<uint8_t*>(piece->data()), piece->size());
   size_t got = 0;
   int error = Trapped(errors_, [&] { return machine_.disk.ReadAt(source, offset, bytes, &got); });

@@ -134,6 +134,12 @@ TEST(AsciiNameReaderTest, ReadsNamesItemByItem) {
        "12",
        {Expect({"A", "B"}), Expect({"C", "D"}), Expect({"E", "F"})},
        0},
+      {"every line end after quoted items, and blanks before one",
+       "\"A\"\r\"B\"\n\"C\"\n\r\"D\"\r\r\n\"E\"  \r\n\"F\"\r\n\r\"G\"\r\r\"H\"\r\n",
+       "1",
+       {Expect({"A"}), Expect({"B"}), Expect({"C"}), Expect({"D"}), Expect({"E"}), Expect({"F"}),
+        Expect({""}), Expect({"G"}), Expect({""}), Expect({"H"})},
+       0},
       {"a byte-order mark at the start is skipped",
        "\xEF\xBB\xBF\"A\",B\r\nC,D\r\n",
        "12",
@@ -182,7 +188,7 @@ TEST(AsciiNameReaderTest, ReadsNamesItemByItem) {
   // Where the pieces of the file end changes nothing: a line end, a doubled
   // quote, Ctrl-Z or the byte-order mark split between two pieces reads as
   // in one.
-  for (size_t piece_size : {kWhole, size_t{1}, size_t{2}, size_t{3}}) {
+  for (size_t piece_size : {kWhole, size_t{1}, size_t{2}, size_t{3}, size_t{7}}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + ", pieces of " + std::to_string(piece_size));
       ReadResult result = ReadAll(c.bytes, c.digits, piece_size);
@@ -261,6 +267,37 @@ TEST(AsciiNameReaderTest, ControlCharactersAndCutLinesAreReplacedAndCounted) {
       EXPECT_EQ(reader.Cut(), c.cut);
       EXPECT_EQ(reader.Unkept() + reader.Changed(), 0);
       EXPECT_TRUE(reader.AtEnd());
+    }
+  }
+  // A control character anywhere in a longer item, quoted or not, is found:
+  // the item is looked at eight bytes at a time.
+  const std::string letters = "ABCDEFGHIJKLMNOPQRS";
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte == kCtrlZ || byte == '"' || byte == ',') continue;
+    const bool control = byte < ' ' || byte == 127;
+    const bool line_end = byte == '\r' || byte == '\n';
+    for (size_t at = 0; at < letters.size(); ++at) {
+      std::string item = letters;
+      item[at] = static_cast<char>(byte);
+      std::string line = item;
+      if (line_end) {
+        line[at] = ' ';
+      } else if (control) {
+        line.erase(at, 1);
+      }
+      SCOPED_TRACE("byte " + std::to_string(byte) + " at " + std::to_string(at));
+      // Quoted, after the first item and before the last, and unquoted.
+      AsciiNameReader reader("x,\"" + item + "\",y\r\nx," + item + ",y\r\n");
+      NameRecord record;
+      ASSERT_EQ(reader.ReadName(LinesMap("123"), &record), 0);
+      EXPECT_EQ(record.Line(2), line);
+      EXPECT_EQ(reader.Replaced(), control ? 1 : 0);
+      // Unquoted, a line end ends the item, and blanks and tabs at its ends
+      // are trimmed.
+      if (line_end || at == 0 || at + 1 == letters.size()) continue;
+      ASSERT_EQ(reader.ReadName(LinesMap("123"), &record), 0);
+      EXPECT_EQ(record.Line(2), line);
+      EXPECT_EQ(reader.Replaced(), control ? 1 : 0);
     }
   }
   // The counts are the last name's, not a running total.

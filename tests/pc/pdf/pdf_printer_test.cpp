@@ -466,10 +466,39 @@ Picture ReadPicture(const std::string& path) {
   return picture;
 }
 
+// Renders the first page of pdf (into rendered.png) at 50 dots an inch and
+// holds it against the picture stored at `stored`: the same size, the
+// stored one inked in more than least_inked pixels, at most one pixel in a
+// thousand clearly different. ORVANEL_STORE_PICTURES=1 stores the rendering
+// in place of the stored picture (to look at and commit after a deliberate
+// change) and skips the test. The rendering's size goes to *got_size.
+void ExpectFirstPageAsStored(const std::string& pdf, const std::string& rendered, const std::string& stored,
+                             int least_inked, std::pair<int, int>* got_size = nullptr) {
+  ASSERT_TRUE(Output(std::string(kPdfToPpm) + " -png -r 50 -f 1 -l 1 -singlefile " + Quoted(pdf) + " " +
+                     Quoted(rendered)));
+  if (const char* store = std::getenv("ORVANEL_STORE_PICTURES");
+      store != nullptr && std::string(store) == "1") {
+    fs::copy_file(rendered + ".png", stored, fs::copy_options::overwrite_existing);
+    GTEST_SKIP() << "stored " << stored;
+  }
+  const Picture want = ReadPicture(stored);
+  const Picture got = ReadPicture(rendered + ".png");
+  ASSERT_GT(want.width, 0) << "no stored picture " << stored;
+  if (got_size != nullptr) *got_size = {got.width, got.height};
+  ASSERT_EQ(got.width, want.width);
+  ASSERT_EQ(got.height, want.height);
+  int inked = 0, differing = 0;
+  for (size_t i = 0; i < got.grey.size(); ++i) {
+    if (want.grey[i] < 128) ++inked;
+    if (std::abs(got.grey[i] - want.grey[i]) > 64) ++differing;
+  }
+  EXPECT_GT(inked, least_inked);
+  EXPECT_LE(differing, static_cast<int>(got.grey.size()) / 1000) << differing << " pixels differ";
+}
+
 // The first page of the three-across labels as a picture at 50 dots an
 // inch, against the stored one: the same but for smoothing of the glyph
-// edges. ORVANEL_STORE_PICTURES=1 stores the rendering in place of the
-// stored picture (to look at and commit after a deliberate change).
+// edges.
 TEST_F(PdfPrinterTest, LabelsPageLooksAsStored) {
   REQUIRE_POPPLER();
   const std::string pdf = Path("labels.pdf");
@@ -484,31 +513,13 @@ TEST_F(PdfPrinterTest, LabelsPageLooksAsStored) {
                                                       {e::kWidth, "28"},
                                                       {e::kMargin, "1"}})));
   }
-  const std::string rendered = Path("page");
-  ASSERT_TRUE(Output(std::string(kPdfToPpm) + " -png -r 50 -f 1 -l 1 -singlefile " + Quoted(pdf) + " " +
-                     Quoted(rendered)));
-  const std::string stored = std::string(kPictureDir) + "/labels_page.png";
-  if (const char* store = std::getenv("ORVANEL_STORE_PICTURES");
-      store != nullptr && std::string(store) == "1") {
-    fs::copy_file(rendered + ".png", stored, fs::copy_options::overwrite_existing);
-    GTEST_SKIP() << "stored " << stored;
-  }
-  const Picture want = ReadPicture(stored);
-  const Picture got = ReadPicture(rendered + ".png");
-  ASSERT_GT(want.width, 0) << "no stored picture " << stored;
-  ASSERT_EQ(got.width, 425);  // 8.5 x 11 inches at 50 dots an inch
-  ASSERT_EQ(got.height, 550);
-  ASSERT_EQ(got.width, want.width);
-  ASSERT_EQ(got.height, want.height);
-  int inked = 0, differing = 0;
-  for (size_t i = 0; i < got.grey.size(); ++i) {
-    if (want.grey[i] < 128) ++inked;
-    if (std::abs(got.grey[i] - want.grey[i]) > 64) ++differing;
-  }
   // The stored page has text on it, and a word one column off would change
   // some hundreds of pixels.
-  EXPECT_GT(inked, 1000);
-  EXPECT_LE(differing, static_cast<int>(got.grey.size()) / 1000) << differing << " pixels differ";
+  std::pair<int, int> size;
+  ExpectFirstPageAsStored(pdf, Path("page"), std::string(kPictureDir) + "/labels_page.png", 1000, &size);
+  if (!IsSkipped() && !HasFatalFailure()) {
+    EXPECT_EQ(size, std::make_pair(425, 550));  // 8.5 x 11 inches at 50 dots an inch
+  }
 }
 
 // Every end of a job writes the file whole, holding all that was printed
@@ -1045,29 +1056,9 @@ TEST_F(PdfPrinterTest, OutlinePageLooksAsStored) {
     EXPECT_LT(found->y1 - found->y0, 6.5);  // small
   }
 
-  const std::string rendered = Path("page");
-  ASSERT_TRUE(Output(std::string(kPdfToPpm) + " -png -r 50 -f 1 -l 1 -singlefile " + Quoted(pdf) + " " +
-                     Quoted(rendered)));
-  const std::string stored = std::string(kPictureDir) + "/../../../doc/sheet_page.png";
-  if (const char* store = std::getenv("ORVANEL_STORE_PICTURES");
-      store != nullptr && std::string(store) == "1") {
-    fs::copy_file(rendered + ".png", stored, fs::copy_options::overwrite_existing);
-    GTEST_SKIP() << "stored " << stored;
-  }
-  const Picture want = ReadPicture(stored);
-  const Picture got = ReadPicture(rendered + ".png");
-  ASSERT_GT(want.width, 0) << "no stored picture " << stored;
-  ASSERT_EQ(got.width, want.width);
-  ASSERT_EQ(got.height, want.height);
-  int inked = 0, differing = 0;
-  for (size_t i = 0; i < got.grey.size(); ++i) {
-    if (want.grey[i] < 128) ++inked;
-    if (std::abs(got.grey[i] - want.grey[i]) > 64) ++differing;
-  }
   // The outlines alone ink thousands of pixels; a label's text a millimetre
   // off changes hundreds.
-  EXPECT_GT(inked, 2000);
-  EXPECT_LE(differing, static_cast<int>(got.grey.size()) / 1000) << differing << " pixels differ";
+  ExpectFirstPageAsStored(pdf, Path("page"), std::string(kPictureDir) + "/../../../doc/sheet_page.png", 2000);
 }
 
 }  // namespace

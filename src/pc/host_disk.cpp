@@ -122,8 +122,6 @@ int OpenRetrying(const std::string& path, int flags) {
   return fd;
 }
 
-// An empty plain file at path, no link, opened for reading and writing; -1
-// when there is none such.
 // Makes the entries of the directory holding path durable: a file made or
 // renamed there is found after a power cut only once its directory is synced.
 int SyncDirectoryOf(const std::string& path) {
@@ -140,6 +138,8 @@ int SyncDirectoryOf(const std::string& path) {
   return failure;
 }
 
+// An empty plain file at path, no link, opened for reading and writing; -1
+// when there is none such.
 int OpenEmptyFile(const std::string& path) {
   int fd = OpenRetrying(path, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;

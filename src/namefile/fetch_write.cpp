@@ -112,8 +112,12 @@ void NameFile::PutBack(const IndexBeforeAdd& before) {
 bool NameFile::PieceTakes(int pointer) const {
   if (piece_.names.empty()) return true;
   if (pointer != piece_.last_pointer + 1) return false;
-  return OffsetOf(FileRecordOf(pointer)) + kRecordSize - OffsetOf(piece_.first_record) <=
-         AddingMany::kPieceBytes;
+  // Pieces end on the file's kPieceBytes boundaries (a record never spans
+  // one), so that each write after the first fills whole pages of the
+  // file's cache: the system then takes it in large pages, at a fraction
+  // of the cost of small ones.
+  return OffsetOf(FileRecordOf(pointer)) / AddingMany::kPieceBytes ==
+         OffsetOf(piece_.first_record) / AddingMany::kPieceBytes;
 }
 
 void NameFile::GatherRecord(int pointer, IndexBeforeAdd before) {

@@ -648,11 +648,13 @@ TEST_F(AddingManyTest, ACrashWhileGatheredRecordsAreWritten) {
 // names of the pieces before, and adding goes on from there.
 TEST_F(AddingManyTest, AFailedGatheredWritePutsItsNamesBack) {
   ASSERT_NO_FATAL_FAILURE(Start(NameFileOf(4, true)));
-  // The first piece: the records from pointer 5's on that fit 64 KiB.
+  // The first piece: the records from pointer 5's on up to the file's
+  // next 64 KiB boundary.
+  const auto span_of = [](int record) {
+    return static_cast<size_t>(record - 1) * 256 / NameFile::AddingMany::kPieceBytes;
+  };
   int first_piece = 0;
-  while (static_cast<size_t>(RecordOf(5 + first_piece) - RecordOf(5) + 1) * 256 <=
-         NameFile::AddingMany::kPieceBytes)
-    ++first_piece;
+  while (span_of(RecordOf(5 + first_piece)) == span_of(RecordOf(5))) ++first_piece;
   // The mark, the first piece, the second: that one fails.
   m.disk.FailNth(Op::kWrite, 3, pc::err::kDiskFull);
   const int writes = Writes();

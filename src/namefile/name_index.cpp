@@ -1,6 +1,8 @@
 #include "namefile/name_index.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -35,6 +37,38 @@ struct SortedLines {
   void Exchange(size_t a, size_t b) const { std::swap_ranges(Line(a), Line(a) + size, Line(b)); }
 };
 
+// The same for the index's own lines, whose size and key width are known
+// here: a key is compared as one number, its bytes most significant first,
+// and a line exchanged in two copies, instead of a call a comparison.
+template <size_t kSize, size_t kWidth>
+struct IndexLines {
+  static_assert(kWidth >= sizeof(uint32_t) && kWidth <= sizeof(uint64_t));
+  uint8_t* first;
+  size_t offset;
+
+  uint8_t* Line(size_t n) const { return first + (n - 1) * kSize; }
+  const uint8_t* Key(size_t n) const { return Line(n) + offset; }
+  // Its first four bytes in one load, the rest one by one.
+  static uint64_t Number(const uint8_t* key) {
+    uint32_t head;
+    std::memcpy(&head, key, sizeof head);
+    if constexpr (std::endian::native == std::endian::little) head = __builtin_bswap32(head);
+    uint64_t number = head;
+    for (size_t i = sizeof head; i < kWidth; ++i) number = number << 8 | key[i];
+    return number;
+  }
+  bool Less(const uint8_t* a, const uint8_t* b) const { return Number(a) < Number(b); }
+  bool Same(const uint8_t* bound, const uint8_t* key) const {
+    return bound != nullptr && Number(bound) == Number(key);
+  }
+  void Exchange(size_t a, size_t b) const {
+    std::array<uint8_t, kSize> held;
+    std::memcpy(held.data(), Line(a), kSize);
+    std::memcpy(Line(a), Line(b), kSize);
+    std::memcpy(Line(b), held.data(), kSize);
+  }
+};
+
 // Splits lines lo ... hi - 1 at the key of line m: a scan up from lo passes
 // keys not above it, a scan down from hi - 1 keys not below it, the lines
 // they stop at are exchanged, and so on until the scans meet; gives where
@@ -44,7 +78,8 @@ struct SortedLines {
 // outcome is known (at hi when it is the highest key, at the first key
 // above it when it is the lowest). Without this, many equal keys make the
 // sort quadratic.
-size_t Split(const SortedLines& lines, size_t lo, size_t hi, size_t m, const uint8_t* low,
+template <class Lines>
+size_t Split(const Lines& lines, size_t lo, size_t hi, size_t m, const uint8_t* low,
              const uint8_t* high) {
   const uint8_t* pivot = lines.Key(m);
   if (lines.Same(high, pivot)) return hi;
@@ -70,7 +105,8 @@ size_t Split(const SortedLines& lines, size_t lo, size_t hi, size_t m, const uin
 // first, so that the calls nest at most once per halving. Two lines are
 // exchanged when the first's key is not below the second's (equal keys
 // too).
-void SortRange(const SortedLines& lines, size_t lo, size_t hi, const uint8_t* low, const uint8_t* high) {
+template <class Lines>
+void SortRange(const Lines& lines, size_t lo, size_t hi, const uint8_t* low, const uint8_t* high) {
   while (hi - lo >= 3) {
     const size_t m = ((lo - 1) + hi) / 2;
     const size_t met = Split(lines, lo, hi, m, low, high);
@@ -97,7 +133,14 @@ int SortLines(std::span<uint8_t> lines, size_t record_size, size_t count, size_t
   if (record_size == 0 || key_width == 0 || key_offset > record_size ||
       key_width > record_size - key_offset || count > lines.size() / record_size)
     return pc::err::kBadArgument;
-  SortRange(SortedLines{lines.data(), record_size, key_offset, key_width}, 1, count + 1, nullptr, nullptr);
+  constexpr size_t kLine = NameIndex::kLineSize;
+  if (record_size == kLine && key_width == kAlphaWidth) {
+    SortRange(IndexLines<kLine, kAlphaWidth>{lines.data(), key_offset}, 1, count + 1, nullptr, nullptr);
+  } else if (record_size == kLine && key_width == kZipWidth) {
+    SortRange(IndexLines<kLine, kZipWidth>{lines.data(), key_offset}, 1, count + 1, nullptr, nullptr);
+  } else {
+    SortRange(SortedLines{lines.data(), record_size, key_offset, key_width}, 1, count + 1, nullptr, nullptr);
+  }
   return 0;
 }
 

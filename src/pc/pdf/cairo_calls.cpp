@@ -1,20 +1,8 @@
 #include "pc/pdf/cairo_calls.h"
 
-#include <dlfcn.h>
+#include "pc/pdf/library_calls.h"
 
 namespace orvanel::pc {
-
-namespace {
-
-// Binds one call; false, with its name in *missing, when the library lacks it.
-template <class Call>
-bool Bind(void* handle, const char* name, Call* call, const char** missing) {
-  *call = reinterpret_cast<Call>(::dlsym(handle, name));
-  if (*call == nullptr) *missing = name;
-  return *call != nullptr;
-}
-
-}  // namespace
 
 std::shared_ptr<const CairoCalls> LoadCairo(const char* library, std::string* problem) {
   // Never closed: the font library's caches, and the leak check's view of
@@ -30,7 +18,7 @@ std::shared_ptr<const CairoCalls> LoadCairo(const char* library, std::string* pr
   // The calls are bound in their order and binding stops at the first one
   // missing, which is the one named.
   const char* missing = nullptr;
-#define ORVANEL_CAIRO_BIND(name) &&Bind(handle, "cairo_" #name, &calls->name, &missing)
+#define ORVANEL_CAIRO_BIND(name) &&BindCall(handle, "cairo_" #name, &calls->name, &missing)
   const bool bound = true ORVANEL_CAIRO_CALLS(ORVANEL_CAIRO_BIND);
 #undef ORVANEL_CAIRO_BIND
   if (!bound) {

@@ -1,7 +1,5 @@
 #include "pc/pdf/label_sheets.h"
 
-#include <expat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +9,8 @@
 #include <map>
 #include <set>
 #include <utility>
+
+#include "pc/pdf/expat_calls.h"
 
 namespace orvanel::pc {
 
@@ -124,23 +124,25 @@ const char* Attr(const XML_Char** attrs, const char* name) {
 // Runs expat over the text with the handler's Start and End.
 template <class Handler>
 bool Parse(std::string_view xml, Handler* handler, std::string* problem) {
-  XML_Parser parser = XML_ParserCreate(nullptr);
+  const ExpatCalls* xml_calls = LoadExpat(problem);
+  if (xml_calls == nullptr) return false;
+  XML_Parser parser = xml_calls->ParserCreate(nullptr);
   if (parser == nullptr) {
     *problem = "out of memory";
     return false;
   }
-  XML_SetUserData(parser, handler);
-  XML_SetElementHandler(
+  xml_calls->SetUserData(parser, handler);
+  xml_calls->SetElementHandler(
       parser,
       [](void* data, const XML_Char* name, const XML_Char** attrs) {
         static_cast<Handler*>(data)->Start(name, attrs);
       },
       [](void* data, const XML_Char* name) { static_cast<Handler*>(data)->End(name); });
-  const bool ok = XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 1) == XML_STATUS_OK;
+  const bool ok = xml_calls->Parse(parser, xml.data(), static_cast<int>(xml.size()), 1) == XML_STATUS_OK;
   if (!ok)
-    *problem = std::string(XML_ErrorString(XML_GetErrorCode(parser))) + " at line " +
-               std::to_string(XML_GetCurrentLineNumber(parser));
-  XML_ParserFree(parser);
+    *problem = std::string(xml_calls->ErrorString(xml_calls->GetErrorCode(parser))) + " at line " +
+               std::to_string(xml_calls->GetCurrentLineNumber(parser));
+  xml_calls->ParserFree(parser);
   return ok;
 }
 

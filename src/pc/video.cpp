@@ -19,39 +19,6 @@ void Video::SetMonochrome(bool monochrome) {
   PokeWord(0, kCrtPortWord, monochrome ? kMonoCrtPort : kColourCrtPort);
 }
 
-bool Video::Monochrome() const { return (PeekWord(0, kEquipmentWord) & 0x30) == 0x30; }
-
-uint16_t Video::Segment() const { return Monochrome() ? kMonoSegment : kColourSegment; }
-
-uint8_t Video::PeekByte(uint16_t segment, uint32_t offset) const {
-  if (segment == 0) return offset < bios_data_.size() ? bios_data_[offset] : 0xFF;
-  if (segment == Segment() && offset < kMemoryBytes) return memory_[offset];
-  return 0xFF;
-}
-
-void Video::PokeByte(uint16_t segment, uint32_t offset, uint8_t value) {
-  if (segment == 0) {
-    if (offset < bios_data_.size()) bios_data_[offset] = value;
-    return;
-  }
-  if (segment == Segment() && offset < kMemoryBytes) memory_[offset] = value;
-}
-
-uint16_t Video::PeekWord(uint16_t segment, uint32_t offset) const {
-  return static_cast<uint16_t>(PeekByte(segment, offset) | PeekByte(segment, offset + 1) << 8);
-}
-
-void Video::PokeWord(uint16_t segment, uint32_t offset, uint16_t value) {
-  PokeByte(segment, offset, static_cast<uint8_t>(value & 0xFF));
-  PokeByte(segment, offset + 1, static_cast<uint8_t>(value >> 8));
-}
-
-uint8_t Video::InPort(uint16_t port) {
-  if (port != PeekWord(0, kCrtPortWord) + 6) return 0xFF;
-  retrace_ = !retrace_;
-  return retrace_ ? 0x01 : 0x00;
-}
-
 uint32_t Video::CellOffset(int row, int column, int page) const {
   return static_cast<uint32_t>(page) * kPageBytes + static_cast<uint32_t>((row - 1) * 160 + (column - 1) * 2);
 }

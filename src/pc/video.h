@@ -106,4 +106,40 @@ class Video {
   std::function<void()> presenter_;
 };
 
+// Inline: the console reads the status register and the equipment word,
+// and writes a word of video memory, for every character it puts on the
+// screen.
+inline bool Video::Monochrome() const { return (bios_data_[kEquipmentWord] & 0x30) == 0x30; }
+
+inline uint16_t Video::Segment() const { return Monochrome() ? kMonoSegment : kColourSegment; }
+
+inline uint8_t Video::PeekByte(uint16_t segment, uint32_t offset) const {
+  if (segment == 0) return offset < bios_data_.size() ? bios_data_[offset] : 0xFF;
+  if (segment == Segment() && offset < kMemoryBytes) return memory_[offset];
+  return 0xFF;
+}
+
+inline void Video::PokeByte(uint16_t segment, uint32_t offset, uint8_t value) {
+  if (segment == 0) {
+    if (offset < bios_data_.size()) bios_data_[offset] = value;
+    return;
+  }
+  if (segment == Segment() && offset < kMemoryBytes) memory_[offset] = value;
+}
+
+inline uint16_t Video::PeekWord(uint16_t segment, uint32_t offset) const {
+  return static_cast<uint16_t>(PeekByte(segment, offset) | PeekByte(segment, offset + 1) << 8);
+}
+
+inline void Video::PokeWord(uint16_t segment, uint32_t offset, uint16_t value) {
+  PokeByte(segment, offset, static_cast<uint8_t>(value & 0xFF));
+  PokeByte(segment, offset + 1, static_cast<uint8_t>(value >> 8));
+}
+
+inline uint8_t Video::InPort(uint16_t port) {
+  if (port != PeekWord(0, kCrtPortWord) + 6) return 0xFF;
+  retrace_ = !retrace_;
+  return retrace_ ? 0x01 : 0x00;
+}
+
 }  // namespace orvanel::pc

@@ -189,10 +189,10 @@ class NameFile {
 
   // While one lives, the names WriteName adds at the end of the file, each
   // in a new record right after the one before, are gathered and written
-  // together, a kPieceBytes span of the file a write, instead of one write a name: for
-  // reading names in. Everything else of an add is done at once as ever:
-  // the index line and count, and before the first change the bad-index
-  // mark in record 1, durable before any record is written. A name that
+  // together, a kPieceBytes span of the file a write, instead of one write
+  // a name: for reading names in. Everything else of an add is done at
+  // once as ever: the index line and count, and before the first change
+  // the bad-index mark in record 1, durable before any record is written. A name that
   // takes a deleted name's record is written on its own. What is gathered
   // is written when the next name does not fit, before any other read,
   // write, sync, open or close of the file, by WriteGathered (the owner

@@ -39,7 +39,8 @@ struct SortedLines {
 
 // The same for the index's own lines, whose size and key width are known
 // here: a key is compared as one number, its bytes most significant first,
-// and a line exchanged in two copies, instead of a call a comparison.
+// and a line exchanged in whole copies, instead of a library call for each
+// comparison.
 template <size_t kSize, size_t kWidth>
 struct IndexLines {
   static_assert(kWidth >= sizeof(uint32_t) && kWidth <= sizeof(uint64_t));

@@ -147,6 +147,17 @@ TEST(SortLinesTest, ComparesUnsignedBytesAndOnlyTheKey) {
   EXPECT_EQ(SortedTags(lines, true), (std::vector<int>{5, 2, 1, 4, 3}));
 }
 
+// Keys that differ only in their last byte, above and below the letters:
+// the whole width of the key counts, as unsigned bytes.
+TEST(SortLinesTest, KeysDifferingOnlyInTheirLastByte) {
+  std::vector<Line> lines = {{"ABCD\x90", 1, "12345\x90"}, {"ABCDA", 2, "123450"}, {"ABCD ", 3, "12345 "}};
+  EXPECT_EQ(SortedTags(lines), (std::vector<int>{3, 2, 1}));
+  EXPECT_EQ(SortedTags(lines, true), (std::vector<int>{3, 2, 1}));
+  lines = {{"ABCDA", 1, "123450"}, {"ABCD ", 2, "12345 "}, {"ABCD\x90", 3, "12345\x90"}};
+  EXPECT_EQ(SortedTags(lines), (std::vector<int>{2, 1, 3}));
+  EXPECT_EQ(SortedTags(lines, true), (std::vector<int>{2, 1, 3}));
+}
+
 TEST(SortLinesTest, RandomKeysGiveTheReferenceOrderAndKeepEveryLine) {
   std::mt19937 random(4538);
   for (int trial = 0; trial < 400; ++trial) {

@@ -29,7 +29,9 @@ LoadedExpat Load() {
 #define ORVANEL_EXPAT_BIND(name) &&BindCall(handle, "XML_" #name, &loaded.calls.name, &missing)
   loaded.bound = true ORVANEL_EXPAT_CALLS(ORVANEL_EXPAT_BIND);
 #undef ORVANEL_EXPAT_BIND
-  if (!loaded.bound) loaded.problem = std::string("label templates need a newer expat library: ") + kLibrary + " has no " + missing;
+  if (!loaded.bound)
+    loaded.problem =
+        std::string("label templates need a newer expat library: ") + kLibrary + " has no " + missing;
   return loaded;
 }
 

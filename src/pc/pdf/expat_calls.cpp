@@ -8,9 +8,9 @@ namespace {
 
 constexpr const char* kLibrary = "libexpat.so.1";
 
+// The calls, bound, or why they are not (then not empty).
 struct LoadedExpat {
   ExpatCalls calls;
-  bool bound = false;
   std::string problem;
 };
 
@@ -27,9 +27,9 @@ LoadedExpat Load() {
   // missing, which is the one named.
   const char* missing = nullptr;
 #define ORVANEL_EXPAT_BIND(name) &&BindCall(handle, "XML_" #name, &loaded.calls.name, &missing)
-  loaded.bound = true ORVANEL_EXPAT_CALLS(ORVANEL_EXPAT_BIND);
+  const bool bound = true ORVANEL_EXPAT_CALLS(ORVANEL_EXPAT_BIND);
 #undef ORVANEL_EXPAT_BIND
-  if (!loaded.bound)
+  if (!bound)
     loaded.problem =
         std::string("label templates need a newer expat library: ") + kLibrary + " has no " + missing;
   return loaded;
@@ -39,7 +39,7 @@ LoadedExpat Load() {
 
 const ExpatCalls* LoadExpat(std::string* problem) {
   static const LoadedExpat loaded = Load();
-  if (!loaded.bound) {
+  if (!loaded.problem.empty()) {
     *problem = loaded.problem;
     return nullptr;
   }
